@@ -1,0 +1,2 @@
+// Placeholder entry point, replaced by the application object.
+int main() { return 0; }

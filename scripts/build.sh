@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds one tree: build.sh DIR [SANITIZERS]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-build}
+sanitize=${2:-}
+jobs=$(nproc)
+cmake -S "$top" -B "$top/$dir" -G Ninja -DSALTIRO_SANITIZE="$sanitize" >/dev/null
+cmake --build "$top/$dir" -j "$jobs"
