@@ -10,3 +10,14 @@ function(saltiro_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# A static library from the given sources; while a folder is still empty it stays a valid
+# target so that the rest of the tree configures.
+function(saltiro_static_library name)
+  set(sources ${ARGN})
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
