@@ -1,0 +1,18 @@
+#pragma once
+// What the picture shows, and how the control panel's boxes and effect list choose it.
+
+#include "platform/win_types.h"
+
+inline constexpr int DISPLAY_NONE = 0;
+inline constexpr int DISPLAY_IMAGE_DEPTH = 1;
+inline constexpr int DISPLAY_DEPTH = 2;
+inline constexpr int DISPLAY_IMAGE = 3;
+inline constexpr int DISPLAY_DIFF = 4;
+inline constexpr int DISPLAY_LAPLACIAN = 5;
+
+// The mode chosen by the Image and Depth boxes alone (any non-zero BOOL counts as ticked).
+int DisplayModeFromBoxes(BOOL bImage, BOOL bDepth);
+
+// The mode chosen by the effect list: an item above 0 selects an effect (1 Diff, 2 Laplacian);
+// item 0 or no selection (-1) falls back to the boxes.
+int DisplayModeFromEffectSelection(int nSelection, BOOL bImage, BOOL bDepth);
