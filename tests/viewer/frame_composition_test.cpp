@@ -1,0 +1,478 @@
+#include "viewer/frame_composition.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/display_mode.h"
+#include "tests/viewer/composition_fixture.h"
+
+namespace {
+
+CompositionSettings Settings(int nMode, BOOL bLabeling, int nDepthThreshold = 20,
+                             int nImageThreshold = 200) {
+    return {nMode, bLabeling, nDepthThreshold, nImageThreshold};
+}
+
+// ---- The depth histogram
+
+struct HistogramCase {
+    const char* name;
+    std::vector<uint16_t> depths;
+    std::vector<std::pair<int, float>> entries;  // depth, expected nearness
+};
+
+class DepthHistogramTest : public testing::TestWithParam<HistogramCase> {};
+
+TEST_P(DepthHistogramTest, HoldsTheNearnessOfEveryDepth) {
+    const HistogramCase& c = GetParam();
+    TestFrame frame(static_cast<int>(c.depths.size()), 1, c.depths);
+    std::fill(std::begin(g_afDepthHistogram), std::end(g_afDepthHistogram), 99.0f);
+    Compose(frame, Settings(DISPLAY_NONE, FALSE));
+    for (auto [nDepth, fExpected] : c.entries) {
+        EXPECT_EQ(g_afDepthHistogram[nDepth], fExpected) << "depth " << nDepth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DepthHistogramTest,
+    testing::Values(
+        // Four counted pixels; 0 and 9000 take no part.
+        HistogramCase{"Quarters",
+                      {1000, 0, 1000, 2000, 9000, 3000},
+                      {{0, 0.f},
+                       {1, 256.f},
+                       {999, 256.f},
+                       {1000, 128.f},
+                       {1999, 128.f},
+                       {2000, 64.f},
+                       {3000, 0.f},
+                       {7999, 0.f}}},
+        // Thirds are truncated, not rounded.
+        HistogramCase{"Thirds", {10, 20, 30}, {{10, 170.f}, {20, 85.f}, {30, 0.f}}},
+        HistogramCase{"RangeEdges", {1, 7999}, {{1, 128.f}, {7998, 128.f}, {7999, 0.f}}},
+        // Nothing between 1 and 7999: every entry stays 0.
+        HistogramCase{"NoDepth", {0, 8000, 65535}, {{0, 0.f}, {1, 0.f}, {4000, 0.f}, {7999, 0.f}}}),
+    [](const testing::TestParamInfo<HistogramCase>& info) { return info.param.name; });
+
+// ---- Each display mode on one small frame, 3 x 2 (a width that needs row padding)
+//
+//   pixel  depth  label  nearness
+//   0      0      0      -          no depth
+//   1      500    1      192
+//   2      1000   0      128
+//   3      2000   2      64
+//   4      4000   0      0 -> 1     the farthest
+//   5      9000   0      -          beyond the histogram
+TestFrame ModeFixture() {
+    return TestFrame(3, 2, {0, 500, 1000, 2000, 4000, 9000}, {0, 1, 0, 2, 0, 0});
+}
+
+constexpr Bgr kBlack{0, 0, 0};
+Bgr Grey(int v) {
+    return {uint8_t(v), uint8_t(v), uint8_t(v)};
+}
+Bgr Red(int v) {
+    return {0, 0, uint8_t(v)};
+}
+const Bgr kCam0 = CameraColour(0), kCam1 = CameraColour(1), kCam2 = CameraColour(2),
+          kCam3 = CameraColour(3);
+
+struct ModeCase {
+    const char* name;
+    int nMode;
+    BOOL bLabeling;
+    int nSkeletonState;
+    std::vector<Bgr> expected;
+};
+
+class DisplayModeTest : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(DisplayModeTest, PaintsThePicture) {
+    const ModeCase& c = GetParam();
+    // Image threshold 100: the camera shows nearness 192 and 128, not 64.
+    FramePtr pFrame =
+        Compose(ModeFixture(), Settings(c.nMode, c.bLabeling, 20, 100), c.nSkeletonState);
+    EXPECT_EQ(AllPixels(pFrame.get()), c.expected);
+}
+
+const Bgr kUser1 = Red(192);  // label 1: red
+const Bgr kUser2{0, 64, 0};   // label 2: green
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DisplayModeTest,
+    testing::Values(
+        ModeCase{"None", DISPLAY_NONE, FALSE, 0, std::vector<Bgr>(6, kBlack)},
+        ModeCase{"NoneLabeling",
+                 DISPLAY_NONE,
+                 TRUE,
+                 0,
+                 {kBlack, kUser1, kBlack, kUser2, kBlack, kBlack}},
+        ModeCase{"ImageDepth",
+                 DISPLAY_IMAGE_DEPTH,
+                 FALSE,
+                 0,
+                 {kCam0, Grey(63), Grey(127), Grey(191), kBlack, kBlack}},
+        // Users in colour over the camera; a pixel without a user keeps its camera colour.
+        ModeCase{"ImageDepthLabeling",
+                 DISPLAY_IMAGE_DEPTH,
+                 TRUE,
+                 0,
+                 {kCam0, kUser1, kCam2, kUser2, kBlack, kBlack}},
+        ModeCase{"Depth",
+                 DISPLAY_DEPTH,
+                 FALSE,
+                 0,
+                 {kBlack, Grey(63), Grey(127), Grey(191), kBlack, kBlack}},
+        ModeCase{"DepthLabeling",
+                 DISPLAY_DEPTH,
+                 TRUE,
+                 0,
+                 {kBlack, kUser1, kBlack, kUser2, kBlack, kBlack}},
+        ModeCase{"Image", DISPLAY_IMAGE, FALSE, 0, {kCam0, kCam1, kCam2, kBlack, kBlack, kBlack}},
+        ModeCase{"ImageLabeling",
+                 DISPLAY_IMAGE,
+                 TRUE,
+                 0,
+                 {kBlack, kCam1, kBlack, kCam3, kBlack, kBlack}},
+        ModeCase{"Diff",
+                 DISPLAY_DIFF,
+                 FALSE,
+                 0,
+                 {kBlack, Grey(192), Grey(128), Grey(64), Grey(1), kBlack}},
+        ModeCase{"LaplacianLabeling",
+                 DISPLAY_LAPLACIAN,
+                 TRUE,
+                 0,
+                 {kBlack, Grey(192), Grey(128), Grey(64), Grey(1), kBlack}},
+        // A tracked user changes nothing.
+        ModeCase{"DepthTracked",
+                 DISPLAY_DEPTH,
+                 FALSE,
+                 2,
+                 {kBlack, Grey(63), Grey(127), Grey(191), kBlack, kBlack}},
+        ModeCase{"NoneTracked", DISPLAY_NONE, FALSE, 2, std::vector<Bgr>(6, kBlack)},
+        // A calibration turns every pixel with depth red, over the camera, in every mode.
+        ModeCase{"NoneCalibrating",
+                 DISPLAY_NONE,
+                 FALSE,
+                 1,
+                 {kBlack, Red(192), Red(128), Red(64), Red(1), kBlack}},
+        ModeCase{"ImageCalibrating",
+                 DISPLAY_IMAGE,
+                 FALSE,
+                 1,
+                 {kCam0, Red(192), Red(128), Red(64), Red(1), kBlack}},
+        ModeCase{"ImageDepthLabelingCalibrating",
+                 DISPLAY_IMAGE_DEPTH,
+                 TRUE,
+                 1,
+                 {kCam0, Red(192), Red(128), Red(64), Red(1), kBlack}},
+        ModeCase{"DiffCalibrating",
+                 DISPLAY_DIFF,
+                 TRUE,
+                 1,
+                 {kBlack, Red(192), Red(128), Red(64), Red(1), kBlack}}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+// ---- The nearest and the farthest pixels
+//
+// 256 pixels: one at 500 mm (nearness 255), 127 at 1000 (128), 128 at 2000 (the farthest, 0).
+TestFrame NearFarFixture() {
+    std::vector<uint16_t> depths(256, 2000);
+    depths[0] = 500;
+    std::fill(depths.begin() + 1, depths.begin() + 128, 1000);
+    return TestFrame(16, 16, depths, std::vector<uint16_t>(256, 3));
+}
+
+TEST(NearestAndFarthest, InvertedViewMakesTheNearestTransparentAndLeavesOutTheFarthest) {
+    FramePtr pFrame = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE));
+    EXPECT_EQ(PixelAt(pFrame.get(), 0, 0), kBlack);     // 255 - 255
+    EXPECT_EQ(PixelAt(pFrame.get(), 1, 0), Grey(127));  // 255 - 128
+    EXPECT_EQ(PixelAt(pFrame.get(), 0, 8), kBlack);     // nearness 1 is below the threshold 20
+}
+
+TEST(NearestAndFarthest, DepthThresholdIsInclusive) {
+    FramePtr pAt = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE, 128));
+    FramePtr pAbove = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE, 129));
+    EXPECT_EQ(PixelAt(pAt.get(), 1, 0), Grey(127));
+    EXPECT_EQ(PixelAt(pAbove.get(), 1, 0), kBlack);
+    FramePtr pAll = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE, -5));
+    EXPECT_EQ(PixelAt(pAll.get(), 0, 8), Grey(254));  // the farthest, drawn as nearness 1
+}
+
+TEST(NearestAndFarthest, FarthestIsDrawnWithNearnessOne) {
+    FramePtr pGrey = Compose(NearFarFixture(), Settings(DISPLAY_LAPLACIAN, FALSE));
+    EXPECT_EQ(PixelAt(pGrey.get(), 0, 0), Grey(255));
+    EXPECT_EQ(PixelAt(pGrey.get(), 0, 8), Grey(1));
+    FramePtr pRed = Compose(NearFarFixture(), Settings(DISPLAY_NONE, FALSE), 1);
+    EXPECT_EQ(PixelAt(pRed.get(), 0, 8), Red(1));
+    FramePtr pUser = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, TRUE));
+    EXPECT_EQ(PixelAt(pUser.get(), 0, 8), (Bgr{1, 1, 0}));  // label 3, cyan
+}
+
+// ---- The user colour table, labels 0 to 11 at nearness 170, 85 and 1
+
+TEST(UserColours, FollowTheLabelModuloTenWithTruncatedFactors) {
+    constexpr int kLabels = 12;
+    const int kNearness[3] = {170, 85, 1};
+    std::vector<uint16_t> depths, labels;
+    for (uint16_t depth : {1000, 2000, 3000}) {
+        for (uint16_t label = 0; label < kLabels; ++label) {
+            depths.push_back(depth);
+            labels.push_back(label);
+        }
+    }
+    TestFrame frame(kLabels, 3, depths, labels);
+    FramePtr pFrame = Compose(frame, Settings(DISPLAY_DEPTH, TRUE));
+
+    // Twice the blue, green and red factor of each colour row.
+    const int kDoubledFactors[10][3] = {{0, 2, 2}, {0, 0, 2}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0},
+                                        {2, 1, 0}, {1, 2, 0}, {0, 1, 2}, {1, 0, 2}, {2, 2, 1}};
+    for (int y = 0; y < 3; ++y) {
+        for (int label = 0; label < kLabels; ++label) {
+            Bgr expected = kBlack;  // label 0: no user, nothing drawn
+            if (label != 0) {
+                const int* f = kDoubledFactors[label % 10];
+                const int v = kNearness[y];
+                expected = {uint8_t(v * f[0] / 2), uint8_t(v * f[1] / 2), uint8_t(v * f[2] / 2)};
+            }
+            EXPECT_EQ(PixelAt(pFrame.get(), label, y), expected)
+                << "label " << label << ", nearness " << kNearness[y];
+        }
+    }
+}
+
+// ---- Depths outside the histogram in the image pass
+//
+// 0 is "no depth" and always shows the camera; 8000 and beyond count as nearness 0, so they
+// show only when the image threshold lets a nearness of 0 through. One pixel at 7999 mm is the
+// only counted one (nearness 0).
+struct RangeCase {
+    uint16_t nDepth;
+    int nImageThreshold;
+    bool bCameraShown;
+};
+
+class ImagePassRangeTest : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(ImagePassRangeTest, ShowsTheCameraByNearness) {
+    const RangeCase& c = GetParam();
+    TestFrame frame(2, 1, {c.nDepth, 7999});
+    FramePtr pFrame = Compose(frame, Settings(DISPLAY_IMAGE, FALSE, 20, c.nImageThreshold));
+    EXPECT_EQ(PixelAt(pFrame.get(), 0, 0), c.bCameraShown ? CameraColour(0) : kBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ImagePassRangeTest,
+                         testing::Values(RangeCase{0, 200, true}, RangeCase{0, 100000, true},
+                                         RangeCase{7999, 0, true}, RangeCase{7999, 1, false},
+                                         RangeCase{8000, 0, true}, RangeCase{8000, 1, false},
+                                         RangeCase{65535, -7, true}, RangeCase{65535, 200, false}));
+
+TEST(DepthPass, NeverTouchesPixelsWithoutDepthOrBeyondTheHistogram) {
+    TestFrame frame(4, 1, {0, 8000, 65535, 1500}, {1, 1, 1, 1});
+    for (int nMode = DISPLAY_NONE; nMode <= DISPLAY_LAPLACIAN; ++nMode) {
+        for (int nState : {0, 1}) {
+            FramePtr pFrame = Compose(frame, Settings(nMode, TRUE, -100, 100000), nState);
+            for (int x = 0; x < 3; ++x) {
+                // Whatever the image pass left: black or the camera.
+                const Bgr p = PixelAt(pFrame.get(), x, 0);
+                EXPECT_TRUE(p == kBlack || p == CameraColour(x))
+                    << "mode " << nMode << ", state " << nState << ", x " << x;
+            }
+            EXPECT_NE(PixelAt(pFrame.get(), 3, 0), kBlack) << "mode " << nMode;
+        }
+    }
+}
+
+TEST(NoDepthAnywhere, ShowsOnlyTheCameraOfPixelsWithoutDepth) {
+    TestFrame frame(3, 1, {0, 8000, 0}, {1, 1, 1});
+    FramePtr pFrame = Compose(frame, Settings(DISPLAY_IMAGE_DEPTH, TRUE, -100), 1);
+    EXPECT_EQ(AllPixels(pFrame.get()),
+              (std::vector<Bgr>{CameraColour(0), kBlack, CameraColour(2)}));
+}
+
+// ---- Missing label data counts as label 0 everywhere
+
+TEST(MissingLabels, ComposeAsIfEveryLabelWereZero) {
+    TestFrame frame = ModeFixture();
+    std::fill(frame.labels.begin(), frame.labels.end(), 0);
+    for (int nMode = DISPLAY_NONE; nMode <= DISPLAY_LAPLACIAN; ++nMode) {
+        for (BOOL bLabeling : {FALSE, TRUE}) {
+            for (int nState : {0, 1, 2}) {
+                const CompositionSettings settings = Settings(nMode, bLabeling, 20, 100);
+                FramePtr pNull = Compose(frame, settings, nState, false);
+                FramePtr pZero = Compose(frame, settings, nState, true);
+                EXPECT_EQ(AllPixels(pNull.get()), AllPixels(pZero.get()))
+                    << "mode " << nMode << ", labeling " << bLabeling << ", state " << nState;
+            }
+        }
+    }
+}
+
+// ---- Frame layout: bottom-up rows padded to whole 32-bit words
+
+class FrameLayoutTest : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(FrameLayoutTest, StoresRowsBottomUpWithZeroPadding) {
+    const auto [nWidth, nHeight] = GetParam();
+    TestFrame frame(nWidth, nHeight, {});  // no depth anywhere: the camera shows in full
+    FramePtr pFrame(AllocateFrame(nWidth, nHeight));
+    // A header left halved by the effects of the previous frame, and garbage pixels.
+    pFrame->biWidth = nWidth / 2;
+    pFrame->biHeight = nHeight / 2;
+    pFrame->biSizeImage /= 4;
+    std::memset(FramePixels(pFrame.get()), 0xA5, FramePixelBytes(nWidth, nHeight));
+    ASSERT_TRUE(ComposeFramePixels(frame.Maps(), Settings(DISPLAY_IMAGE, FALSE), 0,
+                                   g_afDepthHistogram, pFrame.get()));
+
+    const int nStride = (3 * nWidth + 3) / 4 * 4;
+    EXPECT_EQ(pFrame->biSize, 40u);
+    EXPECT_EQ(pFrame->biWidth, nWidth);
+    EXPECT_EQ(pFrame->biHeight, nHeight);
+    EXPECT_EQ(pFrame->biPlanes, 1);
+    EXPECT_EQ(pFrame->biBitCount, 24);
+    EXPECT_EQ(pFrame->biCompression, BI_RGB);
+    EXPECT_EQ(pFrame->biSizeImage, static_cast<DWORD>(nStride * nHeight));
+
+    const uint8_t* pPixels = FramePixels(pFrame.get());
+    for (int nStored = 0; nStored < nHeight; ++nStored) {
+        const uint8_t* pRow = pPixels + nStored * nStride;
+        const int y = nHeight - 1 - nStored;  // the bottom map row is stored first
+        for (int x = 0; x < nWidth; ++x) {
+            const Bgr c = CameraColour(y * nWidth + x);
+            EXPECT_EQ((Bgr{pRow[3 * x], pRow[3 * x + 1], pRow[3 * x + 2]}), c)
+                << "x " << x << ", y " << y;
+        }
+        for (int nPad = 3 * nWidth; nPad < nStride; ++nPad) {
+            EXPECT_EQ(pRow[nPad], 0) << "padding byte " << nPad << " of stored row " << nStored;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameLayoutTest,
+                         testing::Values(std::pair{2, 2}, std::pair{5, 3}, std::pair{4, 2},
+                                         std::pair{1, 1}));
+
+// ---- Inputs that cannot be composed
+
+TEST(MissingMaps, LeaveTheFrameAndHistogramUntouched) {
+    TestFrame frame = ModeFixture();
+    FrameMaps noDepth = frame.Maps();
+    noDepth.depth_mm = nullptr;
+    FrameMaps noImage = frame.Maps();
+    noImage.rgb = nullptr;
+    FrameMaps empty = frame.Maps();
+    empty.height = 0;
+    for (const FrameMaps& maps : {noDepth, noImage, empty}) {
+        FramePtr pFrame(AllocateFrame(3, 2));
+        std::memset(FramePixels(pFrame.get()), 7, pFrame->biSizeImage);
+        g_afDepthHistogram[500] = 42.0f;
+        EXPECT_FALSE(ComposeFramePixels(maps, Settings(DISPLAY_IMAGE_DEPTH, TRUE), 0,
+                                        g_afDepthHistogram, pFrame.get()));
+        EXPECT_EQ(AllPixels(pFrame.get()), std::vector<Bgr>(6, (Bgr{7, 7, 7})));
+        EXPECT_EQ(g_afDepthHistogram[500], 42.0f);
+    }
+}
+
+TEST(SmallerImage, CoversOnlyTheCommonArea) {
+    TestFrame frame(4, 3, {});
+    TestFrame image(2, 2, {});
+    FrameMaps maps = frame.Maps();
+    maps.rgb = image.rgb.data();
+    maps.imageWidth = image.width;
+    maps.imageHeight = image.height;
+    FramePtr pFrame(AllocateFrame(4, 3));
+    ASSERT_TRUE(ComposeFramePixels(maps, Settings(DISPLAY_IMAGE, FALSE), 0, g_afDepthHistogram,
+                                   pFrame.get()));
+    EXPECT_EQ(AllPixels(pFrame.get()),
+              (std::vector<Bgr>{CameraColour(0), CameraColour(1), kBlack, kBlack,  //
+                                CameraColour(2), CameraColour(3), kBlack, kBlack,  //
+                                kBlack, kBlack, kBlack, kBlack}));
+}
+
+// ---- Against a pixel-by-pixel model of the rules, on random frames
+
+Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int nState,
+               const std::vector<int>& counts, int nCounted) {
+    const int d = frame.depth_mm[n];
+    const int label = frame.labels[n];
+    const bool bCounted = d >= 1 && d <= 7999;
+    // Nearness from whole counts: pixels with a depth from 1 to d.
+    int nUpTo = 0;
+    for (int e = 1; e <= d && e <= 7999; ++e) {
+        nUpTo += counts[e];
+    }
+    const int h = bCounted ? static_cast<int>(256.0 * (1.0 - double(nUpTo) / nCounted)) : 0;
+    const int mode = s.nDisplayMode;
+    Bgr p = kBlack;
+    if (mode == DISPLAY_IMAGE_DEPTH || mode == DISPLAY_IMAGE) {
+        const bool bCopy = (s.bLabeling && mode == DISPLAY_IMAGE)
+                               ? label != 0
+                               : (d == 0 || h >= s.nImageThreshold);
+        if (bCopy) {
+            p = CameraColour(n);
+        }
+    }
+    const bool bPass =
+        s.bLabeling || mode == 1 || mode == 2 || mode == 4 || mode == 5 || nState == 1;
+    if (!bPass || !bCounted) {
+        return p;
+    }
+    const int v = h == 0 ? 1 : h;
+    if (nState == 1) {
+        return Red(v);
+    }
+    if (mode == 4 || mode == 5) {
+        return Grey(v);
+    }
+    if (s.bLabeling && mode != 3) {
+        if (label != 0) {
+            const float* f = g_aUserColors[label % 10];
+            p = {uint8_t(int(float(v) * f[0])), uint8_t(int(float(v) * f[1])),
+                 uint8_t(int(float(v) * f[2]))};
+        }
+        return p;
+    }
+    if ((mode == 1 || mode == 2) && v >= s.nDepthThreshold) {
+        return Grey(255 - v);
+    }
+    return p;
+}
+
+TEST(RandomFrames, MatchThePixelModel) {
+    std::mt19937 random(20240601);
+    for (int nTrial = 0; nTrial < 40; ++nTrial) {
+        const int w = 1 + int(random() % 9), h = 1 + int(random() % 7);
+        std::vector<uint16_t> depths, labels;
+        for (int i = 0; i < w * h; ++i) {
+            const int kind = int(random() % 8);
+            depths.push_back(kind == 0   ? 0
+                             : kind == 1 ? uint16_t(8000 + random() % 57536)
+                                         : uint16_t(1 + random() % 40 * 200));
+            labels.push_back(random() % 3 == 0 ? 0 : uint16_t(random() % 23));
+        }
+        TestFrame frame(w, h, depths, labels);
+        std::vector<int> counts(8000, 0);
+        int nCounted = 0;
+        for (uint16_t d : depths) {
+            if (d >= 1 && d <= 7999) {
+                ++counts[d];
+                ++nCounted;
+            }
+        }
+        const CompositionSettings s = Settings(int(random() % 6), BOOL(random() % 2),
+                                               int(random() % 300) - 20, int(random() % 300) - 20);
+        const int nState = int(random() % 3);
+        FramePtr pFrame = Compose(frame, s, nState);
+        for (int n = 0; n < w * h; ++n) {
+            ASSERT_EQ(PixelAt(pFrame.get(), n % w, n / w),
+                      ModelPixel(frame, n, s, nState, counts, nCounted))
+                << "trial " << nTrial << ", pixel " << n << ", mode " << s.nDisplayMode
+                << ", labeling " << s.bLabeling << ", state " << nState;
+        }
+    }
+}
+
+}  // namespace
