@@ -1,0 +1,21 @@
+#pragma once
+// Everything the program's own code uses of the platform layer's windowing and framework half.
+
+#include "platform/controls.h"
+#include "platform/crt.h"
+#include "platform/dialog.h"
+#include "platform/framework_types.h"
+#include "platform/icon.h"
+#include "platform/menu.h"
+#include "platform/message_box.h"
+#include "platform/message_map.h"
+#include "platform/module.h"
+#include "platform/string_resources.h"
+#include "platform/text.h"
+#include "platform/win_app.h"
+#include "platform/win_messages.h"
+#include "platform/win_styles.h"
+#include "platform/win_thread.h"
+#include "platform/win_types.h"
+#include "platform/window_api.h"
+#include "platform/wnd.h"
