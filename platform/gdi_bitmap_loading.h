@@ -1,0 +1,18 @@
+#pragma once
+// Bitmaps loaded from the program's embedded pictures and from BMP files on disk. The loaded
+// bitmap reports the file's own bits per pixel through GetObjectW and is drawn as true colour.
+// User-interface thread only.
+
+#include "platform/win_types.h"
+
+// The embedded picture of bitmap resource `resourceId`; null when there is none. Every module
+// handle (and null) means the program itself.
+HBITMAP LoadBitmapW(HINSTANCE hInstance, int resourceId);
+// The same for a resource named by an integer packed into the pointer, the way resource ids
+// travel as names; a named (string) resource does not exist here and gives null.
+HBITMAP LoadBitmapW(HINSTANCE hInstance, const wchar_t* resourceName);
+
+// Loads the BMP file at `path` at its natural size: `hInstance` null, `type` IMAGE_BITMAP,
+// `cx` and `cy` 0 and LR_LOADFROMFILE set in `flags`; other arguments give null. Null too when
+// the file cannot be read or is not a bitmap.
+HBITMAP LoadImageW(HINSTANCE hInstance, const wchar_t* path, UINT type, int cx, int cy, UINT flags);

@@ -1,0 +1,92 @@
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi_blit.h"
+#include "platform/gdi_internal.h"
+#include "platform/gdi_nearest_span.h"
+
+using platform::gdi::NearestSource;
+using platform::gdi::NearestSpan;
+
+namespace {
+
+bool IsSupportedPicture(const BITMAPINFOHEADER& header) {
+    return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biBitCount == 24 &&
+           header.biCompression == BI_RGB && header.biWidth > 0 && header.biHeight > 0;
+}
+
+inline uint32_t PixelFromBgr(const uint8_t* bgr) {
+    return 0xFF000000u | (static_cast<uint32_t>(bgr[2]) << 16) |
+           (static_cast<uint32_t>(bgr[1]) << 8) | bgr[0];
+}
+
+}  // namespace
+
+int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* bitmapInfo,
+                  UINT usage, DWORD rop) {
+    PlatformDeviceContext* dc = platform::gdi::FindDeviceContext(hDC);
+    if (dc == nullptr || bits == nullptr || bitmapInfo == nullptr || usage != DIB_RGB_COLORS ||
+        rop != SRCCOPY || destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0 ||
+        !IsSupportedPicture(bitmapInfo->bmiHeader)) {
+        return 0;
+    }
+    QImage* target = platform::gdi::DrawingTarget(*dc);
+    if (target == nullptr) {
+        return platform::gdi::ResultWithoutTarget(*dc) ? srcHeight : 0;
+    }
+    const int64_t pictureWidth = bitmapInfo->bmiHeader.biWidth;
+    const int64_t pictureHeight = bitmapInfo->bmiHeader.biHeight;
+    const int64_t stride = (pictureWidth * 24 + 31) / 32 * 4;
+    // Rows counted from the top of the picture; stored row r is picture row height - 1 - r.
+    const int64_t sourceTop = pictureHeight - (int64_t{ySrc} + srcHeight);
+
+    const NearestSpan columns = platform::gdi::ClipNearestSpan(xDest, destWidth, target->width(),
+                                                               xSrc, srcWidth, pictureWidth);
+    const NearestSpan rows = platform::gdi::ClipNearestSpan(yDest, destHeight, target->height(),
+                                                            sourceTop, srcHeight, pictureHeight);
+    if (columns.Empty() || rows.Empty()) {
+        return srcHeight;
+    }
+
+    const size_t count = static_cast<size_t>(columns.end - columns.first);
+    const bool sameWidth = srcWidth == destWidth;
+    std::vector<int64_t> sourceOffsets;  // byte offset of each destination column's pixel
+    if (!sameWidth) {
+        sourceOffsets.reserve(count);
+        for (int64_t k = columns.first; k < columns.end; ++k) {
+            sourceOffsets.push_back(3 * NearestSource(k, xSrc, srcWidth, destWidth));
+        }
+    }
+    const auto* pictureBits = static_cast<const uint8_t*>(bits);
+    const int64_t firstSourceColumn = xSrc + columns.first;  // for sameWidth
+    uint8_t* targetBits = target->bits();
+    const int64_t targetStride = target->bytesPerLine();
+
+    int64_t previousSourceRow = -1;
+    const uint32_t* previousTargetRow = nullptr;
+    for (int64_t k = rows.first; k < rows.end; ++k) {
+        auto* targetRow = reinterpret_cast<uint32_t*>(targetBits + (yDest + k) * targetStride) +
+                          xDest + columns.first;
+        const int64_t sourceRow = NearestSource(k, sourceTop, srcHeight, destHeight);
+        if (sourceRow == previousSourceRow) {
+            std::memcpy(targetRow, previousTargetRow, count * sizeof(uint32_t));
+            continue;
+        }
+        const uint8_t* stored = pictureBits + (pictureHeight - 1 - sourceRow) * stride;
+        if (sameWidth) {
+            const uint8_t* bgr = stored + 3 * firstSourceColumn;
+            for (size_t i = 0; i < count; ++i, bgr += 3) {
+                targetRow[i] = PixelFromBgr(bgr);
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                targetRow[i] = PixelFromBgr(stored + sourceOffsets[i]);
+            }
+        }
+        previousSourceRow = sourceRow;
+        previousTargetRow = targetRow;
+    }
+    platform::gdi::NoteDrawn(*dc);
+    return srcHeight;
+}

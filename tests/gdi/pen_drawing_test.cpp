@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include "gdi_test_support.h"
+
+namespace {
+
+using gdi_test::FakeWindow;
+using gdi_test::kUntouched;
+using gdi_test::Pixel;
+using gdi_test::WindowDC;
+using Rows = std::vector<std::string>;
+
+// 'x' for the pen's colour, '.' for the background, '?' for anything else (a blended pixel).
+Rows Marks(const QImage& image, uint32_t pen, uint32_t background) {
+    Rows rows;
+    for (int y = 0; y < image.height(); ++y) {
+        std::string row;
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t pixel = image.pixel(x, y);
+            row += pixel == pen ? 'x' : pixel == background ? '.' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Pixels neither pen nor background, and the box around the pen's pixels.
+struct Painted {
+    int foreign = 0;
+    int count = 0;
+    QRect bounds;
+};
+
+Painted Survey(const QImage& image, uint32_t pen, uint32_t background) {
+    Painted painted;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const uint32_t pixel = image.pixel(x, y);
+            if (pixel == pen) {
+                ++painted.count;
+                painted.bounds |= QRect(x, y, 1, 1);
+            } else if (pixel != background) {
+                ++painted.foreign;
+            }
+        }
+    }
+    return painted;
+}
+
+// A pen selected for the fixture's lifetime, on a window of the given background.
+class PenOnWindow : public ::testing::Test {
+protected:
+    void Start(int width, int height, uint32_t background, int penWidth, COLORREF color) {
+        m_window = std::make_unique<FakeWindow>(width, height, background);
+        m_dc = std::make_unique<WindowDC>(*m_window);
+        m_pen = CreatePen(PS_SOLID, penWidth, color);
+        m_previous = SelectObject(m_dc->Get(), m_pen);
+    }
+    void TearDown() override {
+        SelectObject(m_dc->Get(), m_previous);
+        EXPECT_EQ(DeleteObject(m_pen), TRUE);
+        m_dc.reset();
+        m_window.reset();
+    }
+    HDC Dc() const { return m_dc->Get(); }
+    FakeWindow& Window() { return *m_window; }
+
+private:
+    std::unique_ptr<FakeWindow> m_window;
+    std::unique_ptr<WindowDC> m_dc;
+    HPEN m_pen = nullptr;
+    HGDIOBJ m_previous = nullptr;
+};
+
+TEST_F(PenOnWindow, OnePixelLineLeavesOutItsEndPoint) {
+    Start(8, 3, kUntouched, 1, RGB(255, 0, 0));
+    MoveToEx(Dc(), 1, 1, nullptr);
+    EXPECT_EQ(LineTo(Dc(), 6, 1), TRUE);
+
+    EXPECT_EQ(Marks(Window().Surface(), Pixel(255, 0, 0), kUntouched),
+              (Rows{"........", ".xxxxx..", "........"}));
+    EXPECT_EQ(Window().Changes(), 1);
+}
+
+TEST_F(PenOnWindow, LinesFollowOnFromTheCurrentPosition) {
+    Start(5, 5, kUntouched, 1, RGB(0, 255, 0));
+    POINT previous{-1, -1};
+    MoveToEx(Dc(), 0, 0, &previous);
+    EXPECT_EQ(previous.x, 0);
+    EXPECT_EQ(previous.y, 0);
+    LineTo(Dc(), 4, 0);
+    LineTo(Dc(), 4, 4);
+    MoveToEx(Dc(), 1, 3, &previous);
+    EXPECT_EQ(previous.x, 4);
+    EXPECT_EQ(previous.y, 4);
+
+    EXPECT_EQ(Marks(Window().Surface(), Pixel(0, 255, 0), kUntouched),
+              (Rows{"xxxxx", "....x", "....x", "....x", "....."}));
+}
+
+TEST_F(PenOnWindow, WideLineOnBlackHasNoBlendedEdge) {
+    Start(24, 20, Pixel(0, 0, 0), 5, RGB(0, 120, 120));
+    MoveToEx(Dc(), 3, 3, nullptr);
+    LineTo(Dc(), 19, 15);
+
+    const QImage& surface = Window().Surface();
+    const Painted painted = Survey(surface, Pixel(0, 120, 120), Pixel(0, 0, 0));
+    EXPECT_EQ(painted.foreign, 0);
+    for (const QPoint p : {QPoint(3, 3), QPoint(11, 9), QPoint(19, 15)}) {
+        EXPECT_EQ(surface.pixel(p), Pixel(0, 120, 120)) << p.x() << ", " << p.y();
+    }
+    // Round ends reach half the width beyond the end points, and no further.
+    EXPECT_GE(painted.bounds.left(), 0);
+    EXPECT_LE(painted.bounds.right(), 22);
+    EXPECT_EQ(surface.pixel(19, 3), Pixel(0, 0, 0));
+    EXPECT_EQ(surface.pixel(3, 15), Pixel(0, 0, 0));
+}
+
+TEST_F(PenOnWindow, ArcWithEqualEndsDrawsTheWholeOutlineInsideItsBox) {
+    Start(60, 50, kUntouched, 1, RGB(255, 0, 0));
+    EXPECT_EQ(Arc(Dc(), 10, 10, 50, 40, 10, 10, 10, 10), TRUE);
+
+    const QImage& surface = Window().Surface();
+    const Painted painted = Survey(surface, Pixel(255, 0, 0), kUntouched);
+    EXPECT_EQ(painted.foreign, 0);
+    EXPECT_EQ(painted.bounds, QRect(QPoint(10, 10), QPoint(49, 39)));
+    EXPECT_EQ(surface.pixel(30, 25), kUntouched);
+    // A closed outline: every row between top and bottom meets it on both sides of the centre.
+    for (int y = 11; y < 39; ++y) {
+        int left = 0;
+        int right = 0;
+        for (int x = 0; x < 60; ++x) {
+            if (surface.pixel(x, y) == Pixel(255, 0, 0)) {
+                (x < 30 ? left : right) += 1;
+            }
+        }
+        EXPECT_GT(left, 0) << "row " << y;
+        EXPECT_GT(right, 0) << "row " << y;
+    }
+}
+
+TEST_F(PenOnWindow, HandCircleOnBlackStaysPureRedOrBlack) {
+    Start(80, 80, Pixel(0, 0, 0), 10, RGB(255, 0, 0));
+    Arc(Dc(), 20, 20, 61, 61, 20, 20, 20, 20);
+
+    const QImage& surface = Window().Surface();
+    const Painted painted = Survey(surface, Pixel(255, 0, 0), Pixel(0, 0, 0));
+    EXPECT_EQ(painted.foreign, 0);
+    EXPECT_EQ(surface.pixel(40, 40), Pixel(0, 0, 0));
+    for (const QPoint p : {QPoint(20, 40), QPoint(60, 40), QPoint(40, 20), QPoint(40, 60)}) {
+        EXPECT_EQ(surface.pixel(p), Pixel(255, 0, 0)) << p.x() << ", " << p.y();
+    }
+    // The pen straddles the outline: half its width on either side.
+    EXPECT_GE(painted.bounds.left(), 14);
+    EXPECT_LE(painted.bounds.right(), 66);
+}
+
+TEST_F(PenOnWindow, ArcRunsCounterClockwiseFromStartToEnd) {
+    Start(60, 60, kUntouched, 1, RGB(0, 0, 255));
+    // From the ray to the right (3 o'clock) to the ray upwards (12 o'clock): the upper right.
+    Arc(Dc(), 10, 10, 51, 51, 55, 30, 30, 0);
+    const Painted quarter = Survey(Window().Surface(), Pixel(0, 0, 255), kUntouched);
+    EXPECT_GT(quarter.count, 10);
+    EXPECT_GE(quarter.bounds.left(), 29);
+    EXPECT_LE(quarter.bounds.bottom(), 31);
+
+    Window().Surface().fill(kUntouched);
+    // The other way round: the three other quarters.
+    Arc(Dc(), 10, 10, 51, 51, 30, 0, 55, 30);
+    const QImage& surface = Window().Surface();
+    const Painted rest = Survey(surface, Pixel(0, 0, 255), kUntouched);
+    EXPECT_EQ(rest.bounds, QRect(QPoint(10, 10), QPoint(50, 50)));
+    EXPECT_EQ(surface.pixel(48, 18), kUntouched);  // the upper right stays empty
+}
+
+TEST_F(PenOnWindow, ShapesOffTheWindowOrWithoutSizeDrawNothing) {
+    Start(10, 10, kUntouched, 5, RGB(255, 0, 0));
+    MoveToEx(Dc(), -30, -30, nullptr);
+    EXPECT_EQ(LineTo(Dc(), -10, -8), TRUE);
+    EXPECT_EQ(Arc(Dc(), 20, 20, 40, 40, 20, 20, 20, 20), TRUE);
+    EXPECT_EQ(Arc(Dc(), 2, 2, 2, 8, 2, 2, 2, 2), TRUE);
+    EXPECT_EQ(Arc(Dc(), 2, 2, 8, 2, 2, 2, 2, 2), TRUE);
+
+    EXPECT_EQ(Survey(Window().Surface(), Pixel(255, 0, 0), kUntouched).count, 0);
+    EXPECT_EQ(Window().Changes(), 0);
+}
+
+TEST_F(PenOnWindow, ABlackPenPaintsBlack) {
+    Start(4, 1, kUntouched, 1, RGB(0, 0, 0));
+    MoveToEx(Dc(), 0, 0, nullptr);
+    LineTo(Dc(), 4, 0);
+    EXPECT_EQ(Marks(Window().Surface(), Pixel(0, 0, 0), kUntouched), (Rows{"xxxx"}));
+}
+
+TEST(Pens, OnlySolidPensExistAndWidthZeroDrawsOnePixel) {
+    EXPECT_EQ(CreatePen(1, 1, RGB(1, 2, 3)), nullptr);
+
+    FakeWindow window(4, 3);
+    WindowDC dc(window);
+    HPEN thin = CreatePen(PS_SOLID, 0, RGB(9, 9, 9));
+    ASSERT_NE(thin, nullptr);
+    HGDIOBJ previous = SelectObject(dc.Get(), thin);
+    MoveToEx(dc.Get(), 0, 1, nullptr);
+    LineTo(dc.Get(), 3, 1);
+    SelectObject(dc.Get(), previous);
+    DeleteObject(thin);
+
+    EXPECT_EQ(Marks(window.Surface(), Pixel(9, 9, 9), kUntouched), (Rows{"....", "xxx.", "...."}));
+}
+
+TEST(Pens, DrawingWithoutAPictureIsRefusedOrKeptBlack) {
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(LineTo(screen, 5, 5), FALSE);
+    EXPECT_EQ(Arc(screen, 0, 0, 5, 5, 0, 0, 0, 0), FALSE);
+    ReleaseDC(nullptr, screen);
+
+    HDC fresh = CreateCompatibleDC(nullptr);
+    HPEN white = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+    HGDIOBJ previous = SelectObject(fresh, white);
+    EXPECT_EQ(LineTo(fresh, 5, 5), TRUE);
+    FakeWindow window(1, 1);
+    WindowDC dc(window);
+    BitBlt(dc.Get(), 0, 0, 1, 1, fresh, 0, 0, SRCCOPY);
+    EXPECT_EQ(window.At(0, 0), Pixel(0, 0, 0));
+    SelectObject(fresh, previous);
+    DeleteObject(white);
+    DeleteDC(fresh);
+}
+
+}  // namespace
