@@ -1,0 +1,90 @@
+#include "effects/diff_effect.h"
+
+#include <cstring>
+
+#include "effects/byte_lanes.h"
+#include "effects/frame_layout.h"
+
+namespace {
+
+// A grey value that moved by at most this much counts as still.
+constexpr int kStillDifference = 20;
+constexpr uint8_t kStill = 255;
+constexpr uint8_t kChanged = 1;
+
+inline bool IsStill(uint8_t current, uint8_t previous) {
+    const uint8_t difference = current > previous ? current - previous : previous - current;
+    return difference <= kStillDifference;
+}
+
+// One pixel of any layout: compares byte 0, writes bytes 0 to 2, remembers byte 0.
+inline void DiffPixel(uint8_t* pixel, uint8_t* slot) {
+    const uint8_t current = pixel[0];
+    const uint8_t value = IsStill(current, slot[0]) ? kStill : kChanged;
+    pixel[0] = value;
+    pixel[1] = value;
+    pixel[2] = value;
+    slot[0] = current;
+}
+
+// kRunPixels pixels of a 24-bit row. Every lane is compared, but only the first lane of each
+// pixel is kept and spread over the pixel; the store takes the frame's first bytes and keeps
+// its own other bytes.
+void DiffRun24(uint8_t* pixels, uint8_t* slots) {
+    FirstLaneRun still;
+    alignas(16) uint8_t remembered[kRunBytes];
+    for (int j = 0; j < kRunBytes; ++j) {
+        const uint8_t current = pixels[j];
+        const uint8_t previous = slots[j];
+        const uint8_t stillMask = IsStill(current, previous) ? 0xFF : 0;
+        still[j] = stillMask & kFirstByteLanes[j] & (kStill ^ kChanged);
+        remembered[j] = previous ^ ((previous ^ current) & kFirstByteLanes[j]);
+    }
+    for (int j = 0; j < kRunBytes; ++j) {
+        pixels[j] = still.SpreadAt(j) | kChanged;
+    }
+    std::memcpy(slots, remembered, kRunBytes);
+}
+
+// The last pixels of a 24-bit row, fewer than a run: through zero-filled copies.
+void DiffShortRun24(uint8_t* pixels, uint8_t* slots, int count) {
+    alignas(16) uint8_t pixelCopy[kRunBytes] = {};
+    alignas(16) uint8_t slotCopy[kRunBytes] = {};
+    std::memcpy(pixelCopy, pixels, 3 * count);
+    std::memcpy(slotCopy, slots, 3 * count);
+    DiffRun24(pixelCopy, slotCopy);
+    std::memcpy(pixels, pixelCopy, 3 * count);
+    std::memcpy(slots, slotCopy, 3 * count);
+}
+
+void DiffRow24(uint8_t* pixels, uint8_t* slots, int width) {
+    int x = 0;
+    for (; x + kRunPixels <= width; x += kRunPixels) {
+        DiffRun24(pixels + 3 * x, slots + 3 * x);
+    }
+    if (x < width) {
+        DiffShortRun24(pixels + 3 * x, slots + 3 * x, width - x);
+    }
+}
+
+}  // namespace
+
+int DiffEffect(BITMAPINFOHEADER* pFrame, uint8_t* pPrevStore) {
+    FrameLayout layout;
+    if (!ReadFrameLayout(pFrame, layout)) {
+        return 0;
+    }
+    uint8_t* pixels = FramePixels(pFrame);
+    for (int y = 0; y < layout.height; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * layout.stride;
+        uint8_t* slots = pPrevStore + static_cast<size_t>(y) * layout.stride;
+        if (layout.pixelBytes == 3) {
+            DiffRow24(row, slots, layout.width);
+            continue;
+        }
+        for (int x = 0; x < layout.width; ++x) {
+            DiffPixel(row + x * layout.pixelBytes, slots + x * layout.pixelBytes);
+        }
+    }
+    return 0;
+}

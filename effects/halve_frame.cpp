@@ -1,0 +1,106 @@
+#include "effects/halve_frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "effects/frame_layout.h"
+
+namespace {
+
+// Destination pixels of one block of the 24-bit path.
+constexpr int kBlockPixels = 16;
+constexpr int kBlockSourceBytes = 6 * kBlockPixels;
+// A block reads the first pixel after its source pixels as well (see HalveBlock24).
+constexpr int kBlockReadBytes = kBlockSourceBytes + 3;
+
+inline uint8_t MeanOfFour(unsigned a, unsigned b, unsigned c, unsigned d) {
+    return static_cast<uint8_t>((a + b + c + d) / 4);
+}
+
+// Destination pixel `x` of a row from the source rows `lower` and `upper`, for any pixel size.
+// All three bytes are computed before any is written: in the first row the destination lies on
+// its own sources.
+void HalvePixel(const uint8_t* lower, const uint8_t* upper, uint8_t* destination, int x,
+                int pixelBytes) {
+    const uint8_t* a = lower + 2 * x * pixelBytes;
+    const uint8_t* b = upper + 2 * x * pixelBytes;
+    uint8_t mean[3];
+    for (int i = 0; i < 3; ++i) {
+        mean[i] = MeanOfFour(a[i], a[pixelBytes + i], b[i], b[pixelBytes + i]);
+    }
+    std::memcpy(destination + x * pixelBytes, mean, 3);
+}
+
+// kBlockPixels destination pixels of a 24-bit row from kBlockReadBytes bytes of each source
+// row. The means are taken lane by lane (lane m pairs byte m with byte m + 3, the same byte of
+// the next pixel), which the compiler vectorises; the lanes of the first pixel of each pair are
+// then packed into the destination. The block reads all its sources before it writes.
+void HalveBlock24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination) {
+    alignas(16) uint8_t means[kBlockSourceBytes];
+    for (int m = 0; m < kBlockSourceBytes; ++m) {
+        means[m] = MeanOfFour(lower[m], lower[m + 3], upper[m], upper[m + 3]);
+    }
+    // One spare byte: each pixel is copied as four bytes, the fourth overwritten by the next.
+    alignas(16) uint8_t packed[3 * kBlockPixels + 1];
+    for (int k = 0; k < kBlockPixels; ++k) {
+        std::memcpy(packed + 3 * k, means + 6 * k, 4);
+    }
+    std::memcpy(destination, packed, 3 * kBlockPixels);
+}
+
+// The last block of a 24-bit row, with fewer source bytes left than a block reads: it works on
+// zero-padded copies and writes back only its own pixels.
+void HalveLastBlock24(const uint8_t* lower, const uint8_t* upper, int sourceBytesLeft,
+                      uint8_t* destination, int pixels) {
+    alignas(16) uint8_t lowerCopy[kBlockReadBytes] = {};
+    alignas(16) uint8_t upperCopy[kBlockReadBytes] = {};
+    const int bytes = std::min(sourceBytesLeft, kBlockReadBytes);
+    std::memcpy(lowerCopy, lower, bytes);
+    std::memcpy(upperCopy, upper, bytes);
+    alignas(16) uint8_t block[3 * kBlockPixels];
+    HalveBlock24(lowerCopy, upperCopy, block);
+    std::memcpy(destination, block, 3 * pixels);
+}
+
+void HalveRow24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination, int width,
+                int sourceWidth) {
+    const int sourceBytes = 3 * sourceWidth;
+    int x = 0;
+    for (; 6 * x + kBlockReadBytes <= sourceBytes; x += kBlockPixels) {
+        HalveBlock24(lower + 6 * x, upper + 6 * x, destination + 3 * x);
+    }
+    // In place, each block's destination ends before the next block's sources begin, and the
+    // copies of the last block are taken before it writes.
+    for (; x < width; x += kBlockPixels) {
+        HalveLastBlock24(lower + 6 * x, upper + 6 * x, sourceBytes - 6 * x, destination + 3 * x,
+                         std::min(kBlockPixels, width - x));
+    }
+}
+
+}  // namespace
+
+void HalveFrame(BITMAPINFOHEADER* pFrame) {
+    FrameLayout layout;
+    if (!ReadFrameLayout(pFrame, layout)) {
+        return;
+    }
+    const int width = layout.width / 2;
+    const int height = layout.height / 2;
+    const int stride = DibStride(width, pFrame->biBitCount);
+    uint8_t* pixels = FramePixels(pFrame);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* lower = pixels + static_cast<size_t>(2 * y) * layout.stride;
+        const uint8_t* upper = lower + layout.stride;
+        uint8_t* destination = pixels + static_cast<size_t>(y) * stride;
+        if (layout.pixelBytes == 3) {
+            HalveRow24(lower, upper, destination, width, layout.width);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            HalvePixel(lower, upper, destination, x, layout.pixelBytes);
+        }
+    }
+    pFrame->biWidth = width;
+    pFrame->biHeight = height;
+    pFrame->biSizeImage = static_cast<DWORD>(static_cast<size_t>(stride) * height);
+}
