@@ -1,7 +1,6 @@
 #include "viewer/frame_composition.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "app/display_mode.h"
@@ -31,180 +30,220 @@ inline bool HasHistogramEntry(unsigned nDepth) {
     return nDepth - 1u < static_cast<unsigned>(DEPTH_HISTOGRAM_SIZE - 1);
 }
 
-// The walk shared by both passes: row y of the maps (top first) meets stored row H - 1 - y of
-// the bottom-up frame.
-struct FrameRows {
-    const FrameMaps& maps;
-    uint8_t* pBottomRow;
-    int nStride;
-
-    uint8_t* Pixels(int y) const {
-        return pBottomRow + static_cast<size_t>(maps.height - 1 - y) * nStride;
-    }
-    const uint16_t* Depths(int y) const {
-        return maps.depth_mm + static_cast<size_t>(y) * maps.width;
-    }
-    const uint16_t* Labels(int y) const {
-        return maps.labels + static_cast<size_t>(y) * maps.width;
-    }
-};
-
 void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    std::fill_n(pHistogram, DEPTH_HISTOGRAM_SIZE, 0.0f);
+    // Whole-number counts in two tables, for even and odd pixels, so that runs of one depth do
+    // not wait on each other's increment; every depth beyond the entries shares the last
+    // slot. The counts are what adding 1.0 per pixel to a float entry gives, up to 2^24 per
+    // depth.
+    constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
+    uint32_t anCounts[2][DEPTH_HISTOGRAM_SIZE + 1] = {};
+    const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
-    const uint16_t* pEnd = pDepth + static_cast<size_t>(maps.width) * maps.height;
-    int nCounted = 0;
-    for (; pDepth != pEnd; ++pDepth) {
-        if (HasHistogramEntry(*pDepth)) {
-            pHistogram[*pDepth] += 1.0f;
-            ++nCounted;
-        }
+    const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
+    size_t i = 0;
+    for (; i + 1 < nPixels; i += 2) {
+        ++anCounts[0][Slot(pDepth[i])];
+        ++anCounts[1][Slot(pDepth[i + 1])];
     }
+    if (i < nPixels) {
+        ++anCounts[0][Slot(pDepth[i])];
+    }
+    const size_t nCounted =
+        nPixels - anCounts[0][0] - anCounts[1][0] - anCounts[0][BEYOND] - anCounts[1][BEYOND];
+
+    pHistogram[0] = 0.0f;
     if (nCounted == 0) {
+        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
         return;
     }
-    // The running sum is kept in single precision, the nearness computed in double: the
-    // values are whole numbers from 0 to 256, 256 meaning nearer than every pixel.
-    const double dCounted = nCounted;
+    // The running sum is kept in single precision, the nearness computed in double: whole
+    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
+    // leaves the sum, and so the nearness, as it was.
+    const double dCounted = static_cast<double>(nCounted);
     float fSum = 0.0f;
+    float fNearness = 256.0f;
     for (int d = 1; d < DEPTH_HISTOGRAM_SIZE; ++d) {
-        fSum += pHistogram[d];
-        pHistogram[d] = static_cast<float>(std::trunc(256.0 * (1.0 - fSum / dCounted)));
-    }
-}
-
-// Camera pixels of near objects and of pixels without depth; with Labeling in DISPLAY_IMAGE,
-// camera pixels of the users instead.
-//
-// Depths of 8000 and beyond have no histogram entry; they count as a histogram value of 0,
-// the value of the farthest depth, so their camera pixel shows only with an image threshold
-// of 0 or less.
-void RunImagePass(const FrameRows& rows, const CompositionSettings& settings,
-                  const float* pHistogram) {
-    const FrameMaps& maps = rows.maps;
-    const bool bUsersOnly = settings.bLabeling && settings.nDisplayMode == DISPLAY_IMAGE;
-    if (bUsersOnly && maps.labels == nullptr) {
-        return;  // no user anywhere
-    }
-    const int nColumns = std::min(maps.width, maps.imageWidth);
-    const int nRows = std::min(maps.height, maps.imageHeight);
-    const float fThreshold = static_cast<float>(settings.nImageThreshold);
-    for (int y = 0; y < nRows; ++y) {
-        const uint8_t* pRgb = maps.rgb + static_cast<size_t>(y) * maps.imageWidth * 3;
-        const uint16_t* pDepth = rows.Depths(y);
-        const uint16_t* pLabel = bUsersOnly ? rows.Labels(y) : nullptr;
-        uint8_t* pPixel = rows.Pixels(y);
-        for (int x = 0; x < nColumns; ++x, pRgb += 3, pPixel += 3) {
-            bool bCopy;
-            if (bUsersOnly) {
-                bCopy = pLabel[x] != 0;
-            } else {
-                const unsigned nDepth = pDepth[x];
-                const float fNearness = HasHistogramEntry(nDepth) ? pHistogram[nDepth] : 0.0f;
-                bCopy = nDepth == 0 || fNearness >= fThreshold;
-            }
-            if (bCopy) {
-                pPixel[0] = pRgb[2];
-                pPixel[1] = pRgb[1];
-                pPixel[2] = pRgb[0];
-            }
+        const uint32_t nCount = anCounts[0][d] + anCounts[1][d];
+        if (nCount != 0) {
+            fSum += static_cast<float>(nCount);
+            // In 0 to 256, where the conversion to int truncates toward zero.
+            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
         }
+        pHistogram[d] = fNearness;
     }
 }
 
-// What the depth pass paints: the first rule that applies, decided once per frame since it
-// hangs on the settings and the user state alone.
-enum class DepthPaint { Nothing, CalibrationRed, Grey, UserColours, InvertedDepth };
+// Which camera pixels the image pass copies, decided once per frame.
+enum class ImagePass {
+    Skipped,
+    NearOrWithoutDepth,  // depth 0, or nearness at least the image threshold
+    UsersOnly,           // Labeling in DISPLAY_IMAGE: label not 0
+};
 
-DepthPaint ChooseDepthPaint(const CompositionSettings& settings, int nSkeletonState) {
+ImagePass ChooseImagePass(const FrameMaps& maps, const CompositionSettings& settings) {
     const int nMode = settings.nDisplayMode;
-    const bool bPassRuns = settings.bLabeling || nMode == DISPLAY_IMAGE_DEPTH ||
-                           nMode == DISPLAY_DEPTH || nMode == DISPLAY_DIFF ||
-                           nMode == DISPLAY_LAPLACIAN || nSkeletonState == SKELETON_CALIBRATING;
-    if (!bPassRuns) {
-        return DepthPaint::Nothing;
+    if (nMode != DISPLAY_IMAGE_DEPTH && nMode != DISPLAY_IMAGE) {
+        return ImagePass::Skipped;
+    }
+    if (settings.bLabeling && nMode == DISPLAY_IMAGE) {
+        // Without label data there is no user to show.
+        return maps.labels != nullptr ? ImagePass::UsersOnly : ImagePass::Skipped;
+    }
+    return ImagePass::NearOrWithoutDepth;
+}
+
+// What the depth pass paints on the pixels with a histogram entry: the first rule that
+// applies, decided once per frame since it hangs on the settings and the user state alone.
+enum class DepthPass {
+    Skipped,
+    CalibrationRed,  // a user is being calibrated: red, in every mode
+    Grey,            // the effect modes
+    UserColours,     // Labeling: users in their colour, other pixels unchanged
+    InvertedDepth,   // near is dark, down to the depth threshold
+};
+
+DepthPass ChooseDepthPass(const FrameMaps& maps, const CompositionSettings& settings,
+                          int nSkeletonState) {
+    const int nMode = settings.nDisplayMode;
+    const bool bRuns = settings.bLabeling || nMode == DISPLAY_IMAGE_DEPTH ||
+                       nMode == DISPLAY_DEPTH || nMode == DISPLAY_DIFF ||
+                       nMode == DISPLAY_LAPLACIAN || nSkeletonState == SKELETON_CALIBRATING;
+    if (!bRuns) {
+        return DepthPass::Skipped;
     }
     if (nSkeletonState == SKELETON_CALIBRATING) {
-        return DepthPaint::CalibrationRed;
+        return DepthPass::CalibrationRed;
     }
     if (nMode == DISPLAY_DIFF || nMode == DISPLAY_LAPLACIAN) {
-        return DepthPaint::Grey;
+        return DepthPass::Grey;
     }
     if (settings.bLabeling && nMode != DISPLAY_IMAGE) {
-        return DepthPaint::UserColours;
+        // Every label 0 leaves every pixel unchanged.
+        return maps.labels != nullptr ? DepthPass::UserColours : DepthPass::Skipped;
     }
     if (nMode == DISPLAY_IMAGE_DEPTH || nMode == DISPLAY_DEPTH) {
-        return DepthPaint::InvertedDepth;
+        return DepthPass::InvertedDepth;
     }
-    return DepthPaint::Nothing;
+    return DepthPass::Skipped;
 }
 
-// Calls paint(pPixel, v, nIndex) for every pixel with a histogram entry, v being its nearness
-// 1 to 255 and nIndex its place in the maps: a nearness of 0 is raised to 1, so that the
-// farthest pixels drawn never take the transparent black.
-template <typename Paint>
-void ForEachPixelWithDepth(const FrameRows& rows, const float* pHistogram, Paint paint) {
-    const int nWidth = rows.maps.width;
-    for (int y = 0; y < rows.maps.height; ++y) {
+struct Bgr {
+    uint8_t b = 0;
+    uint8_t g = 0;
+    uint8_t r = 0;
+};
+
+// What the walk needs besides the maps.
+struct WalkContext {
+    const FrameMaps& maps;
+    const float* pHistogram;
+    uint8_t* pBottomRow;
+    int nStride;
+    int nImageColumns;  // the part of the image that lies inside the depth map
+    int nImageRows;
+    float fImageThreshold;
+    int nDepthThreshold;
+};
+
+// Depths of 8000 and beyond have no histogram entry; the image pass takes them as a nearness
+// of 0, the value of the farthest depth, so their camera pixel shows only with an image
+// threshold of 0 or less.
+template <ImagePass kImage>
+inline bool ImagePassCopies(unsigned nDepth, unsigned nLabel, const WalkContext& c) {
+    if constexpr (kImage == ImagePass::UsersOnly) {
+        return nLabel != 0;
+    } else {
+        const float fNearness = HasHistogramEntry(nDepth) ? c.pHistogram[nDepth] : 0.0f;
+        return nDepth == 0 || fNearness >= c.fImageThreshold;
+    }
+}
+
+// Paints a pixel with a histogram entry and nearness v, 1 to 255.
+template <DepthPass kDepth>
+inline void DepthPassPaint(int v, unsigned nLabel, const WalkContext& c, Bgr& pixel) {
+    const auto nByte = static_cast<uint8_t>(v);
+    if constexpr (kDepth == DepthPass::CalibrationRed) {
+        pixel = {0, 0, nByte};
+    } else if constexpr (kDepth == DepthPass::Grey) {
+        pixel = {nByte, nByte, nByte};
+    } else if constexpr (kDepth == DepthPass::UserColours) {
+        if (nLabel != 0) {
+            const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
+            const float fNearness = static_cast<float>(v);
+            pixel = {static_cast<uint8_t>(fNearness * pFactors[0]),
+                     static_cast<uint8_t>(fNearness * pFactors[1]),
+                     static_cast<uint8_t>(fNearness * pFactors[2])};
+        }
+    } else if constexpr (kDepth == DepthPass::InvertedDepth) {
+        // The very nearest (v = 255) comes out black and so transparent.
+        if (v >= c.nDepthThreshold) {
+            const auto nInverted = static_cast<uint8_t>(255 - v);
+            pixel = {nInverted, nInverted, nInverted};
+        }
+    }
+}
+
+// The image pass and then the depth pass, in one walk: every pixel starts black (the
+// clearing), takes the image pass's result and then the depth pass's, and is stored once.
+// Map row y (top first) is stored row H - 1 - y of the bottom-up frame.
+template <ImagePass kImage, DepthPass kDepth>
+void ComposeRows(const WalkContext& c) {
+    constexpr bool bReadsLabels =
+        kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
+    // Locals, so that the stores into the frame do not make the compiler read them again.
+    const int nWidth = c.maps.width;
+    const int nHeight = c.maps.height;
+    const uint16_t* const pDepthMap = c.maps.depth_mm;
+    const uint16_t* const pLabelMap = c.maps.labels;
+    const uint8_t* const pImage = c.maps.rgb;
+    const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
+    const int nRowBytes = 3 * nWidth;
+    for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
-        const uint16_t* pDepth = rows.maps.depth_mm + nRowStart;
-        uint8_t* pPixel = rows.Pixels(y);
+        const uint16_t* pDepth = pDepthMap + nRowStart;
+        const uint16_t* pLabel = bReadsLabels ? pLabelMap + nRowStart : nullptr;
+        const bool bImageRow = y < c.nImageRows;
+        const uint8_t* pRgb = pImage + (bImageRow ? y * nImageRowBytes : 0);
+        const int nCameraColumns = bImageRow ? c.nImageColumns : 0;
+        uint8_t* pPixel = c.pBottomRow + static_cast<size_t>(nHeight - 1 - y) * c.nStride;
         for (int x = 0; x < nWidth; ++x, pPixel += 3) {
             const unsigned nDepth = pDepth[x];
-            if (!HasHistogramEntry(nDepth)) {
-                continue;
+            const unsigned nLabel = bReadsLabels ? pLabel[x] : 0;
+            Bgr pixel;
+            if constexpr (kImage != ImagePass::Skipped) {
+                if (x < nCameraColumns && ImagePassCopies<kImage>(nDepth, nLabel, c)) {
+                    const uint8_t* pCamera = pRgb + 3 * static_cast<size_t>(x);
+                    pixel = {pCamera[2], pCamera[1], pCamera[0]};
+                }
             }
-            const int v = std::max(static_cast<int>(pHistogram[nDepth]), 1);
-            paint(pPixel, v, nRowStart + x);
+            if constexpr (kDepth != DepthPass::Skipped) {
+                if (HasHistogramEntry(nDepth)) {
+                    // A nearness of 0 is raised to 1: the farthest pixels drawn stay visible.
+                    const int v = std::max(static_cast<int>(c.pHistogram[nDepth]), 1);
+                    DepthPassPaint<kDepth>(v, nLabel, c, pixel);
+                }
+            }
+            pPixel[0] = pixel.b;
+            pPixel[1] = pixel.g;
+            pPixel[2] = pixel.r;
         }
+        std::memset(pPixel, 0, c.nStride - nRowBytes);  // row padding
     }
 }
 
-void RunDepthPass(const FrameRows& rows, const CompositionSettings& settings, int nSkeletonState,
-                  const float* pHistogram) {
-    switch (ChooseDepthPaint(settings, nSkeletonState)) {
-        case DepthPaint::Nothing:
-            return;
-        case DepthPaint::CalibrationRed:
-            ForEachPixelWithDepth(rows, pHistogram, [](uint8_t* p, int v, size_t) {
-                p[0] = 0;
-                p[1] = 0;
-                p[2] = static_cast<uint8_t>(v);
-            });
-            return;
-        case DepthPaint::Grey:
-            ForEachPixelWithDepth(rows, pHistogram, [](uint8_t* p, int v, size_t) {
-                p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
-            });
-            return;
-        case DepthPaint::UserColours: {
-            if (rows.maps.labels == nullptr) {
-                return;  // every label 0: nothing to colour
-            }
-            const uint16_t* pLabels = rows.maps.labels;
-            ForEachPixelWithDepth(rows, pHistogram, [pLabels](uint8_t* p, int v, size_t nIndex) {
-                const unsigned nLabel = pLabels[nIndex];
-                if (nLabel == 0) {
-                    return;
-                }
-                const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
-                const float fNearness = static_cast<float>(v);
-                p[0] = static_cast<uint8_t>(fNearness * pFactors[0]);
-                p[1] = static_cast<uint8_t>(fNearness * pFactors[1]);
-                p[2] = static_cast<uint8_t>(fNearness * pFactors[2]);
-            });
-            return;
-        }
-        case DepthPaint::InvertedDepth: {
-            // Near is dark: the very nearest (v = 255) comes out black and so transparent.
-            const int nThreshold = settings.nDepthThreshold;
-            ForEachPixelWithDepth(rows, pHistogram, [nThreshold](uint8_t* p, int v, size_t) {
-                if (v >= nThreshold) {
-                    p[0] = p[1] = p[2] = static_cast<uint8_t>(255 - v);
-                }
-            });
-            return;
-        }
+template <ImagePass kImage>
+void ComposeRowsFor(DepthPass depth, const WalkContext& c) {
+    switch (depth) {
+        case DepthPass::Skipped:
+            return ComposeRows<kImage, DepthPass::Skipped>(c);
+        case DepthPass::CalibrationRed:
+            return ComposeRows<kImage, DepthPass::CalibrationRed>(c);
+        case DepthPass::Grey:
+            return ComposeRows<kImage, DepthPass::Grey>(c);
+        case DepthPass::UserColours:
+            return ComposeRows<kImage, DepthPass::UserColours>(c);
+        case DepthPass::InvertedDepth:
+            return ComposeRows<kImage, DepthPass::InvertedDepth>(c);
     }
 }
 
@@ -218,16 +257,32 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
     }
     // The effects of the previous frame may have halved the header.
     SetFrameHeader(pFrame, maps.width, maps.height);
-    std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
+    BuildDepthHistogram(maps, afDepthHistogram.data());
 
-    float* pHistogram = afDepthHistogram.data();
-    BuildDepthHistogram(maps, pHistogram);
-
-    const FrameRows rows{maps, FramePixels(pFrame), FrameStride(pFrame)};
-    const int nMode = settings.nDisplayMode;
-    if (nMode == DISPLAY_IMAGE_DEPTH || nMode == DISPLAY_IMAGE) {
-        RunImagePass(rows, settings, pHistogram);
+    const ImagePass image = ChooseImagePass(maps, settings);
+    const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);
+    if (image == ImagePass::Skipped && depth == DepthPass::Skipped) {
+        std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
+        return true;
     }
-    RunDepthPass(rows, settings, nSkeletonState, pHistogram);
+    const WalkContext context{maps,
+                              afDepthHistogram.data(),
+                              FramePixels(pFrame),
+                              FrameStride(pFrame),
+                              std::min(maps.width, std::max(maps.imageWidth, 0)),
+                              std::min(maps.height, std::max(maps.imageHeight, 0)),
+                              static_cast<float>(settings.nImageThreshold),
+                              settings.nDepthThreshold};
+    switch (image) {
+        case ImagePass::Skipped:
+            ComposeRowsFor<ImagePass::Skipped>(depth, context);
+            break;
+        case ImagePass::NearOrWithoutDepth:
+            ComposeRowsFor<ImagePass::NearOrWithoutDepth>(depth, context);
+            break;
+        case ImagePass::UsersOnly:
+            ComposeRowsFor<ImagePass::UsersOnly>(depth, context);
+            break;
+    }
     return true;
 }

@@ -1,0 +1,111 @@
+// The composition of one frame, per display mode and Labeling, against the memory floor: a
+// plain copy of the same bytes (the three maps read, the frame written), timed in the same
+// iterations so that both see the same machine. Counters: floor_us, the floor's time per
+// frame, and x_floor, composition time / floor time.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench_frames.h"
+#include "viewer/frame_buffer.h"
+#include "viewer/frame_buffers.h"
+#include "viewer/frame_composition.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::vector<BenchFrame>& FramesOf(int width, int height) {
+    static std::map<std::pair<int, int>, std::vector<BenchFrame>> cache;
+    auto [it, bInserted] = cache.try_emplace({width, height});
+    if (bInserted) {
+        std::string source;
+        it->second = LoadBenchFrames(width, height, source);
+        std::fprintf(stderr, "%d x %d frames: %s\n", width, height, source.c_str());
+    }
+    return it->second;
+}
+
+struct Buffers {
+    BITMAPINFOHEADER* pFrame = nullptr;
+    BITMAPINFOHEADER* pPrevFrame = nullptr;
+    Buffers(int width, int height) { PrepareFrameBuffers(pFrame, pPrevFrame, width, height); }
+    ~Buffers() {
+        std::free(pFrame);
+        std::free(pPrevFrame);
+    }
+};
+
+// The floor: the camera image copied into the frame; the depth and label maps copied, piece
+// by piece, into a scratch area small enough to stay in the first-level cache, so that they
+// are read whole at copy speed without adding writes to memory.
+void CopyFloor(const BenchFrame& frame, BITMAPINFOHEADER* pFrame) {
+    static uint8_t aScratch[8192];
+    std::memcpy(FramePixels(pFrame), frame.rgb.data(), frame.rgb.size());
+    for (const auto* pMap : {&frame.depth_mm, &frame.labels}) {
+        const auto* pBytes = reinterpret_cast<const uint8_t*>(pMap->data());
+        const size_t nBytes = pMap->size() * sizeof(uint16_t);
+        for (size_t i = 0; i < nBytes; i += sizeof aScratch) {
+            std::memcpy(aScratch, pBytes + i, std::min(sizeof aScratch, nBytes - i));
+            benchmark::ClobberMemory();
+        }
+    }
+    benchmark::ClobberMemory();
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Args: width, height, display mode, Labeling.
+void BM_Compose(benchmark::State& state) {
+    const auto& frames = FramesOf(int(state.range(0)), int(state.range(1)));
+    const CompositionSettings settings{int(state.range(2)), BOOL(state.range(3)), 20, 200};
+    Buffers buffers(frames[0].width, frames[0].height);
+    Buffers floorBuffers(frames[0].width, frames[0].height);
+    double dComposeSeconds = 0;
+    double dFloorSeconds = 0;
+    size_t nFrame = 0;
+    for (auto _ : state) {
+        const BenchFrame& frame = frames[nFrame++ % frames.size()];
+        Clock::time_point start = Clock::now();
+        ComposeFramePixels(frame.Maps(), settings, 0, g_afDepthHistogram, buffers.pFrame);
+        benchmark::ClobberMemory();
+        const double dCompose = SecondsSince(start);
+        state.SetIterationTime(dCompose);
+        dComposeSeconds += dCompose;
+
+        start = Clock::now();
+        CopyFloor(frame, floorBuffers.pFrame);
+        dFloorSeconds += SecondsSince(start);
+    }
+    state.counters["floor_us"] =
+        benchmark::Counter(dFloorSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_floor"] = dFloorSeconds > 0 ? dComposeSeconds / dFloorSeconds : 0;
+}
+
+void ComposeArgs(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"w", "h", "mode", "labeling"});
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{320, 240}}) {
+        for (int nMode = 0; nMode <= 5; ++nMode) {
+            for (int bLabeling : {0, 1}) {
+                bench->Args({w, h, nMode, bLabeling});
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_Compose)->Apply(ComposeArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
