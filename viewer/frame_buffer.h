@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 
 #include "platform/bitmap_info.h"
 
@@ -48,8 +48,7 @@ inline BITMAPINFOHEADER* AllocateFrame(int width, int height) {
     if (block == nullptr) {
         return nullptr;
     }
-    auto* pFrame = static_cast<BITMAPINFOHEADER*>(block);
-    std::memset(pFrame, 0, sizeof(BITMAPINFOHEADER));
+    auto* pFrame = new (block) BITMAPINFOHEADER{};
     SetFrameHeader(pFrame, width, height);
     return pFrame;
 }
