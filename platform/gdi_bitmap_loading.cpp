@@ -10,9 +10,6 @@
 
 namespace {
 
-// Resource ids are 16-bit; a name pointer at or below this value carries an id, not text.
-constexpr uintptr_t kLargestResourceId = 0xFFFF;
-
 uint32_t ReadLittleEndian(const QByteArray& data, qsizetype offset, int bytes) {
     uint32_t value = 0;
     for (int i = bytes - 1; i >= 0; --i) {
@@ -61,28 +58,20 @@ HBITMAP BitmapFromFile(const QString& path) {
 
 }  // namespace
 
-HBITMAP LoadBitmapW(HINSTANCE, int resourceId) {
-    if (resourceId <= 0 || static_cast<uintptr_t>(resourceId) > kLargestResourceId) {
+HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR lpBitmapName) {
+    if (lpBitmapName == nullptr || !IS_INTRESOURCE(lpBitmapName)) {
         return nullptr;
     }
+    const auto resourceId = static_cast<unsigned>(reinterpret_cast<uintptr_t>(lpBitmapName));
     return BitmapFromFile(QStringLiteral(":/res/images/bitmap_%1.bmp").arg(resourceId));
 }
 
-HBITMAP LoadBitmapW(HINSTANCE hInstance, const wchar_t* resourceName) {
-    const auto packed = reinterpret_cast<uintptr_t>(resourceName);
-    if (packed > kLargestResourceId) {
-        return nullptr;
-    }
-    return LoadBitmapW(hInstance, static_cast<int>(packed));
-}
-
-HBITMAP LoadImageW(HINSTANCE hInstance, const wchar_t* path, UINT type, int cx, int cy,
-                   UINT flags) {
+HBITMAP LoadImageW(HINSTANCE hInstance, LPCWSTR path, UINT type, int cx, int cy, UINT flags) {
     if (hInstance != nullptr || path == nullptr || type != IMAGE_BITMAP || cx != 0 || cy != 0 ||
         (flags & LR_LOADFROMFILE) == 0) {
         return nullptr;
     }
-    const QString filePath = QString::fromWCharArray(path);
+    const QString filePath = QString::fromUtf16(path);
     // Only real files: the program's embedded pictures are not reachable through a path.
     if (filePath.isEmpty() || filePath.startsWith(QLatin1Char(':'))) {
         return nullptr;

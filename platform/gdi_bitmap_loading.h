@@ -5,14 +5,12 @@
 
 #include "platform/win_types.h"
 
-// The embedded picture of bitmap resource `resourceId`; null when there is none. Every module
-// handle (and null) means the program itself.
-HBITMAP LoadBitmapW(HINSTANCE hInstance, int resourceId);
-// The same for a resource named by an integer packed into the pointer, the way resource ids
-// travel as names; a named (string) resource does not exist here and gives null.
-HBITMAP LoadBitmapW(HINSTANCE hInstance, const wchar_t* resourceName);
+// The embedded picture of the bitmap resource named by MAKEINTRESOURCEW(id); null when there is
+// none. Resources named by a string do not exist here. Every module handle (and null) means the
+// program itself.
+HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
 
 // Loads the BMP file at `path` at its natural size: `hInstance` null, `type` IMAGE_BITMAP,
 // `cx` and `cy` 0 and LR_LOADFROMFILE set in `flags`; other arguments give null. Null too when
 // the file cannot be read or is not a bitmap.
-HBITMAP LoadImageW(HINSTANCE hInstance, const wchar_t* path, UINT type, int cx, int cy, UINT flags);
+HBITMAP LoadImageW(HINSTANCE hInstance, LPCWSTR path, UINT type, int cx, int cy, UINT flags);

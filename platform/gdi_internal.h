@@ -19,8 +19,8 @@ struct BitmapObject final : PlatformBitmap {
     BitmapObject(QImage pixels, int reportedBitsPerPixel, bool isStock = false)
         : stock(isStock), image(std::move(pixels)), bitsPerPixel(reportedBitsPerPixel) {}
 
-    // Owned by the layer for the whole run: DeleteObject leaves it alone, any number of device
-    // contexts may hold it, and nothing is ever drawn into it.
+    // Owned by the layer for the whole run: DeleteObject leaves it alone and any number of device
+    // contexts may hold it. Nothing is ever drawn into the stock bitmap.
     const bool stock;
     QImage image;      // QImage::Format_RGB32, alpha byte 0xFF
     int bitsPerPixel;  // what GetObjectW reports: a loaded file's depth, else the display's

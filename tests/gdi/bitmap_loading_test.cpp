@@ -83,16 +83,16 @@ protected:
     void SetUp() override { m_objects = platform::LiveGdiObjectCount(); }
     void TearDown() override { EXPECT_EQ(platform::LiveGdiObjectCount(), m_objects); }
 
-    std::wstring Write(const QString& name, const QByteArray& bytes) {
+    std::u16string Write(const QString& name, const QByteArray& bytes) {
         const QString path = m_folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-        return path.toStdWString();
+        return path.toStdU16String();
     }
-    std::wstring PathOf(const QString& name) { return m_folder.filePath(name).toStdWString(); }
+    std::u16string PathOf(const QString& name) { return m_folder.filePath(name).toStdU16String(); }
 
-    static HBITMAP LoadFile(const std::wstring& path) {
+    static HBITMAP LoadFile(const std::u16string& path) {
         return LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
     }
 
@@ -188,16 +188,16 @@ TEST_F(BitmapLoading, WhatIsNoBitmapGivesNull) {
     const QByteArray whole = BmpFile(24, kColours, {});
     ASSERT_TRUE(QDir(m_folder.path()).mkdir("folder.bmp"));
 
-    for (const std::wstring& path :
+    for (const std::u16string& path :
          {PathOf("picture.bmp"), Write("text.bmp", "not a picture at all, just words"),
           Write("truncated.bmp", whole.left(40)), Write("empty.bmp", QByteArray()),
           PathOf("folder.bmp"), PathOf("missing.bmp")}) {
-        EXPECT_EQ(LoadFile(path), nullptr) << QString::fromStdWString(path).toStdString();
+        EXPECT_EQ(LoadFile(path), nullptr) << QString::fromStdU16String(path).toStdString();
     }
 }
 
 TEST_F(BitmapLoading, LoadImageTakesOnlyFilesAtTheirNaturalSize) {
-    const std::wstring path = Write("colours.bmp", BmpFile(24, kColours, {}));
+    const std::u16string path = Write("colours.bmp", BmpFile(24, kColours, {}));
     int module = 0;
     const HINSTANCE someModule = reinterpret_cast<HINSTANCE>(&module);
     constexpr UINT kIcon = 1;
@@ -208,19 +208,18 @@ TEST_F(BitmapLoading, LoadImageTakesOnlyFilesAtTheirNaturalSize) {
     EXPECT_EQ(LoadImageW(someModule, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageW(nullptr, nullptr, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(
-        LoadImageW(nullptr, L":/res/images/bitmap_9002.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+        LoadImageW(nullptr, u":/res/images/bitmap_9002.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
         nullptr);
 }
 
 TEST_F(BitmapLoading, ResourcesLoadByIdWithTheirOwnDepth) {
-    HBITMAP indexed = LoadBitmapW(nullptr, 9001);
+    HBITMAP indexed = LoadBitmapW(nullptr, MAKEINTRESOURCEW(9001));
     ASSERT_NE(indexed, nullptr);
     EXPECT_EQ(Describe(indexed).bmBitsPixel, 4);
     EXPECT_EQ(PixelsOf(indexed), Resolve(kIndices, kPalette));
 
     int module = 0;
-    HBITMAP colours =
-        LoadBitmapW(reinterpret_cast<HINSTANCE>(&module), reinterpret_cast<const wchar_t*>(9002));
+    HBITMAP colours = LoadBitmapW(reinterpret_cast<HINSTANCE>(&module), MAKEINTRESOURCEW(9002));
     ASSERT_NE(colours, nullptr);
     EXPECT_EQ(Describe(colours).bmBitsPixel, 24);
     EXPECT_EQ(PixelsOf(colours), kColours);
@@ -230,10 +229,9 @@ TEST_F(BitmapLoading, ResourcesLoadByIdWithTheirOwnDepth) {
 }
 
 TEST_F(BitmapLoading, UnknownResourcesGiveNull) {
-    EXPECT_EQ(LoadBitmapW(nullptr, 9003), nullptr);
-    EXPECT_EQ(LoadBitmapW(nullptr, 0), nullptr);
-    EXPECT_EQ(LoadBitmapW(nullptr, 9001 + 0x10000), nullptr);
-    EXPECT_EQ(LoadBitmapW(nullptr, L"BITMAP_9001"), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(9003)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCEW(0)), nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, u"BITMAP_9001"), nullptr);
 }
 
 // The program's hand-sign pictures, once they are part of the build: 48 x 48, the left-hand
@@ -243,7 +241,7 @@ TEST_F(BitmapLoading, HandSignPicturesHaveTheirSizesAndDepths) {
         GTEST_SKIP() << "the hand-sign pictures are not embedded yet";
     }
     for (int id = 129; id <= 134; ++id) {
-        HBITMAP bitmap = LoadBitmapW(nullptr, id);
+        HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(id));
         ASSERT_NE(bitmap, nullptr) << id;
         const BITMAP record = Describe(bitmap);
         EXPECT_EQ(record.bmWidth, 48) << id;

@@ -64,12 +64,13 @@ TEST_F(DeviceContexts, WindowContextsNeedARegisteredPictureAndTheirOwnWindow) {
 }
 
 TEST_F(DeviceContexts, AWindowThatWithdrewItsPictureIsNoLongerDrawnOn) {
-    auto window = std::make_unique<FakeWindow>(2, 2);
-    const HWND hwnd = window->Handle();
-    HDC hdc = GetDC(hwnd);
-    window.reset();
+    FakeWindow window(2, 2);
+    HDC hdc = GetDC(window.Handle());
+    platform::UnregisterWindowSurface(window.Handle());
+
     EXPECT_EQ(PatBlt(hdc, 0, 0, 2, 2, BLACKNESS), FALSE);
-    EXPECT_EQ(ReleaseDC(hwnd, hdc), 1);
+    EXPECT_EQ(window.At(0, 0), kUntouched);
+    EXPECT_EQ(ReleaseDC(window.Handle(), hdc), 1);
 }
 
 TEST_F(DeviceContexts, MemoryContextsAreDeletedNotReleased) {
