@@ -5,5 +5,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-build}
 sanitize=${2:-}
 jobs=$(nproc)
-cmake -S "$top" -B "$top/$dir" -G Ninja -DSALTIRO_SANITIZE="$sanitize" >/dev/null
+# Benchmarks are built in the plain tree only: sanitizers make their figures meaningless.
+bench=ON
+[ -n "$sanitize" ] && bench=OFF
+cmake -S "$top" -B "$top/$dir" -G Ninja -DSALTIRO_SANITIZE="$sanitize" -DSALTIRO_BUILD_BENCH=$bench >/dev/null
 cmake --build "$top/$dir" -j "$jobs"
