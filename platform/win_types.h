@@ -112,8 +112,9 @@ using HMENU = PlatformMenu*;
 using HMODULE = PlatformModule*;
 using HINSTANCE = PlatformModule*;
 
-// A function found by GetProcAddress; cast it to its real signature before calling.
-using FARPROC = intptr_t (*)();
+// A function found by GetProcAddress; cast it (reinterpret_cast) to its real signature before
+// calling. It has no arguments and no result so that the cast compiles without warnings.
+using FARPROC = void (*)();
 
 // A resource named by number, where a resource name is expected.
 inline LPCWSTR MAKEINTRESOURCEW(int id) {

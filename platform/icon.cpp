@@ -1,0 +1,79 @@
+#include "platform/icon.h"
+
+#include <QFile>
+#include <QPainter>
+#include <map>
+#include <memory>
+
+#include "platform/dialog_widget.h"
+#include "platform/icon_internal.h"
+#include "platform/win_app.h"
+#include "platform/window_api.h"
+#include "platform/window_registry.h"
+#include "platform/wnd.h"
+
+namespace {
+
+QString IconResourcePath(UINT id) {
+    return QStringLiteral(":/res/images/icon_%1.png").arg(id);
+}
+
+// Icons are shared: loaded once, never destroyed.
+HICON SharedIcon(UINT id) {
+    static std::map<UINT, std::unique_ptr<PlatformIcon>> icons;
+    auto found = icons.find(id);
+    if (found != icons.end()) {
+        return found->second.get();
+    }
+    const QString path = IconResourcePath(id);
+    if (!QFile::exists(path)) {
+        return nullptr;
+    }
+    auto icon = std::make_unique<PlatformIcon>();
+    icon->icon = QIcon(path);
+    if (icon->icon.isNull()) {
+        return nullptr;
+    }
+    HICON handle = icon.get();
+    icons.emplace(id, std::move(icon));
+    return handle;
+}
+
+}  // namespace
+
+namespace platform {
+
+QIcon ApplicationIcon() {
+    const QString path = IconResourcePath(128);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+}  // namespace platform
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+    return SharedIcon(nIDResource);
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
+    platform::WindowRecord* record =
+        platform::FindWindowRecord(pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr);
+    if (record == nullptr) {
+        return;
+    }
+    if (auto* dialog = dynamic_cast<platform::DialogWidget*>(record->widget.data())) {
+        m_painter = dialog->CurrentPainter();
+    }
+}
+
+CPaintDC::~CPaintDC() = default;
+
+BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
+    auto* painter = static_cast<QPainter*>(m_painter);
+    if (painter == nullptr || hIcon == nullptr) {
+        return FALSE;
+    }
+    const int width = GetSystemMetrics(SM_CXICON);
+    const int height = GetSystemMetrics(SM_CYICON);
+    painter->drawPixmap(x, y, hIcon->icon.pixmap(width, height));
+    return TRUE;
+}

@@ -1,0 +1,15 @@
+// One user interface for the whole test program, on Qt's offscreen platform unless the caller
+// chose another.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/win_app.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testing::InitGoogleTest(&argc, argv);
+    platform::UserInterface ui(argc, argv);
+    return RUN_ALL_TESTS();
+}
