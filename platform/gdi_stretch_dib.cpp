@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,27 @@ bool IsSupportedPicture(const BITMAPINFOHEADER& header) {
 inline uint32_t PixelFromBgr(const uint8_t* bgr) {
     return 0xFF000000u | (static_cast<uint32_t>(bgr[2]) << 16) |
            (static_cast<uint32_t>(bgr[1]) << 8) | bgr[0];
+}
+
+// Four pixels at a time from three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+void ConvertRow(const uint8_t* bgr, uint32_t* pixels, size_t count) {
+    static_assert(std::endian::native == std::endian::little, "words are read little-endian");
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, bgr += 12) {
+        uint32_t w0;
+        uint32_t w1;
+        uint32_t w2;
+        std::memcpy(&w0, bgr, 4);
+        std::memcpy(&w1, bgr + 4, 4);
+        std::memcpy(&w2, bgr + 8, 4);
+        pixels[i] = 0xFF000000u | (w0 & 0x00FFFFFFu);
+        pixels[i + 1] = 0xFF000000u | (w0 >> 24) | ((w1 & 0x0000FFFFu) << 8);
+        pixels[i + 2] = 0xFF000000u | (w1 >> 16) | ((w2 & 0x000000FFu) << 16);
+        pixels[i + 3] = 0xFF000000u | (w2 >> 8);
+    }
+    for (; i < count; ++i, bgr += 3) {
+        pixels[i] = PixelFromBgr(bgr);
+    }
 }
 
 }  // namespace
@@ -59,7 +81,7 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
         }
     }
     const auto* pictureBits = static_cast<const uint8_t*>(bits);
-    const int64_t firstSourceColumn = xSrc + columns.first;  // for sameWidth
+    const int64_t firstSourceColumn = xSrc + columns.first;  // when the widths are the same
     uint8_t* targetBits = target->bits();
     const int64_t targetStride = target->bytesPerLine();
 
@@ -75,10 +97,7 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
         }
         const uint8_t* stored = pictureBits + (pictureHeight - 1 - sourceRow) * stride;
         if (sameWidth) {
-            const uint8_t* bgr = stored + 3 * firstSourceColumn;
-            for (size_t i = 0; i < count; ++i, bgr += 3) {
-                targetRow[i] = PixelFromBgr(bgr);
-            }
+            ConvertRow(stored + 3 * firstSourceColumn, targetRow, count);
         } else {
             for (size_t i = 0; i < count; ++i) {
                 targetRow[i] = PixelFromBgr(stored + sourceOffsets[i]);
