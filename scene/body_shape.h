@@ -1,0 +1,25 @@
+#pragma once
+// A body as the renderer draws it: spheres and capsules around the joints, each with the part
+// of the body (and so the colour) it stands for. Every joint lies inside a shape, so a joint
+// projects onto its own user's pixels unless something nearer hides it.
+
+#include <vector>
+
+#include "scene/body_pose.h"
+#include "scene/vec3.h"
+
+namespace scene {
+
+enum class BodyPart { Head, Skin, Shirt, Trousers, Shoes };
+
+struct BodyShape {
+    bool capsule = false;  // else a sphere around `a`
+    Vec3 a, b;             // b: the capsule's other end
+    float radius = 0;
+    BodyPart part = BodyPart::Skin;
+};
+
+// Appends the shapes of one body of height `height` in pose `pose` to `shapes`.
+void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>& shapes);
+
+}  // namespace scene

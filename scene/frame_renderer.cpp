@@ -1,0 +1,522 @@
+#include "scene/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace scene {
+namespace {
+
+constexpr float kNoSurface = std::numeric_limits<float>::infinity();
+
+struct Direction {
+    float x, y, z;
+};
+
+// Towards the light that brightens surfaces turned to it: above, left of and behind the sensor.
+constexpr Direction kLight{-0.3638f, 0.5717f, -0.7352f};
+
+// `factor` is positive: only the top needs a limit.
+inline uint8_t Shade(uint8_t channel, float factor) {
+    return static_cast<uint8_t>(std::min(channel * factor, 255.0f));
+}
+
+inline void PutColor(uint8_t* pixel, Rgb color, float factor) {
+    pixel[0] = Shade(color.r, factor);
+    pixel[1] = Shade(color.g, factor);
+    pixel[2] = Shade(color.b, factor);
+}
+
+inline float Lit(Direction normal) {
+    const float diffuse =
+        std::max(0.0f, normal.x * kLight.x + normal.y * kLight.y + normal.z * kLight.z);
+    return 0.42f + 0.62f * diffuse;
+}
+
+// The colour of a point on the head, from its outward normal: a face turned to the sensor
+// with eyes and mouth, hair on top and behind.
+Rgb HeadColor(Direction n, const BodyColors& colors) {
+    const bool face = n.z < -0.3f && n.y < 0.42f;
+    if (!face) {
+        return colors.hair;
+    }
+    const float side = std::fabs(n.x);
+    if (n.z < -0.75f && n.y > 0.1f && n.y < 0.26f && side > 0.2f && side < 0.42f) {
+        return Rgb{38, 28, 26};
+    }
+    if (n.z < -0.8f && n.y > -0.46f && n.y < -0.36f && side < 0.2f) {
+        return Rgb{168, 82, 78};
+    }
+    return colors.skin;
+}
+
+Rgb PartColor(BodyPart part, const BodyColors& colors) {
+    switch (part) {
+        case BodyPart::Skin:
+        case BodyPart::Head:
+            return colors.skin;
+        case BodyPart::Shirt:
+            return colors.shirt;
+        case BodyPart::Trousers:
+            return colors.trousers;
+        case BodyPart::Shoes:
+            return colors.shoes;
+    }
+    return colors.skin;
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(const SceneDescription& scene)
+    : scene_(scene),
+      minDepth_(static_cast<float>(scene.sensor.min_depth_mm)),
+      maxDepth_(static_cast<float>(scene.sensor.max_depth_mm)) {}
+
+CameraProjection FrameRenderer::ProjectionFor(int width, int height) const {
+    return CameraProjection(width, height, DegreesToRadians(scene_.sensor.fov_h_deg),
+                            DegreesToRadians(scene_.sensor.fov_v_deg));
+}
+
+const FrameRenderer::Backdrop& FrameRenderer::BackdropFor(int width, int height) {
+    for (const Backdrop& backdrop : backdrops_) {
+        if (backdrop.width == width && backdrop.height == height) {
+            return backdrop;
+        }
+    }
+    Backdrop& backdrop = backdrops_[nextBackdrop_];
+    nextBackdrop_ = (nextBackdrop_ + 1) % static_cast<int>(backdrops_.size());
+    backdrop.width = width;
+    backdrop.height = height;
+    BuildBackdrop(backdrop);
+    return backdrop;
+}
+
+void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
+    const int w = backdrop.width, h = backdrop.height;
+    const CameraProjection projection = ProjectionFor(w, h);
+    backdrop.rayX.resize(w);
+    backdrop.rayY.resize(h);
+    backdrop.rayXf.resize(w);
+    for (int i = 0; i < w; ++i) {
+        backdrop.rayX[i] = (i + 0.5 - projection.centreX()) / projection.focalX();
+        backdrop.rayXf[i] = static_cast<float>(backdrop.rayX[i]);
+    }
+    backdrop.rayYf.resize(h);
+    for (int j = 0; j < h; ++j) {
+        backdrop.rayY[j] = (projection.centreY() - (j + 0.5)) / projection.focalY();
+        backdrop.rayYf[j] = static_cast<float>(backdrop.rayY[j]);
+    }
+    const size_t pixels = static_cast<size_t>(w) * h;
+    backdrop.distance.assign(pixels, kNoSurface);
+    backdrop.depth_mm.assign(pixels, 0);
+    backdrop.rgb.assign(pixels * 3, 0);
+
+    const Background& bg = scene_.background;
+    const SensorSettings& sensor = scene_.sensor;
+    for (int j = 0; j < h; ++j) {
+        const double ry = backdrop.rayY[j];
+        for (int i = 0; i < w; ++i) {
+            const double rx = backdrop.rayX[i];
+            double best = std::numeric_limits<double>::infinity();
+            Rgb color{36, 38, 44};
+            double factor = 1.0;
+
+            if (bg.has_wall) {
+                best = bg.wall_z;
+                const double x = rx * best, y = ry * best;
+                const double height = std::clamp((y - bg.floor_y) / 2500.0, 0.0, 1.0);
+                const double spot =
+                    std::exp(-(x * x + (y - 300.0) * (y - 300.0)) / (1800.0 * 1800.0));
+                color = bg.wall_color;
+                factor = (0.78 + 0.3 * height) * (1.0 + 0.18 * spot);
+            }
+            if (ry < 0) {
+                const double t = bg.floor_y / ry;
+                if (t < best) {
+                    best = t;
+                    const double x = rx * t;
+                    const bool tile = (static_cast<int64_t>(std::floor(x / 600.0)) +
+                                       static_cast<int64_t>(std::floor(t / 600.0))) %
+                                          2 !=
+                                      0;
+                    color = bg.floor_color;
+                    factor = (1.1 - 0.35 * std::clamp((t - 1000.0) / 5000.0, 0.0, 1.0)) *
+                             (tile ? 0.93 : 1.0);
+                }
+            }
+            for (const Box& box : bg.boxes) {
+                // Slabs along the ray (rx, ry, 1); the axis that enters last gives the face.
+                const double origin[3] = {0, 0, 0};
+                const double dir[3] = {rx, ry, 1.0};
+                const double lo[3] = {box.min.x, box.min.y, box.min.z};
+                const double hi[3] = {box.max.x, box.max.y, box.max.z};
+                double enter = 0, leave = std::numeric_limits<double>::infinity();
+                int face = -1;
+                bool hit = true;
+                for (int axis = 0; axis < 3 && hit; ++axis) {
+                    if (std::fabs(dir[axis]) < 1e-12) {
+                        hit = origin[axis] >= lo[axis] && origin[axis] <= hi[axis];
+                        continue;
+                    }
+                    double t0 = (lo[axis] - origin[axis]) / dir[axis];
+                    double t1 = (hi[axis] - origin[axis]) / dir[axis];
+                    if (t0 > t1) {
+                        std::swap(t0, t1);
+                    }
+                    if (t0 > enter) {
+                        enter = t0;
+                        face = axis;
+                    }
+                    leave = std::min(leave, t1);
+                    hit = enter <= leave;
+                }
+                if (hit && face >= 0 && enter < best) {
+                    best = enter;
+                    color = box.color;
+                    if (face == 1) {
+                        factor = dir[1] < 0 ? 1.12 : 0.6;  // seen from above: the lit top
+                    } else if (face == 2) {
+                        factor = 0.95;
+                    } else {
+                        factor = 0.78;
+                    }
+                }
+            }
+
+            const size_t p = static_cast<size_t>(j) * w + i;
+            PutColor(&backdrop.rgb[p * 3], color, static_cast<float>(factor));
+            if (std::isfinite(best)) {
+                backdrop.distance[p] = static_cast<float>(best);
+                if (best >= sensor.min_depth_mm && best <= sensor.max_depth_mm) {
+                    backdrop.depth_mm[p] = static_cast<uint16_t>(std::lround(best));
+                }
+            }
+        }
+    }
+}
+
+inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
+                                      const PlacedShape& placed, SceneFrame& out) const {
+    const BodyShape& shape = placed.shape;
+    const Vec3& a = shape.a;
+    // Outward normal at the hit: from the nearest point of the axis (or the centre).
+    const float px = rx * z - a.x, py = ry * z - a.y, pz = z - a.z;
+    const float s = std::clamp(
+        (px * placed.axisX + py * placed.axisY + pz * placed.axisZ) * placed.inverseAxisSquared,
+        0.0f, 1.0f);
+    const Direction n{(px - s * placed.axisX) * placed.inverseRadius,
+                      (py - s * placed.axisY) * placed.inverseRadius,
+                      (pz - s * placed.axisZ) * placed.inverseRadius};
+    const Rgb color =
+        shape.part == BodyPart::Head ? HeadColor(n, placed.body->user->colors) : placed.color;
+    PutColor(&out.rgb[pixel * 3], color, Lit(n));
+    if (z >= minDepth_ && z <= maxDepth_) {
+        out.depth_mm[pixel] = static_cast<uint16_t>(z + 0.5f);
+        out.labels[pixel] = placed.body->label;
+    } else {
+        out.depth_mm[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
+        out.labels[pixel] = 0;
+    }
+}
+
+void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int height,
+                           SceneFrame& out) {
+    const Backdrop& backdrop = BackdropFor(width, height);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    PrepareTarget(backdrop, out);
+
+    // The shapes, and for every body the span of each row its shapes can reach.
+    shapes_.clear();
+    spans_.assign(bodies.size() * static_cast<size_t>(height), RowSpan{});
+    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
+        const PlacedBody& body = bodies[bodyIndex];
+        RowSpan* spans = &spans_[bodyIndex * height];
+        bodyShapes_.clear();
+        AppendBodyShapes(body.pose, body.user->height_mm, bodyShapes_);
+        for (const BodyShape& shape : bodyShapes_) {
+            const Area area = ShapeArea(shape, width, height);
+            if (area.left > area.right || area.top > area.bottom) {
+                continue;
+            }
+            for (int j = area.top; j <= area.bottom; ++j) {
+                spans[j].first = std::min(spans[j].first, area.left);
+                spans[j].last = std::max(spans[j].last, area.right);
+            }
+            PlacedShape placed{shape, &body, PartColor(shape.part, body.user->colors)};
+            placed.axisX = shape.b.x - shape.a.x;
+            placed.axisY = shape.b.y - shape.a.y;
+            placed.axisZ = shape.b.z - shape.a.z;
+            const float axisSquared = placed.axisX * placed.axisX + placed.axisY * placed.axisY +
+                                      placed.axisZ * placed.axisZ;
+            placed.inverseAxisSquared =
+                shape.capsule && axisSquared > 1e-6f ? 1.0f / axisSquared : 0.0f;
+            placed.inverseRadius = 1.0f / shape.radius;
+            shapes_.push_back(placed);
+        }
+    }
+    if (shapes_.empty()) {
+        return;
+    }
+
+    // Depth first, colour after: each pixel is shaded once, by the shape that won it. Only
+    // the spans the bodies can reach take part.
+    zbuffer_.resize(pixels);
+    owner_.resize(pixels);
+    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
+        for (int j = 0; j < height; ++j) {
+            const RowSpan& span = spans_[bodyIndex * height + j];
+            if (span.first > span.last) {
+                continue;
+            }
+            const size_t row = static_cast<size_t>(j) * width;
+            std::copy(backdrop.distance.begin() + row + span.first,
+                      backdrop.distance.begin() + row + span.last + 1,
+                      zbuffer_.begin() + row + span.first);
+            std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+        }
+    }
+    for (size_t index = 0; index < shapes_.size(); ++index) {
+        RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
+    }
+    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
+        for (int j = 0; j < height; ++j) {
+            const RowSpan& span = spans_[bodyIndex * height + j];
+            if (span.first > span.last) {
+                continue;
+            }
+            RowSpan& dirty = dirty_[j];
+            dirty.first = std::min(dirty.first, span.first);
+            dirty.last = std::max(dirty.last, span.last);
+            const size_t row = static_cast<size_t>(j) * width;
+            const float ry = backdrop.rayYf[j];
+            for (int i = span.first; i <= span.last; ++i) {
+                const int32_t owner = owner_[row + i];
+                if (owner >= 0) {
+                    ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
+                               out);
+                }
+            }
+        }
+    }
+}
+
+void FrameRenderer::PrepareTarget(const Backdrop& backdrop, SceneFrame& out) {
+    const int width = backdrop.width, height = backdrop.height;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    // A frame this renderer drew last time only needs the pixels the bodies took put back.
+    const bool known = &out == lastTarget_ && out.width == width && out.height == height &&
+                       out.depth_mm.size() == pixels && out.rgb.size() == pixels * 3 &&
+                       out.labels.size() == pixels && out.depth_mm.data() == lastDepth_ &&
+                       out.rgb.data() == lastRgb_ && out.labels.data() == lastLabels_ &&
+                       static_cast<int>(dirty_.size()) == height;
+    if (known) {
+        for (int j = 0; j < height; ++j) {
+            const RowSpan& span = dirty_[j];
+            if (span.first > span.last) {
+                continue;
+            }
+            const size_t from = static_cast<size_t>(j) * width + span.first;
+            const size_t to = static_cast<size_t>(j) * width + span.last + 1;
+            std::copy(backdrop.depth_mm.begin() + from, backdrop.depth_mm.begin() + to,
+                      out.depth_mm.begin() + from);
+            std::copy(backdrop.rgb.begin() + from * 3, backdrop.rgb.begin() + to * 3,
+                      out.rgb.begin() + from * 3);
+            std::fill(out.labels.begin() + from, out.labels.begin() + to, 0);
+        }
+    } else {
+        out.width = width;
+        out.height = height;
+        out.depth_mm = backdrop.depth_mm;
+        out.rgb = backdrop.rgb;
+        out.labels.assign(pixels, 0);
+    }
+    dirty_.assign(height, RowSpan{});
+    lastTarget_ = &out;
+    lastDepth_ = out.depth_mm.data();
+    lastRgb_ = out.rgb.data();
+    lastLabels_ = out.labels.data();
+}
+
+FrameRenderer::Area FrameRenderer::ShapeArea(const BodyShape& shape, int width, int height) const {
+    const double r = shape.radius;
+    const Vec3& a = shape.a;
+    const Vec3& b = shape.capsule ? shape.b : shape.a;
+    const double minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
+    const double minY = std::min(a.y, b.y) - r, maxY = std::max(a.y, b.y) + r;
+    const double minZ = std::min(a.z, b.z) - r, maxZ = std::max(a.z, b.z) + r;
+    if (maxZ <= 1.0) {
+        return Area{};  // wholly behind the sensor
+    }
+    if (minZ <= 1.0) {
+        return Area{0, 0, width - 1, height - 1};
+    }
+    // The extremes of x/z and y/z over the shape's box lie at its corners.
+    const CameraProjection projection = ProjectionFor(width, height);
+    const double lowX = std::min(minX / minZ, minX / maxZ);
+    const double highX = std::max(maxX / minZ, maxX / maxZ);
+    const double lowY = std::min(minY / minZ, minY / maxZ);
+    const double highY = std::max(maxY / minZ, maxY / maxZ);
+    Area area;
+    area.left = std::max(
+        0, static_cast<int>(std::floor(projection.centreX() + lowX * projection.focalX())) - 1);
+    area.right = std::min(
+        width - 1,
+        static_cast<int>(std::ceil(projection.centreX() + highX * projection.focalX())) + 1);
+    area.top = std::max(
+        0, static_cast<int>(std::floor(projection.centreY() - highY * projection.focalY())) - 1);
+    area.bottom = std::min(
+        height - 1,
+        static_cast<int>(std::ceil(projection.centreY() - lowY * projection.focalY())) + 1);
+    return area;
+}
+
+namespace {
+
+// Columns [first, last] of a row whose ray direction x lies where a quadratic
+// a2 u^2 + 2 a1 u + a0 is >= 0, when that set is a bounded interval; false otherwise.
+bool QuadraticSpan(double a2, double a1, double a0, double& low, double& high) {
+    if (a2 >= -1e-12) {
+        return false;
+    }
+    const double disc = a1 * a1 - a2 * a0;
+    if (disc < 0) {
+        low = 1.0;
+        high = -1.0;  // empty
+        return true;
+    }
+    const double root = std::sqrt(disc);
+    // a2 < 0: the polynomial is >= 0 between its roots.
+    low = (-a1 + root) / a2;
+    high = (-a1 - root) / a2;
+    if (low > high) {
+        std::swap(low, high);
+    }
+    return true;
+}
+
+}  // namespace
+
+void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Backdrop& backdrop) {
+    const int w = backdrop.width, h = backdrop.height;
+    const double r = shape.radius;
+    const Vec3& a = shape.a;
+    const Vec3& b = shape.capsule ? shape.b : shape.a;
+
+    const CameraProjection projection = ProjectionFor(w, h);
+    const Area area = ShapeArea(shape, w, h);
+    const int i0 = area.left, i1 = area.right, j0 = area.top, j1 = area.bottom;
+
+    const double rr = r * r;
+    const double bax = b.x - a.x, bay = b.y - a.y, baz = b.z - a.z;
+    const double baba = bax * bax + bay * bay + baz * baz;
+    const bool sphere = !shape.capsule || baba < 1e-6;
+    // With oa = -a (from a to the sensor) and w = ba x oa, a ray d = (rx, ry, 1) meets the
+    // infinite cylinder around the axis where |q|^2 t^2 + 2 (w.q) t + k0 = 0, q = ba x d:
+    // free of the cancellation the expanded dot-product form suffers from.
+    const double oax = -a.x, oay = -a.y, oaz = -a.z;
+    const double wx = bay * oaz - baz * oay, wy = baz * oax - bax * oaz, wz = bax * oay - bay * oax;
+    const double k0 = wx * wx + wy * wy + wz * wz - rr * baba;
+    const double baoa = bax * oax + bay * oay + baz * oaz;
+    const double ccA = double{a.x} * a.x + double{a.y} * a.y + double{a.z} * a.z - rr;
+    const double ccB = double{b.x} * b.x + double{b.y} * b.y + double{b.z} * b.z - rr;
+    // The per-pixel work runs in single precision: ample for millimetres at a few metres.
+    const Vec3 fa = a, fb = b;
+    const float fbax = static_cast<float>(bax), fbay = static_cast<float>(bay),
+                fbaz = static_cast<float>(baz), fbaba = static_cast<float>(baba);
+    const float fwx = static_cast<float>(wx), fwy = static_cast<float>(wy),
+                fwz = static_cast<float>(wz);
+    const float fk0 = static_cast<float>(k0), fbaoa = static_cast<float>(baoa);
+    const float fccA = static_cast<float>(ccA), fccB = static_cast<float>(ccB);
+
+    for (int j = j0; j <= j1; ++j) {
+        const double ry = backdrop.rayY[j];
+        // The row's rays that meet the (infinite) outline, as a span of ray directions: the
+        // test below is a quadratic in the ray's x.
+        double low, high;
+        bool bounded;
+        if (sphere) {
+            const double e = ry * a.y + a.z;
+            bounded = QuadraticSpan(double{a.x} * a.x - ccA, a.x * e, e * e - (ry * ry + 1.0) * ccA,
+                                    low, high);
+        } else {
+            // q = q0 + u q1 for the ray (u, ry, 1).
+            const double q0x = bay - baz * ry, q0y = -bax, q0z = bax * ry;
+            const double q1y = baz, q1z = -bay;
+            const double A = wx * q0x + wy * q0y + wz * q0z, B = wy * q1y + wz * q1z;
+            const double C = q0x * q0x + q0y * q0y + q0z * q0z, D = q0y * q1y + q0z * q1z;
+            const double E = q1y * q1y + q1z * q1z;
+            bounded = QuadraticSpan(B * B - k0 * E, A * B - k0 * D, A * A - k0 * C, low, high);
+        }
+        int first = i0, last = i1;
+        if (bounded) {
+            if (low > high) {
+                continue;
+            }
+            first = std::max(first, static_cast<int>(std::floor(projection.centreX() - 0.5 +
+                                                                low * projection.focalX())) -
+                                        1);
+            last = std::min(last, static_cast<int>(std::ceil(projection.centreX() - 0.5 +
+                                                             high * projection.focalX())) +
+                                      1);
+        }
+        if (first > last) {
+            continue;
+        }
+        // Distances for the whole span first, in a form the compiler turns into vector code
+        // (no branches), then the depth test.
+        const int count = last - first + 1;
+        rowDistances_.resize(static_cast<size_t>(count));
+        float* distances = rowDistances_.data();
+        const float* rays = backdrop.rayXf.data() + first;
+        const float fry = static_cast<float>(ry);
+        const float ddRow = fry * fry + 1.0f;
+        const float eA = fry * fa.y + fa.z;
+        if (sphere) {
+            for (int k = 0; k < count; ++k) {
+                const float rx = rays[k];
+                const float dd = rx * rx + ddRow;
+                const float bA = rx * fa.x + eA;
+                const float hA = bA * bA - dd * fccA;
+                const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
+                distances[k] = (hA >= 0.0f) & (tA > 0.0f) ? tA : kNoSurface;
+            }
+        } else {
+            const float qx = fbay - fbaz * fry;
+            const float bdRow = fbay * fry + fbaz;
+            const float eB = fry * fb.y + fb.z;
+            for (int k = 0; k < count; ++k) {
+                const float rx = rays[k];
+                const float qy = fbaz * rx - fbax, qz = fbax * fry - fbay * rx;
+                const float k2 = qx * qx + qy * qy + qz * qz;
+                const float k1 = fwx * qx + fwy * qy + fwz * qz;
+                const float disc = k1 * k1 - k2 * fk0;
+                const float tBody = (-k1 - std::sqrt(std::max(disc, 0.0f))) / k2;
+                const float along = fbaoa + tBody * (fbax * rx + bdRow);
+                const bool body =
+                    (disc >= 0.0f) & (tBody > 0.0f) & (along > 0.0f) & (along < fbaba);
+                // Past an end of the cylinder: the end caps decide.
+                const float dd = rx * rx + ddRow;
+                const float bA = rx * fa.x + eA;
+                const float hA = bA * bA - dd * fccA;
+                const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
+                const float bB = rx * fb.x + eB;
+                const float hB = bB * bB - dd * fccB;
+                const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
+                const float capA = (hA >= 0.0f) & (tA > 0.0f) ? tA : kNoSurface;
+                const float capB = (hB >= 0.0f) & (tB > 0.0f) ? tB : kNoSurface;
+                const float cap = capA < capB ? capA : capB;
+                distances[k] = body ? tBody : cap;
+            }
+        }
+        const size_t row = static_cast<size_t>(j) * w + first;
+        float* depths = zbuffer_.data() + row;
+        int32_t* owners = owner_.data() + row;
+        for (int k = 0; k < count; ++k) {
+            const bool nearer = distances[k] < depths[k];
+            depths[k] = nearer ? distances[k] : depths[k];
+            owners[k] = nearer ? index : owners[k];
+        }
+    }
+}
+
+}  // namespace scene

@@ -1,0 +1,64 @@
+#pragma once
+// Handlers registered by OpenNI (or an application through it), called with the arguments of
+// one event. Safe to use from several threads; a handler may register or unregister handlers
+// of the same list while it is being called, and one unregistered during a call is not called
+// after its removal.
+
+#include <XnTypes.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace scene_module {
+
+template <typename Handler>
+class CallbackList {
+public:
+    XnCallbackHandle Add(Handler handler, void* cookie) {
+        std::lock_guard lock(mutex_);
+        auto entry = std::make_shared<Entry>(Entry{handler, cookie, ++lastId_, true});
+        entries_.push_back(entry);
+        return reinterpret_cast<XnCallbackHandle>(static_cast<uintptr_t>(entry->id));
+    }
+
+    void Remove(XnCallbackHandle handle) {
+        std::lock_guard lock(mutex_);
+        const auto id = reinterpret_cast<uintptr_t>(handle);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if ((*it)->id == id) {
+                (*it)->active = false;
+                entries_.erase(it);
+                return;
+            }
+        }
+    }
+
+    // Calls every handler as call(handler, cookie).
+    template <typename Call>
+    void Raise(Call&& call) {
+        std::lock_guard lock(mutex_);
+        const std::vector<std::shared_ptr<Entry>> snapshot = entries_;
+        for (const auto& entry : snapshot) {
+            if (entry->active) {
+                call(entry->handler, entry->cookie);
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        Handler handler;
+        void* cookie;
+        uintptr_t id;
+        bool active;
+    };
+
+    // Recursive: handlers run under the lock, so that a removal returns only once no call of
+    // the removed handler is under way, and they may change the list themselves.
+    std::recursive_mutex mutex_;
+    std::vector<std::shared_ptr<Entry>> entries_;
+    uintptr_t lastId_ = 0;
+};
+
+}  // namespace scene_module

@@ -1,0 +1,113 @@
+#include "scene/module/scene_exports.h"
+
+#include "scene/module/scene_depth_node.h"
+#include "scene/module/scene_image_node.h"
+#include "scene/module/scene_node_identity.h"
+#include "scene/module/scene_source.h"
+#include "scene/module/scene_user_node.h"
+
+namespace scene_module {
+
+void SceneDepthExport::GetDescription(XnProductionNodeDescription* description) {
+    *description = SceneNodeDescription(XN_NODE_TYPE_DEPTH);
+}
+
+XnStatus SceneDepthExport::EnumerateProductionTrees(xn::Context&, xn::NodeInfoList& trees,
+                                                    xn::EnumerationErrors*) {
+    XnProductionNodeDescription description = SceneNodeDescription(XN_NODE_TYPE_DEPTH);
+    return trees.Add(description, nullptr, nullptr);
+}
+
+XnStatus SceneDepthExport::Create(xn::Context&, const XnChar*, const XnChar*, xn::NodeInfoList*,
+                                  const XnChar*, xn::ModuleProductionNode** instance) {
+    XnStatus status = XN_STATUS_OK;
+    std::shared_ptr<SceneWorld> world = SceneWorld::Open(status);
+    if (!world) {
+        return status;
+    }
+    *instance = new SceneDepthNode(std::move(world));
+    return XN_STATUS_OK;
+}
+
+void SceneDepthExport::Destroy(xn::ModuleProductionNode* instance) {
+    delete instance;
+}
+
+void SceneDependentExport::GetDescription(XnProductionNodeDescription* description) {
+    *description = SceneNodeDescription(type_);
+}
+
+XnStatus SceneDependentExport::EnumerateProductionTrees(xn::Context& context,
+                                                        xn::NodeInfoList& trees,
+                                                        xn::EnumerationErrors* errors) {
+    xn::Query query;
+    query.SetVendor(kVendor);
+    query.SetName(kProductName);
+    xn::NodeInfoList depthTrees;
+    XnStatus status =
+        context.EnumerateProductionTrees(XN_NODE_TYPE_DEPTH, &query, depthTrees, errors);
+    if (status != XN_STATUS_OK) {
+        return status;
+    }
+    XnProductionNodeDescription description = SceneNodeDescription(type_);
+    // Depth nodes that exist come first, so that a new node joins the scene already playing
+    // rather than opening a second one.
+    for (const bool existing : {true, false}) {
+        for (xn::NodeInfoList::Iterator it = depthTrees.Begin(); it != depthTrees.End(); ++it) {
+            xn::NodeInfo depth = *it;
+            xn::ProductionNode instance;
+            const bool exists = depth.GetInstance(instance) == XN_STATUS_OK && instance.IsValid();
+            if (exists != existing) {
+                continue;
+            }
+            xn::NodeInfoList needed;
+            status = needed.AddNode(depth);
+            if (status == XN_STATUS_OK) {
+                status = trees.Add(description, nullptr, &needed);
+            }
+            if (status != XN_STATUS_OK) {
+                return status;
+            }
+        }
+    }
+    return trees.IsEmpty() ? XnStatus{XN_STATUS_NO_NODE_PRESENT} : XnStatus{XN_STATUS_OK};
+}
+
+XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*,
+                                      xn::NodeInfoList* neededTrees, const XnChar*,
+                                      xn::ModuleProductionNode** instance) {
+    std::shared_ptr<SceneWorld> world;
+    if (neededTrees != nullptr) {
+        for (xn::NodeInfoList::Iterator it = neededTrees->Begin(); it != neededTrees->End(); ++it) {
+            xn::NodeInfo depth = *it;
+            xn::ProductionNode node;
+            if (depth.GetInstance(node) != XN_STATUS_OK || !node.IsValid() ||
+                !IsSceneSensorNode(node.GetHandle(), XN_NODE_TYPE_DEPTH)) {
+                continue;
+            }
+            SceneWorld* shared = nullptr;
+            if (xnGetGeneralProperty(node.GetHandle(), kWorldProperty, sizeof shared, &shared) ==
+                    XN_STATUS_OK &&
+                shared != nullptr) {
+                world = shared->shared_from_this();
+                break;
+            }
+        }
+    }
+    if (!world) {
+        LogSceneProblem("a scene node needs a scene sensor depth node to build on");
+        return XN_STATUS_NO_NODE_PRESENT;
+    }
+    if (type_ == XN_NODE_TYPE_IMAGE) {
+        *instance = new SceneImageNode(std::move(world));
+    } else {
+        *instance = new SceneUserNode(std::move(world));
+    }
+    return XN_STATUS_OK;
+}
+
+void SceneDependentExport::Destroy(xn::ModuleProductionNode* instance) {
+    delete instance;
+}
+
+}  // namespace scene_module

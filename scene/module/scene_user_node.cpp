@@ -1,0 +1,647 @@
+#include "scene/module/scene_user_node.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scene/camera_projection.h"
+#include "scene/module/map_copy.h"
+#include "scene/module/scene_source.h"
+
+namespace scene_module {
+namespace {
+
+XnStatus StatusOf(scene::TrackerStatus status) {
+    switch (status) {
+        case scene::TrackerStatus::Ok:
+            return XN_STATUS_OK;
+        case scene::TrackerStatus::NoSuchUser:
+            return XN_STATUS_NO_SUCH_USER;
+        case scene::TrackerStatus::NotCalibrated:
+            return XN_STATUS_INVALID_OPERATION;
+        case scene::TrackerStatus::WrongPose:
+            return XN_STATUS_BAD_PARAM;
+    }
+    return XN_STATUS_ERROR;
+}
+
+bool InProfile(XnSkeletonProfile profile, scene::Joint joint) {
+    using scene::Joint;
+    switch (profile) {
+        case XN_SKEL_PROFILE_NONE:
+            return false;
+        case XN_SKEL_PROFILE_ALL:
+            return true;
+        case XN_SKEL_PROFILE_UPPER:
+            return joint == Joint::Head || joint == Joint::Neck || joint == Joint::Torso ||
+                   joint == Joint::LeftShoulder || joint == Joint::LeftElbow ||
+                   joint == Joint::LeftHand || joint == Joint::RightShoulder ||
+                   joint == Joint::RightElbow || joint == Joint::RightHand;
+        case XN_SKEL_PROFILE_LOWER:
+            return joint == Joint::Torso || joint == Joint::LeftHip || joint == Joint::LeftKnee ||
+                   joint == Joint::LeftFoot || joint == Joint::RightHip ||
+                   joint == Joint::RightKnee || joint == Joint::RightFoot;
+        case XN_SKEL_PROFILE_HEAD_HANDS:
+            return joint == Joint::Head || joint == Joint::LeftHand || joint == Joint::RightHand;
+    }
+    return false;
+}
+
+constexpr XnCalibrationStatus kFailedCalibration = XN_CALIBRATION_STATUS_TORSO;
+
+}  // namespace
+
+SceneUserNode::SceneUserNode(std::shared_ptr<SceneWorld> world) : SceneGenerator(std::move(world)) {
+    for (scene::Joint joint : scene::kAllJoints) {
+        activeJoints_[static_cast<int>(joint)] = true;
+    }
+    world_->SetUserEventsWanted(true);
+    Attach({});
+}
+
+SceneUserNode::~SceneUserNode() {
+    Detach();
+    world_->SetUserEventsWanted(false);
+}
+
+bool SceneUserNode::PoseDetectionOffered() const {
+    return world_->WithSession(
+        [](const scene::SceneSession& session) { return session.scene().sensor.pose_detection; });
+}
+
+XnBool SceneUserNode::IsCapabilitySupported(const XnChar* name) {
+    if (std::strcmp(name, XN_CAPABILITY_SKELETON) == 0) {
+        return TRUE;
+    }
+    if (std::strcmp(name, XN_CAPABILITY_POSE_DETECTION) == 0) {
+        return PoseDetectionOffered();
+    }
+    return FALSE;
+}
+
+xn::ModulePoseDetectionInteface* SceneUserNode::GetPoseDetectionInteface() {
+    return PoseDetectionOffered() ? this : nullptr;
+}
+
+void SceneUserNode::ReadFrame(const scene::SceneSession& session) {
+    const scene::SceneFrame& frame = session.depthFrame();
+    const bool mirror = world_->Mirrored(MapKind::Depth);
+    const scene::CameraProjection projection =
+        session.renderer().ProjectionFor(frame.width, frame.height);
+    std::lock_guard lock(stateMutex_);
+    labels_.resize(frame.labels.size());
+    CopyMap(frame.labels.data(), labels_.data(), frame.width, frame.height, 1, mirror);
+    labelsWidth_ = frame.width;
+    labelsHeight_ = frame.height;
+    labelsFps_ = session.scene().sensor.fps;
+    singleUserLabels_.clear();
+
+    users_.clear();
+    for (int id : session.tracker().PresentUsers()) {
+        const scene::FrameUser* scripted = session.FindUser(id);
+        DeliveredUser user;
+        user.id = static_cast<XnUserID>(id);
+        if (scripted) {
+            for (int slot = 0; slot < scene::kJointCount; ++slot) {
+                const scene::Vec3& p = scripted->pose[slot];
+                user.joints[slot] = XnPoint3D{mirror ? -p.x : p.x, p.y, p.z};
+                user.confidence[slot] = scripted->confidence[slot];
+            }
+        }
+        users_.push_back(user);
+    }
+    ComputeCentres(frame, projection, mirror);
+}
+
+// The centre of mass of a user: the mean of the user's labelled points in real-world
+// coordinates; the origin when no pixel shows the user.
+void SceneUserNode::ComputeCentres(const scene::SceneFrame& frame,
+                                   const scene::CameraProjection& projection, bool mirror) {
+    struct Sum {
+        double x = 0, y = 0, z = 0;
+        size_t count = 0;
+    };
+    std::map<XnLabel, Sum> sums;
+    for (const DeliveredUser& user : users_) {
+        sums[static_cast<XnLabel>(user.id)];
+    }
+    Sum* last = nullptr;
+    XnLabel lastLabel = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * frame.width;
+        for (int x = 0; x < frame.width; ++x) {
+            const XnLabel label = frame.labels[row + x];
+            if (label == 0) {
+                continue;
+            }
+            if (label != lastLabel || last == nullptr) {
+                auto found = sums.find(label);
+                if (found == sums.end()) {
+                    continue;
+                }
+                last = &found->second;
+                lastLabel = label;
+            }
+            const double z = frame.depth_mm[row + x];
+            last->x += (x + 0.5 - projection.centreX()) / projection.focalX() * z;
+            last->y += (projection.centreY() - (y + 0.5)) / projection.focalY() * z;
+            last->z += z;
+            ++last->count;
+        }
+    }
+    for (DeliveredUser& user : users_) {
+        const Sum& sum = sums[static_cast<XnLabel>(user.id)];
+        user.centre = XnPoint3D{0, 0, 0};
+        if (sum.count > 0) {
+            const double x = sum.x / sum.count;
+            user.centre = XnPoint3D{static_cast<XnFloat>(mirror ? -x : x),
+                                    static_cast<XnFloat>(sum.y / sum.count),
+                                    static_cast<XnFloat>(sum.z / sum.count)};
+        }
+    }
+}
+
+void SceneUserNode::AfterNewFrame() {
+    const std::vector<scene::UserEvent> events = world_->TakeUserEvents();
+    if (events.empty()) {
+        return;
+    }
+    const std::string poseName = world_->WithSession(
+        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    for (const scene::UserEvent& event : events) {
+        RaiseEvent(event, poseName);
+    }
+}
+
+void SceneUserNode::RaiseEvent(const scene::UserEvent& event, const std::string& poseName) {
+    const XnUserID id = static_cast<XnUserID>(event.user);
+    const char* pose = poseName.c_str();
+    switch (event.kind) {
+        case scene::UserEventKind::NewUser:
+            userHandlers_.Raise([&](const auto& h, void* c) { h.first(id, c); });
+            break;
+        case scene::UserEventKind::LostUser:
+            userHandlers_.Raise([&](const auto& h, void* c) { h.second(id, c); });
+            break;
+        case scene::UserEventKind::PoseDetected:
+            poseHandlers_.Raise([&](const auto& h, void* c) { h.first(pose, id, c); });
+            poseDetectedHandlers_.Raise([&](auto h, void* c) { h(pose, id, c); });
+            break;
+        case scene::UserEventKind::OutOfPose:
+            poseHandlers_.Raise([&](const auto& h, void* c) { h.second(pose, id, c); });
+            outOfPoseHandlers_.Raise([&](auto h, void* c) { h(pose, id, c); });
+            break;
+        case scene::UserEventKind::CalibrationStart:
+            calibrationHandlers_.Raise([&](const auto& h, void* c) { h.first(id, c); });
+            calibrationStartHandlers_.Raise([&](auto h, void* c) { h(id, c); });
+            break;
+        case scene::UserEventKind::CalibrationEnd: {
+            const XnBool success = event.success ? TRUE : FALSE;
+            const XnCalibrationStatus status =
+                event.success
+                    ? XN_CALIBRATION_STATUS_OK
+                    : (event.aborted ? XN_CALIBRATION_STATUS_MANUAL_ABORT : kFailedCalibration);
+            calibrationHandlers_.Raise([&](const auto& h, void* c) { h.second(id, success, c); });
+            calibrationCompleteHandlers_.Raise([&](auto h, void* c) { h(id, status, c); });
+            break;
+        }
+    }
+}
+
+const SceneUserNode::DeliveredUser* SceneUserNode::FindDelivered(XnUserID user) const {
+    for (const DeliveredUser& delivered : users_) {
+        if (delivered.id == user) {
+            return &delivered;
+        }
+    }
+    return nullptr;
+}
+
+XnUInt16 SceneUserNode::GetNumberOfUsers() {
+    std::lock_guard lock(stateMutex_);
+    return static_cast<XnUInt16>(std::min<size_t>(users_.size(), 0xffff));
+}
+
+XnStatus SceneUserNode::GetUsers(XnUserID* users, XnUInt16& count) {
+    std::lock_guard lock(stateMutex_);
+    // As many as fit; a scene may have more users than a caller has room for.
+    const size_t filled = std::min<size_t>(count, users_.size());
+    for (size_t i = 0; i < filled; ++i) {
+        users[i] = users_[i].id;
+    }
+    count = static_cast<XnUInt16>(filled);
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::GetCoM(XnUserID user, XnPoint3D& com) {
+    std::lock_guard lock(stateMutex_);
+    const DeliveredUser* delivered = FindDelivered(user);
+    if (!delivered) {
+        return XN_STATUS_NO_SUCH_USER;
+    }
+    com = delivered->centre;
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::GetUserPixels(XnUserID user, XnSceneMetaData* metaData) {
+    if (metaData == nullptr || metaData->pMap == nullptr) {
+        return XN_STATUS_NULL_OUTPUT_PTR;
+    }
+    const XnUInt64 timestamp = static_cast<XnUInt64>(world_->TimestampOfTick(frameTick_));
+    std::lock_guard lock(stateMutex_);
+    const XnLabel* data = labels_.data();
+    if (user != 0) {
+        if (!FindDelivered(user)) {
+            return XN_STATUS_NO_SUCH_USER;
+        }
+        auto single = singleUserLabels_.find(user);
+        if (single == singleUserLabels_.end()) {
+            std::vector<XnLabel> own(labels_.size());
+            for (size_t p = 0; p < labels_.size(); ++p) {
+                own[p] = labels_[p] == user ? labels_[p] : 0;
+            }
+            single = singleUserLabels_.emplace(user, std::move(own)).first;
+        }
+        data = single->second.data();
+    }
+    XnMapMetaData& map = *metaData->pMap;
+    map.Res =
+        XnUInt32XYPair{static_cast<XnUInt32>(labelsWidth_), static_cast<XnUInt32>(labelsHeight_)};
+    map.Offset = XnUInt32XYPair{0, 0};
+    map.FullRes = map.Res;
+    map.PixelFormat = XN_PIXEL_FORMAT_GRAYSCALE_16_BIT;
+    map.nFPS = static_cast<XnUInt32>(labelsFps_);
+    if (map.pOutput != nullptr) {
+        map.pOutput->nTimestamp = timestamp;
+        map.pOutput->nFrameID = static_cast<XnUInt32>(frameTick_ + 1);
+        map.pOutput->nDataSize = static_cast<XnUInt32>(labels_.size() * sizeof(XnLabel));
+        map.pOutput->bIsNew = newFrame_ ? TRUE : FALSE;
+    }
+    metaData->pData = data;
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::RegisterUserCallbacks(XnModuleUserHandler newUser,
+                                              XnModuleUserHandler lostUser, void* cookie,
+                                              XnCallbackHandle& handle) {
+    handle = userHandlers_.Add({newUser, lostUser}, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterUserCallbacks(XnCallbackHandle handle) {
+    userHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToUserExit(XnModuleUserHandler handler, void* cookie,
+                                           XnCallbackHandle& handle) {
+    handle = exitHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromUserExit(XnCallbackHandle handle) {
+    exitHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToUserReEnter(XnModuleUserHandler handler, void* cookie,
+                                              XnCallbackHandle& handle) {
+    handle = reEnterHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromUserReEnter(XnCallbackHandle handle) {
+    reEnterHandlers_.Remove(handle);
+}
+
+// Skeleton.
+
+XnBool SceneUserNode::IsJointAvailable(XnSkeletonJoint joint) {
+    return scene::JointFromNumber(static_cast<int>(joint)).has_value();
+}
+
+XnBool SceneUserNode::IsProfileAvailable(XnSkeletonProfile profile) {
+    return profile >= XN_SKEL_PROFILE_NONE && profile <= XN_SKEL_PROFILE_HEAD_HANDS;
+}
+
+XnStatus SceneUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
+    if (!IsProfileAvailable(profile)) {
+        return XN_STATUS_BAD_PARAM;
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        activeJoints_.fill(false);
+        for (scene::Joint joint : scene::kAllJoints) {
+            activeJoints_[static_cast<int>(joint)] = InProfile(profile, joint);
+        }
+    }
+    jointConfigurationHandlers_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::SetJointActive(XnSkeletonJoint joint, XnBool active) {
+    if (!IsJointAvailable(joint)) {
+        return XN_STATUS_BAD_PARAM;
+    }
+    {
+        std::lock_guard lock(stateMutex_);
+        activeJoints_[static_cast<int>(joint)] = active != FALSE;
+    }
+    jointConfigurationHandlers_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+    return XN_STATUS_OK;
+}
+
+XnBool SceneUserNode::IsJointActive(XnSkeletonJoint joint) {
+    if (!IsJointAvailable(joint)) {
+        return FALSE;
+    }
+    std::lock_guard lock(stateMutex_);
+    return activeJoints_[static_cast<int>(joint)];
+}
+
+XnStatus SceneUserNode::RegisterToJointConfigurationChange(XnModuleStateChangedHandler handler,
+                                                           void* cookie, XnCallbackHandle& handle) {
+    handle = jointConfigurationHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromJointConfigurationChange(XnCallbackHandle handle) {
+    jointConfigurationHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::EnumerateActiveJoints(XnSkeletonJoint* joints, XnUInt16& count) {
+    std::lock_guard lock(stateMutex_);
+    XnUInt16 filled = 0;
+    for (scene::Joint joint : scene::kAllJoints) {
+        if (!activeJoints_[static_cast<int>(joint)]) {
+            continue;
+        }
+        if (filled == count) {
+            return XN_STATUS_OUTPUT_BUFFER_OVERFLOW;
+        }
+        joints[filled++] = static_cast<XnSkeletonJoint>(joint);
+    }
+    count = filled;
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::GetSkeletonJoint(XnUserID user, XnSkeletonJoint joint,
+                                         XnSkeletonJointTransformation& transformation) {
+    const XnStatus status = GetSkeletonJointPosition(user, joint, transformation.position);
+    if (status != XN_STATUS_OK) {
+        return status;
+    }
+    return GetSkeletonJointOrientation(user, joint, transformation.orientation);
+}
+
+XnStatus SceneUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
+                                                 XnSkeletonJointPosition& position) {
+    position = XnSkeletonJointPosition{};
+    const bool tracking = IsTracking(user);
+    std::lock_guard lock(stateMutex_);
+    const DeliveredUser* delivered = FindDelivered(user);
+    if (!delivered) {
+        return XN_STATUS_NO_SUCH_USER;
+    }
+    const auto modelled = scene::JointFromNumber(static_cast<int>(joint));
+    if (!modelled) {
+        return XN_STATUS_OK;  // a joint the skeleton does not have: no confidence
+    }
+    const int slot = scene::JointSlot(*modelled);
+    position.position = delivered->joints[slot];
+    const bool active = activeJoints_[static_cast<int>(joint)];
+    position.fConfidence = tracking && active ? delivered->confidence[slot] : 0.0f;
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoint,
+                                                    XnSkeletonJointOrientation& orientation) {
+    orientation = XnSkeletonJointOrientation{};
+    for (int i = 0; i < 3; ++i) {
+        orientation.orientation.elements[i * 4] = 1.0f;  // identity, not measured
+    }
+    std::lock_guard lock(stateMutex_);
+    return FindDelivered(user) ? XnStatus{XN_STATUS_OK} : XnStatus{XN_STATUS_NO_SUCH_USER};
+}
+
+XnBool SceneUserNode::IsTracking(XnUserID user) {
+    return world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().IsTracking(static_cast<int>(user));
+    });
+}
+
+XnBool SceneUserNode::IsCalibrated(XnUserID user) {
+    return world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().IsCalibrated(static_cast<int>(user));
+    });
+}
+
+XnBool SceneUserNode::IsCalibrating(XnUserID user) {
+    return world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().IsCalibrating(static_cast<int>(user));
+    });
+}
+
+XnStatus SceneUserNode::RequestCalibration(XnUserID user, XnBool force) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().RequestCalibration(static_cast<int>(user), force != FALSE);
+    }));
+}
+
+XnStatus SceneUserNode::AbortCalibration(XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().AbortCalibration(static_cast<int>(user));
+    }));
+}
+
+// Calibration data cannot be kept: a scene's calibration is scripted.
+XnStatus SceneUserNode::SaveCalibrationDataToFile(XnUserID, const XnChar*) {
+    return XN_STATUS_NOT_IMPLEMENTED;
+}
+XnStatus SceneUserNode::LoadCalibrationDataFromFile(XnUserID, const XnChar*) {
+    return XN_STATUS_NOT_IMPLEMENTED;
+}
+XnStatus SceneUserNode::SaveCalibrationData(XnUserID, XnUInt32) {
+    return XN_STATUS_NOT_IMPLEMENTED;
+}
+XnStatus SceneUserNode::LoadCalibrationData(XnUserID, XnUInt32) {
+    return XN_STATUS_NOT_IMPLEMENTED;
+}
+XnStatus SceneUserNode::ClearCalibrationData(XnUInt32) {
+    return XN_STATUS_OK;
+}
+XnBool SceneUserNode::IsCalibrationData(XnUInt32) {
+    return FALSE;
+}
+
+XnStatus SceneUserNode::StartTracking(XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().StartTracking(static_cast<int>(user));
+    }));
+}
+
+XnStatus SceneUserNode::StopTracking(XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().StopTracking(static_cast<int>(user));
+    }));
+}
+
+XnStatus SceneUserNode::Reset(XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().ResetUser(static_cast<int>(user));
+    }));
+}
+
+XnBool SceneUserNode::NeedPoseForCalibration() {
+    return world_->WithSession(
+        [](const scene::SceneSession& session) { return session.scene().sensor.pose_required; });
+}
+
+XnStatus SceneUserNode::GetCalibrationPose(XnChar* pose) {
+    if (pose == nullptr) {
+        return XN_STATUS_NULL_OUTPUT_PTR;
+    }
+    // The name has at most 19 characters (the parser sees to it): callers' 20-byte buffers fit.
+    const std::string name = world_->WithSession(
+        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    std::memcpy(pose, name.c_str(), name.size() + 1);
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::SetSmoothing(XnFloat factor) {
+    if (factor < 0.0f || factor > 1.0f) {
+        return XN_STATUS_BAD_PARAM;
+    }
+    std::lock_guard lock(stateMutex_);
+    smoothing_ = factor;  // scripted joints have no noise to smooth
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::RegisterCalibrationCallbacks(XnModuleCalibrationStart start,
+                                                     XnModuleCalibrationEnd end, void* cookie,
+                                                     XnCallbackHandle& handle) {
+    handle = calibrationHandlers_.Add({start, end}, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterCalibrationCallbacks(XnCallbackHandle handle) {
+    calibrationHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToCalibrationInProgress(XnModuleCalibrationInProgress handler,
+                                                        void* cookie, XnCallbackHandle& handle) {
+    handle = calibrationProgressHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromCalibrationInProgress(XnCallbackHandle handle) {
+    calibrationProgressHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToCalibrationComplete(XnModuleCalibrationComplete handler,
+                                                      void* cookie, XnCallbackHandle& handle) {
+    handle = calibrationCompleteHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromCalibrationComplete(XnCallbackHandle handle) {
+    calibrationCompleteHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
+                                                   XnCallbackHandle& handle) {
+    handle = calibrationStartHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromCalibrationStart(XnCallbackHandle handle) {
+    calibrationStartHandlers_.Remove(handle);
+}
+
+// Pose detection.
+
+XnUInt32 SceneUserNode::GetNumberOfPoses() {
+    return 1;
+}
+
+XnStatus SceneUserNode::GetAvailablePoses(XnChar** poses, XnUInt32& count) {
+    return GetAllAvailablePoses(poses, XN_MAX_NAME_LENGTH, count);
+}
+
+XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength, XnUInt32& count) {
+    if (count < 1) {
+        return XN_STATUS_OUTPUT_BUFFER_OVERFLOW;
+    }
+    if (poses == nullptr || poses[0] == nullptr) {
+        return XN_STATUS_NULL_OUTPUT_PTR;
+    }
+    const std::string name = world_->WithSession(
+        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    if (name.size() + 1 > nameLength) {
+        return XN_STATUS_OUTPUT_BUFFER_OVERFLOW;
+    }
+    std::memcpy(poses[0], name.c_str(), name.size() + 1);
+    count = 1;
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::StartPoseDetection(const XnChar* pose, XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().StartPoseDetection(static_cast<int>(user), pose);
+    }));
+}
+
+XnStatus SceneUserNode::StopPoseDetection(XnUserID user) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        return session.tracker().StopPoseDetection(static_cast<int>(user));
+    }));
+}
+
+XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pose) {
+    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+        if (pose == nullptr || session.scene().sensor.pose_name != pose) {
+            return scene::TrackerStatus::WrongPose;
+        }
+        return session.tracker().StopPoseDetection(static_cast<int>(user));
+    }));
+}
+
+XnStatus SceneUserNode::RegisterToPoseDetectionCallbacks(XnModulePoseDetectionCallback start,
+                                                         XnModulePoseDetectionCallback end,
+                                                         void* cookie, XnCallbackHandle& handle) {
+    handle = poseHandlers_.Add({start, end}, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromPoseDetectionCallbacks(XnCallbackHandle handle) {
+    poseHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToPoseDetectionInProgress(
+    XnModulePoseDetectionInProgressCallback handler, void* cookie, XnCallbackHandle& handle) {
+    handle = poseProgressHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromPoseDetectionInProgress(XnCallbackHandle handle) {
+    poseProgressHandlers_.Remove(handle);
+}
+
+XnStatus SceneUserNode::RegisterToPoseDetected(XnModulePoseDetectionCallback handler, void* cookie,
+                                               XnCallbackHandle& handle) {
+    handle = poseDetectedHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+XnStatus SceneUserNode::RegisterToOutOfPose(XnModulePoseDetectionCallback handler, void* cookie,
+                                            XnCallbackHandle& handle) {
+    handle = outOfPoseHandlers_.Add(handler, cookie);
+    return XN_STATUS_OK;
+}
+
+void SceneUserNode::UnregisterFromPoseDetected(XnCallbackHandle handle) {
+    poseDetectedHandlers_.Remove(handle);
+}
+
+void SceneUserNode::UnregisterFromOutOfPose(XnCallbackHandle handle) {
+    outOfPoseHandlers_.Remove(handle);
+}
+
+}  // namespace scene_module

@@ -1,0 +1,320 @@
+#include "scene/module/scene_world.h"
+
+#include <XnOS.h>
+
+#include <algorithm>
+
+#include "scene/module/scene_source.h"
+#include "scene/scene_parser.h"
+
+namespace scene_module {
+namespace {
+
+XnStatus StatusOfLoadFailure(scene::SceneLoadFailure failure) {
+    switch (failure) {
+        case scene::SceneLoadFailure::None:
+            return XN_STATUS_OK;
+        case scene::SceneLoadFailure::NotFound:
+            return XN_STATUS_OS_FILE_NOT_FOUND;
+        case scene::SceneLoadFailure::Unreadable:
+            return XN_STATUS_OS_FILE_READ_FAILED;
+        case scene::SceneLoadFailure::Invalid:
+            return XN_STATUS_CORRUPT_FILE;
+    }
+    return XN_STATUS_ERROR;
+}
+
+std::unique_ptr<scene::SceneSession> LoadSession(const std::string& path, XnStatus& status) {
+    scene::SceneDescription description;
+    const scene::SceneLoadResult result = scene::LoadSceneFile(path, description);
+    status = StatusOfLoadFailure(result.failure);
+    if (!result.ok()) {
+        LogSceneProblem(result.message);
+        return nullptr;
+    }
+    return std::make_unique<scene::SceneSession>(std::move(description));
+}
+
+bool SameSize(const XnMapOutputMode& a, const XnMapOutputMode& b) {
+    return a.nXRes == b.nXRes && a.nYRes == b.nYRes;
+}
+
+}  // namespace
+
+std::shared_ptr<SceneWorld> SceneWorld::Open(XnStatus& status) {
+    const std::optional<std::string> chosen = SceneFromEnvironment();
+    const std::string path = chosen ? *chosen : DefaultScenePath();
+    std::unique_ptr<scene::SceneSession> session = LoadSession(path, status);
+    if (!session) {
+        return nullptr;
+    }
+    return std::shared_ptr<SceneWorld>(
+        new SceneWorld(std::move(session), path, chosen.has_value()));
+}
+
+SceneWorld::SceneWorld(std::unique_ptr<scene::SceneSession> session, std::string path,
+                       bool fromEnvironment)
+    : session_(std::move(session)),
+      path_(std::move(path)),
+      pathFromEnvironment_(fromEnvironment),
+      pacer_(session_->scene().sensor.fps) {
+    ApplyModes();
+    pacerThread_ = std::thread([this] { PacerLoop(); });
+}
+
+SceneWorld::~SceneWorld() {
+    {
+        std::lock_guard lock(mutex_);
+        stopPacer_ = true;
+    }
+    pacerWake_.notify_all();
+    pacerThread_.join();
+}
+
+XnStatus SceneWorld::ChooseScene(const std::string& value) {
+    const std::string path = ResolveScenePath(value);
+    {
+        std::lock_guard lock(mutex_);
+        if (pathFromEnvironment_) {
+            // The environment is how tests and users swap the scene of a fixed configuration.
+            if (path != path_) {
+                LogSceneProblem("scene " + path + " from the configuration is overridden by " +
+                                kSceneEnvironmentVariable + "=" + path_);
+            }
+            return XN_STATUS_OK;
+        }
+        if (generating_ > 0) {
+            LogSceneProblem("cannot switch to scene " + path + " while generating");
+            return XN_STATUS_INVALID_OPERATION;
+        }
+    }
+    XnStatus status = XN_STATUS_OK;
+    std::unique_ptr<scene::SceneSession> session = LoadSession(path, status);
+    if (!session) {
+        return status;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (generating_ > 0) {
+            return XN_STATUS_INVALID_OPERATION;
+        }
+        session_ = std::move(session);
+        path_ = path;
+        worldTick_ = -1;
+        due_ = false;
+        tickStatus_ = XN_STATUS_OK;
+        userEvents_.clear();
+        ApplyModes();
+    }
+    RaiseConfigurationChanged();
+    return XN_STATUS_OK;
+}
+
+std::string SceneWorld::ScenePath() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::vector<XnMapOutputMode> SceneWorld::SupportedModes() const {
+    std::lock_guard lock(mutex_);
+    const scene::SensorSettings& sensor = session_->scene().sensor;
+    const XnUInt32 fps = static_cast<XnUInt32>(sensor.fps);
+    std::vector<XnMapOutputMode> modes = {
+        {static_cast<XnUInt32>(sensor.width), static_cast<XnUInt32>(sensor.height), fps},
+        {640, 480, fps},
+        {320, 240, fps},
+    };
+    for (size_t i = 1; i < modes.size();) {
+        const bool repeated =
+            std::any_of(modes.begin(), modes.begin() + i,
+                        [&](const XnMapOutputMode& m) { return SameSize(m, modes[i]); });
+        if (repeated) {
+            modes.erase(modes.begin() + i);
+        } else {
+            ++i;
+        }
+    }
+    return modes;
+}
+
+XnMapOutputMode SceneWorld::Mode(MapKind kind) const {
+    std::lock_guard lock(mutex_);
+    return kind == MapKind::Depth ? depthMode_.mode : imageMode_.mode;
+}
+
+XnStatus SceneWorld::SetMode(MapKind kind, const XnMapOutputMode& mode) {
+    const std::vector<XnMapOutputMode> supported = SupportedModes();
+    const bool known = std::any_of(supported.begin(), supported.end(),
+                                   [&](const XnMapOutputMode& m) { return SameSize(m, mode); });
+    // The rate only paces the frames (the scene moves one frame per delivered frame), so any
+    // sensible rate is taken.
+    if (!known || mode.nFPS < 1 || mode.nFPS > 120) {
+        LogSceneProblem("map output mode " + std::to_string(mode.nXRes) + "x" +
+                        std::to_string(mode.nYRes) + " at " + std::to_string(mode.nFPS) +
+                        " fps is not offered");
+        return XN_STATUS_BAD_PARAM;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        MapMode& target = kind == MapKind::Depth ? depthMode_ : imageMode_;
+        target.mode = mode;
+        target.chosen = true;
+        ApplyModes();
+    }
+    return XN_STATUS_OK;
+}
+
+void SceneWorld::ApplyModes() {
+    const scene::SensorSettings& sensor = session_->scene().sensor;
+    const XnMapOutputMode own{static_cast<XnUInt32>(sensor.width),
+                              static_cast<XnUInt32>(sensor.height),
+                              static_cast<XnUInt32>(sensor.fps)};
+    if (!depthMode_.chosen) {
+        depthMode_.mode = own;
+    }
+    if (!imageMode_.chosen) {
+        imageMode_.mode = own;
+    }
+    session_->SetMapSizes(
+        static_cast<int>(depthMode_.mode.nXRes), static_cast<int>(depthMode_.mode.nYRes),
+        static_cast<int>(imageMode_.mode.nXRes), static_cast<int>(imageMode_.mode.nYRes));
+    pacer_ = scene::FramePacer(static_cast<int>(depthMode_.mode.nFPS));
+    if (generating_ > 0) {
+        pacer_.Start(scene::FramePacer::Clock::now());
+    }
+    pacerReplanned_ = true;
+    pacerWake_.notify_all();
+}
+
+bool SceneWorld::Mirrored(MapKind kind) const {
+    return kind == MapKind::Depth ? depthMirrored_.load() : imageMirrored_.load();
+}
+
+void SceneWorld::SetMirrored(MapKind kind, bool mirrored) {
+    (kind == MapKind::Depth ? depthMirrored_ : imageMirrored_) = mirrored;
+}
+
+void SceneWorld::StartGenerating() {
+    std::lock_guard lock(mutex_);
+    if (generating_++ == 0) {
+        pacer_.Start(scene::FramePacer::Clock::now());
+        due_ = false;
+        pacerReplanned_ = true;
+    }
+    pacerWake_.notify_all();
+}
+
+void SceneWorld::StopGenerating() {
+    std::lock_guard lock(mutex_);
+    if (generating_ > 0) {
+        --generating_;
+    }
+    pacerWake_.notify_all();
+}
+
+bool SceneWorld::HasNewData(int64_t nodeTick) const {
+    std::lock_guard lock(mutex_);
+    return due_ || worldTick_ > nodeTick;
+}
+
+UpdateOutcome SceneWorld::Update(int64_t& nodeTick,
+                                 const std::function<void(const scene::SceneSession&)>& read) {
+    std::lock_guard lock(mutex_);
+    if (nodeTick >= worldTick_ && due_) {
+        due_ = false;
+        pacer_.FrameTaken(scene::FramePacer::Clock::now());
+        pacerWake_.notify_all();
+        const scene::TickResult result = session_->Advance();
+        worldTick_ = result.tick;
+        if (result.delivered) {
+            tickStatus_ = XN_STATUS_OK;
+            std::vector<scene::UserEvent> events = session_->TakeEvents();
+            if (userEventsWanted_) {
+                userEvents_.insert(userEvents_.end(), events.begin(), events.end());
+            }
+        } else {
+            tickStatus_ = result.failure == scene::WaitFailure::Disconnected
+                              ? XN_STATUS_DEVICE_NOT_CONNECTED
+                              : XN_STATUS_WAIT_DATA_TIMEOUT;
+        }
+    }
+    UpdateOutcome outcome;
+    if (nodeTick >= worldTick_) {
+        return outcome;  // nothing due: the node keeps what it has
+    }
+    nodeTick = worldTick_;
+    outcome.status = tickStatus_;
+    if (tickStatus_ == XN_STATUS_OK) {
+        read(*session_);
+        outcome.newFrame = true;
+    }
+    return outcome;
+}
+
+std::vector<scene::UserEvent> SceneWorld::TakeUserEvents() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(userEvents_, {});
+}
+
+void SceneWorld::SetUserEventsWanted(bool wanted) {
+    std::lock_guard lock(mutex_);
+    userEventsWanted_ = wanted;
+    if (!wanted) {
+        userEvents_.clear();
+    }
+}
+
+void SceneWorld::AttachNode(StateHandlers* newData, std::vector<StateHandlers*> configuration) {
+    std::lock_guard lock(handlersMutex_);
+    nodeHandlers_.emplace_back(newData, std::move(configuration));
+}
+
+void SceneWorld::DetachNode(StateHandlers* newData) {
+    std::lock_guard lock(handlersMutex_);
+    std::erase_if(nodeHandlers_, [&](const auto& node) { return node.first == newData; });
+}
+
+int64_t SceneWorld::TimestampOfTick(int64_t tick) const {
+    std::lock_guard lock(mutex_);
+    const int64_t fps = std::max<int64_t>(1, depthMode_.mode.nFPS);
+    return tick < 0 ? 0 : tick * 1'000'000 / fps;
+}
+
+void SceneWorld::RaiseConfigurationChanged() {
+    std::lock_guard lock(handlersMutex_);
+    for (const auto& node : nodeHandlers_) {
+        for (StateHandlers* handlers : node.second) {
+            handlers->Raise(
+                [](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+        }
+    }
+}
+
+void SceneWorld::PacerLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopPacer_) {
+        if (generating_ == 0 || due_) {
+            pacerWake_.wait(lock);
+            continue;
+        }
+        pacerReplanned_ = false;
+        const auto due = pacer_.NextDue();
+        const bool interrupted = pacerWake_.wait_until(
+            lock, due, [&] { return stopPacer_ || generating_ == 0 || due_ || pacerReplanned_; });
+        if (interrupted) {
+            continue;
+        }
+        due_ = true;
+        lock.unlock();
+        {
+            std::lock_guard handlersLock(handlersMutex_);
+            for (const auto& node : nodeHandlers_) {
+                node.first->Raise(
+                    [](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+            }
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace scene_module

@@ -1,0 +1,124 @@
+#include "scene/motion_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scene {
+namespace {
+
+// Keeps the stretch of each walking step near a natural stride for the body's height.
+constexpr float kStepLengthPerHeight = 0.35f;
+
+}  // namespace
+
+MotionTimeline::MotionTimeline(const UserScript& user, float floorY) {
+    Stance stance{user.start_x, user.start_z, floorY, user.height_mm};
+    BodyPose held = HeldPose(user.start_pose, user.start_hand, stance);
+    AddKey(0.0f, held);
+
+    for (const TimelineEntry& entry : user.timeline) {
+        const float start = static_cast<float>(entry.at);
+        const float frames = static_cast<float>(entry.frames);
+        const float end = start + frames;
+        AddKey(start, held);  // the body rests until the entry begins
+
+        switch (entry.move) {
+            case Move::Stand:
+            case Move::CalibrationPose:
+            case Move::CoverFace:
+            case Move::OpenArms:
+            case Move::HandForward:
+                held = HeldPose(entry.move, entry.hand, stance);
+                AddKey(end, held);
+                break;
+            case Move::Joints:
+                for (const auto& [joint, position] : entry.joints) {
+                    JointOf(held, joint) = position;
+                }
+                AddKey(end, held);
+                break;
+            case Move::Thrust: {
+                BodyPose forward = held;
+                SetArm(forward, stance, entry.hand, ArmShape::Forward);
+                const float half = frames / (2.0f * entry.cycles);
+                for (int cycle = 0; cycle < entry.cycles; ++cycle) {
+                    AddKey(start + (2 * cycle + 1) * half, forward);
+                    AddKey(start + (2 * cycle + 2) * half, held);
+                }
+                break;
+            }
+            case Move::Wave: {
+                // Up in the first fifth, swing for three fifths, down in the last fifth.
+                const float rise = frames * 0.2f;
+                const float swing = frames * 0.6f / (2.0f * entry.cycles);
+                BodyPose out = held;
+                BodyPose in = held;
+                SetArm(out, stance, entry.hand, ArmShape::Raised, 0.07f);
+                SetArm(in, stance, entry.hand, ArmShape::Raised, -0.05f);
+                AddKey(start + rise, out);
+                for (int cycle = 0; cycle < entry.cycles; ++cycle) {
+                    AddKey(start + rise + (2 * cycle + 1) * swing, in);
+                    AddKey(start + rise + (2 * cycle + 2) * swing, out);
+                }
+                AddKey(end, held);
+                break;
+            }
+            case Move::Walk: {
+                const float dx = entry.to_x - stance.x;
+                const float dz = entry.to_z - stance.z;
+                const float distance = std::sqrt(dx * dx + dz * dz);
+                float directionX = 0.0f, directionZ = -1.0f;  // on the spot: towards the sensor
+                if (distance > 1.0f) {
+                    directionX = dx / distance;
+                    directionZ = dz / distance;
+                }
+                const int steps = std::max(
+                    1, static_cast<int>(
+                           std::lround(distance / (kStepLengthPerHeight * stance.height))));
+                const Stance from = stance;
+                for (int step = 1; step < steps; ++step) {
+                    const float t = static_cast<float>(step) / steps;
+                    Stance at = from;
+                    at.x = from.x + dx * t;
+                    at.z = from.z + dz * t;
+                    AddKey(start + frames * t,
+                           StridePose(at, directionX, directionZ, step % 2 == 1));
+                }
+                stance.x = entry.to_x;
+                stance.z = entry.to_z;
+                held = StandingPose(stance);
+                AddKey(end, held);
+                break;
+            }
+        }
+    }
+}
+
+void MotionTimeline::AddKey(float frame, const BodyPose& pose) {
+    // Keys come in frame order. Of two keys on one frame the later holds from that frame on,
+    // which is how a movement of 0 frames jumps.
+    keys_.push_back({frame, pose});
+}
+
+BodyPose MotionTimeline::PoseAt(int frame) const {
+    const float f = static_cast<float>(frame);
+    const auto after =
+        std::upper_bound(keys_.begin(), keys_.end(), f,
+                         [](float value, const PoseKey& key) { return value < key.frame; });
+    if (after == keys_.begin()) {
+        return keys_.front().pose;
+    }
+    if (after == keys_.end()) {
+        return keys_.back().pose;
+    }
+    const PoseKey& a = *(after - 1);
+    const PoseKey& b = *after;
+    const float t = (f - a.frame) / (b.frame - a.frame);
+    BodyPose pose;
+    for (int slot = 0; slot < kJointCount; ++slot) {
+        pose[slot] = Lerp(a.pose[slot], b.pose[slot], t);
+    }
+    return pose;
+}
+
+}  // namespace scene

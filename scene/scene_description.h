@@ -1,0 +1,126 @@
+#pragma once
+// A scene as the parser leaves it: every default filled in, every value checked. Frames are
+// scene frame numbers counted from 0; intervals are half-open, [from, to).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene/skeleton_joint.h"
+#include "scene/vec3.h"
+
+namespace scene {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+enum class ImageFormat { Rgb24, Grayscale8 };
+
+struct SensorSettings {
+    int width = 640;
+    int height = 480;
+    int fps = 30;
+    float fov_h_deg = 57.0f;
+    float fov_v_deg = 43.0f;
+    int min_depth_mm = 400;    // nearer surfaces read as 0, as a real sensor's blind zone does
+    int max_depth_mm = 10000;  // farther surfaces read as 0
+    bool pose_required = false;
+    bool pose_detection = false;  // the user node offers pose detection
+    std::string pose_name = "Psi";
+    ImageFormat image_format = ImageFormat::Rgb24;
+};
+
+struct Box {
+    Vec3 min, max;
+    Rgb color;
+};
+
+struct Background {
+    float floor_y = -900.0f;  // the sensor stands this far above the floor
+    Rgb floor_color{150, 128, 104};
+    bool has_wall = true;
+    float wall_z = 4000.0f;
+    Rgb wall_color{206, 202, 190};
+    std::vector<Box> boxes;
+};
+
+enum class Hand { Right, Left, Both };
+
+// What a timeline entry does. The first five are held poses; Thrust and Wave move a hand and
+// come back to the pose before them; Walk moves the body and ends standing; Joints sets
+// joints to given positions.
+enum class Move {
+    Stand,
+    CalibrationPose,
+    CoverFace,
+    OpenArms,
+    HandForward,
+    Thrust,
+    Wave,
+    Walk,
+    Joints,
+};
+
+struct TimelineEntry {
+    int at = 0;       // the body starts to change here
+    int frames = 10;  // ... and has arrived (or finished the movement) this many frames later
+    Move move = Move::Stand;
+    Hand hand = Hand::Right;
+    int cycles = 1;
+    float to_x = 0, to_z = 0;                    // Walk
+    std::vector<std::pair<Joint, Vec3>> joints;  // Joints: absolute positions
+};
+
+struct ConfidenceDrop {
+    int from = 0, to = 0;
+    std::vector<Joint> joints;
+    float confidence = 0.0f;
+};
+
+struct BodyColors {
+    Rgb skin{222, 170, 138};
+    Rgb hair{62, 42, 28};
+    Rgb shirt{44, 92, 168};
+    Rgb trousers{52, 54, 66};
+    Rgb shoes{34, 30, 28};
+};
+
+struct UserScript {
+    int id = 0;
+    int enter = 0;
+    int exit = 0;  // the user is present in [enter, exit)
+    float height_mm = 1750.0f;
+    BodyColors colors;
+    float start_x = 0.0f, start_z = 2500.0f;  // where the feet stand at first
+    Move start_pose = Move::Stand;
+    Hand start_hand = Hand::Right;
+    std::vector<TimelineEntry> timeline;
+    int calibration_frames = 30;
+    int calibration_failures = 0;  // attempts that fail before one succeeds
+    std::vector<ConfidenceDrop> confidence_drops;
+};
+
+enum class WaitFailure { Timeout, Disconnected };
+
+struct WaitFault {
+    int from = 0, to = 0;
+    WaitFailure kind = WaitFailure::Timeout;
+};
+
+struct SceneDescription {
+    std::string source;  // the file it came from, for messages
+    int length = 0;      // frames
+    bool loop = true;
+    SensorSettings sensor;
+    Background background;
+    std::vector<UserScript> users;
+    std::vector<WaitFault> wait_faults;
+};
+
+// The scene frame shown at the `tick`-th delivered frame (0 for the first): looping scenes
+// start again after their last frame, others hold their last frame.
+int SceneFrameOfTick(const SceneDescription& scene, int64_t tick);
+
+}  // namespace scene

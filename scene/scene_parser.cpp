@@ -1,0 +1,601 @@
+#include "scene/scene_parser.h"
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace scene {
+namespace {
+
+using Json = nlohmann::json;
+
+// A problem at one place of the document; `where` reads like "users[0].height".
+struct SceneError : std::runtime_error {
+    SceneError(const std::string& where, const std::string& problem)
+        : std::runtime_error(where.empty() ? problem : where + ": " + problem) {}
+};
+
+std::string Describe(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) {
+        text = text.substr(0, 37) + "...";
+    }
+    return text;
+}
+
+std::string FormatNumber(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Walks one JSON object: every key read is remembered, so that Finish() can reject the keys
+// nobody asked for (a misspelt key must not be silently ignored).
+class ObjectReader {
+public:
+    ObjectReader(const Json& object, std::string where)
+        : object_(object), where_(std::move(where)) {
+        if (!object_.is_object()) {
+            throw SceneError(where_, "must be an object, found " + Describe(object_));
+        }
+    }
+
+    bool Has(const std::string& key) {
+        used_.insert(key);
+        return object_.contains(key) && !object_.at(key).is_null();
+    }
+    bool HasNull(const std::string& key) const {
+        return object_.contains(key) && object_.at(key).is_null();
+    }
+    const Json& At(const std::string& key) {
+        used_.insert(key);
+        return object_.at(key);
+    }
+    std::string Where(const std::string& key) const {
+        return where_.empty() ? key : where_ + "." + key;
+    }
+
+    double Number(const std::string& key, double fallback, double min, double max) {
+        if (!Has(key)) {
+            return fallback;
+        }
+        return CheckedNumber(At(key), Where(key), min, max);
+    }
+    int Integer(const std::string& key, int fallback, int min, int max) {
+        if (!Has(key)) {
+            return fallback;
+        }
+        return CheckedInteger(At(key), Where(key), min, max);
+    }
+    int RequiredInteger(const std::string& key, int min, int max) {
+        if (!Has(key)) {
+            throw SceneError(Where(key), "is missing");
+        }
+        return CheckedInteger(At(key), Where(key), min, max);
+    }
+    bool Boolean(const std::string& key, bool fallback) {
+        if (!Has(key)) {
+            return fallback;
+        }
+        const Json& value = At(key);
+        if (!value.is_boolean()) {
+            throw SceneError(Where(key), "must be true or false, found " + Describe(value));
+        }
+        return value.get<bool>();
+    }
+    std::string Text(const std::string& key, const std::string& fallback) {
+        if (!Has(key)) {
+            return fallback;
+        }
+        const Json& value = At(key);
+        if (!value.is_string()) {
+            throw SceneError(Where(key), "must be a string, found " + Describe(value));
+        }
+        return value.get<std::string>();
+    }
+    Rgb Color(const std::string& key, Rgb fallback) {
+        if (!Has(key)) {
+            return fallback;
+        }
+        const Json& value = At(key);
+        const std::string where = Where(key);
+        if (!value.is_array() || value.size() != 3) {
+            throw SceneError(where, "must be [red, green, blue], found " + Describe(value));
+        }
+        return Rgb{static_cast<uint8_t>(CheckedInteger(value[0], where + "[0]", 0, 255)),
+                   static_cast<uint8_t>(CheckedInteger(value[1], where + "[1]", 0, 255)),
+                   static_cast<uint8_t>(CheckedInteger(value[2], where + "[2]", 0, 255))};
+    }
+    std::vector<double> Numbers(const std::string& key, size_t count, double min, double max) {
+        const Json& value = At(key);
+        const std::string where = Where(key);
+        if (!value.is_array() || value.size() != count) {
+            throw SceneError(where, "must be a list of " + std::to_string(count) +
+                                        " numbers, found " + Describe(value));
+        }
+        std::vector<double> numbers;
+        for (size_t i = 0; i < count; ++i) {
+            numbers.push_back(
+                CheckedNumber(value[i], where + "[" + std::to_string(i) + "]", min, max));
+        }
+        return numbers;
+    }
+    const Json& Array(const std::string& key) {
+        const Json& value = At(key);
+        if (!value.is_array()) {
+            throw SceneError(Where(key), "must be a list, found " + Describe(value));
+        }
+        return value;
+    }
+
+    void Finish() const {
+        for (const auto& item : object_.items()) {
+            if (!used_.count(item.key())) {
+                throw SceneError(Where(item.key()), "unknown key");
+            }
+        }
+    }
+
+    static double CheckedNumber(const Json& value, const std::string& where, double min,
+                                double max) {
+        if (!value.is_number()) {
+            throw SceneError(where, "must be a number, found " + Describe(value));
+        }
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || number < min || number > max) {
+            throw SceneError(where, "must lie between " + FormatNumber(min) + " and " +
+                                        FormatNumber(max) + ", found " + Describe(value));
+        }
+        return number;
+    }
+    static int CheckedInteger(const Json& value, const std::string& where, int min, int max) {
+        if (!value.is_number_integer()) {
+            throw SceneError(where, "must be a whole number, found " + Describe(value));
+        }
+        const int64_t number = value.get<int64_t>();
+        if (number < min || number > max) {
+            throw SceneError(where, "must lie between " + std::to_string(min) + " and " +
+                                        std::to_string(max) + ", found " + Describe(value));
+        }
+        return static_cast<int>(number);
+    }
+
+private:
+    const Json& object_;
+    std::string where_;
+    std::set<std::string> used_;
+};
+
+constexpr int kMaxFrames = 10'000'000;
+constexpr double kMaxCoordinate = 100'000.0;  // 100 m: anything farther is a typing error
+
+Hand ParseHand(ObjectReader& reader) {
+    const std::string name = reader.Text("hand", "right");
+    if (name == "right") {
+        return Hand::Right;
+    }
+    if (name == "left") {
+        return Hand::Left;
+    }
+    if (name == "both") {
+        return Hand::Both;
+    }
+    throw SceneError(reader.Where("hand"),
+                     "must be \"right\", \"left\" or \"both\", found \"" + name + "\"");
+}
+
+struct MoveName {
+    const char* name;
+    Move move;
+    bool held;  // may also start a user ("pose")
+};
+constexpr MoveName kMoveNames[] = {
+    {"stand", Move::Stand, true},
+    {"calibration_pose", Move::CalibrationPose, true},
+    {"cover_face", Move::CoverFace, true},
+    {"open_arms", Move::OpenArms, true},
+    {"hand_forward", Move::HandForward, true},
+    {"thrust", Move::Thrust, false},
+    {"wave", Move::Wave, false},
+    {"walk", Move::Walk, false},
+};
+
+std::string MoveList(bool heldOnly) {
+    std::string list;
+    for (const MoveName& entry : kMoveNames) {
+        if (heldOnly && !entry.held) {
+            continue;
+        }
+        list += list.empty() ? "" : ", ";
+        list += entry.name;
+    }
+    return list;
+}
+
+Move ParseMove(const std::string& name, const std::string& where, bool heldOnly) {
+    for (const MoveName& entry : kMoveNames) {
+        if (name == entry.name && (entry.held || !heldOnly)) {
+            return entry.move;
+        }
+    }
+    throw SceneError(where,
+                     "unknown movement \"" + name + "\" (known: " + MoveList(heldOnly) + ")");
+}
+
+Vec3 ParsePoint(ObjectReader& reader, const std::string& key) {
+    const std::vector<double> xyz = reader.Numbers(key, 3, -kMaxCoordinate, kMaxCoordinate);
+    return Vec3{static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])};
+}
+
+Joint ParseJointName(const Json& value, const std::string& where) {
+    if (value.is_string()) {
+        if (auto joint = JointFromName(value.get<std::string>())) {
+            return *joint;
+        }
+    }
+    throw SceneError(where, "unknown joint " + Describe(value));
+}
+
+void ParseSensor(const Json& json, SensorSettings& sensor) {
+    ObjectReader reader(json, "sensor");
+    sensor.width = reader.Integer("width", sensor.width, 16, 4096);
+    sensor.height = reader.Integer("height", sensor.height, 16, 4096);
+    sensor.fps = reader.Integer("fps", sensor.fps, 1, 120);
+    if (reader.Has("fov_deg")) {
+        const std::vector<double> fov = reader.Numbers("fov_deg", 2, 1.0, 170.0);
+        sensor.fov_h_deg = static_cast<float>(fov[0]);
+        sensor.fov_v_deg = static_cast<float>(fov[1]);
+    }
+    sensor.min_depth_mm = reader.Integer("min_depth_mm", sensor.min_depth_mm, 0, 65534);
+    sensor.max_depth_mm = reader.Integer("max_depth_mm", sensor.max_depth_mm, 1, 65535);
+    if (sensor.min_depth_mm >= sensor.max_depth_mm) {
+        throw SceneError("sensor", "min_depth_mm must be less than max_depth_mm");
+    }
+    sensor.pose_required = reader.Boolean("pose_required", sensor.pose_required);
+    sensor.pose_detection = reader.Boolean("pose_detection", sensor.pose_required);
+    sensor.pose_name = reader.Text("pose_name", sensor.pose_name);
+    // Callers commonly keep the pose name in a 20-byte buffer; a longer name would overflow it.
+    if (sensor.pose_name.empty() || sensor.pose_name.size() > 19) {
+        throw SceneError(reader.Where("pose_name"), "must have 1 to 19 characters");
+    }
+    for (char c : sensor.pose_name) {
+        if (c < 0x21 || c > 0x7e) {
+            throw SceneError(reader.Where("pose_name"),
+                             "must consist of printable ASCII characters without spaces");
+        }
+    }
+    const std::string format = reader.Text("image_format", "rgb24");
+    if (format == "rgb24") {
+        sensor.image_format = ImageFormat::Rgb24;
+    } else if (format == "grayscale8") {
+        sensor.image_format = ImageFormat::Grayscale8;
+    } else {
+        throw SceneError(reader.Where("image_format"),
+                         "must be \"rgb24\" or \"grayscale8\", found \"" + format + "\"");
+    }
+    reader.Finish();
+}
+
+void ParseBackground(const Json& json, Background& background) {
+    ObjectReader reader(json, "background");
+    if (reader.Has("floor")) {
+        ObjectReader floor(reader.At("floor"), "background.floor");
+        background.floor_y =
+            static_cast<float>(floor.Number("y", background.floor_y, -kMaxCoordinate, -1.0));
+        background.floor_color = floor.Color("color", background.floor_color);
+        floor.Finish();
+    }
+    if (reader.HasNull("back_wall")) {
+        background.has_wall = false;
+    } else if (reader.Has("back_wall")) {
+        ObjectReader wall(reader.At("back_wall"), "background.back_wall");
+        background.wall_z =
+            static_cast<float>(wall.Number("z", background.wall_z, 1.0, kMaxCoordinate));
+        background.wall_color = wall.Color("color", background.wall_color);
+        wall.Finish();
+    }
+    if (reader.Has("boxes")) {
+        const Json& boxes = reader.Array("boxes");
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const std::string where = "background.boxes[" + std::to_string(i) + "]";
+            ObjectReader boxReader(boxes[i], where);
+            Box box;
+            box.min = ParsePoint(boxReader, "min");
+            box.max = ParsePoint(boxReader, "max");
+            box.color = boxReader.Color("color", Rgb{120, 84, 60});
+            boxReader.Finish();
+            if (!(box.min.x < box.max.x && box.min.y < box.max.y && box.min.z < box.max.z)) {
+                throw SceneError(where, "min must be less than max on every axis");
+            }
+            if (box.min.z <= 0) {
+                throw SceneError(where, "must lie in front of the sensor (min z > 0)");
+            }
+            background.boxes.push_back(box);
+        }
+    }
+    reader.Finish();
+}
+
+TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int length) {
+    ObjectReader reader(json, where);
+    TimelineEntry entry;
+    entry.at = reader.RequiredInteger("at", 0, length - 1);
+    entry.frames = reader.Integer("frames", entry.frames, 0, kMaxFrames);
+    const bool hasJoints = reader.Has("joints");
+    const std::string moveName = reader.Text("move", hasJoints ? "joints" : "");
+    if (moveName.empty()) {
+        throw SceneError(where, "needs \"move\" or \"joints\"");
+    }
+    if (hasJoints) {
+        if (moveName != "joints") {
+            throw SceneError(where, "\"joints\" cannot be combined with move \"" + moveName + "\"");
+        }
+        entry.move = Move::Joints;
+        const Json& joints = reader.At("joints");
+        ObjectReader jointReader(joints, where + ".joints");
+        for (const auto& item : joints.items()) {
+            const std::string jointWhere = where + ".joints." + item.key();
+            const auto joint = JointFromName(item.key());
+            if (!joint) {
+                throw SceneError(jointWhere, "unknown joint");
+            }
+            entry.joints.emplace_back(*joint, ParsePoint(jointReader, item.key()));
+        }
+        jointReader.Finish();
+        if (entry.joints.empty()) {
+            throw SceneError(where + ".joints", "names no joint");
+        }
+    } else {
+        entry.move = ParseMove(moveName, reader.Where("move"), false);
+    }
+    entry.hand = ParseHand(reader);
+    entry.cycles = reader.Integer("cycles", 1, 1, 1000);
+    if ((entry.move == Move::Thrust || entry.move == Move::Wave) &&
+        entry.frames < 2 * entry.cycles) {
+        throw SceneError(reader.Where("frames"), "must be at least twice the number of cycles");
+    }
+    if (entry.move == Move::Walk) {
+        if (!reader.Has("to")) {
+            throw SceneError(reader.Where("to"), "is missing: a walk needs its goal [x, z]");
+        }
+        const std::vector<double> to = reader.Numbers("to", 2, -kMaxCoordinate, kMaxCoordinate);
+        entry.to_x = static_cast<float>(to[0]);
+        entry.to_z = static_cast<float>(to[1]);
+        if (entry.to_z <= 0) {
+            throw SceneError(reader.Where("to"), "must lie in front of the sensor (z > 0)");
+        }
+        if (entry.frames < 1) {
+            throw SceneError(reader.Where("frames"), "a walk needs at least 1 frame");
+        }
+    }
+    reader.Finish();
+    return entry;
+}
+
+UserScript ParseUser(const Json& json, size_t index, int length) {
+    const std::string where = "users[" + std::to_string(index) + "]";
+    ObjectReader reader(json, where);
+    UserScript user;
+    user.id = reader.Integer("id", static_cast<int>(index) + 1, 1, 65535);
+    user.enter = reader.Integer("enter", 0, 0, length - 1);
+    user.exit = reader.Integer("exit", length, 1, length);
+    if (user.exit <= user.enter) {
+        throw SceneError(where, "exit (" + std::to_string(user.exit) + ") must come after enter (" +
+                                    std::to_string(user.enter) + ")");
+    }
+    user.height_mm = static_cast<float>(reader.Number("height", user.height_mm, 500.0, 2500.0));
+    if (reader.Has("colors")) {
+        ObjectReader colors(reader.At("colors"), where + ".colors");
+        user.colors.skin = colors.Color("skin", user.colors.skin);
+        user.colors.hair = colors.Color("hair", user.colors.hair);
+        user.colors.shirt = colors.Color("shirt", user.colors.shirt);
+        user.colors.trousers = colors.Color("trousers", user.colors.trousers);
+        user.colors.shoes = colors.Color("shoes", user.colors.shoes);
+        colors.Finish();
+    }
+    if (reader.Has("position")) {
+        const std::vector<double> position =
+            reader.Numbers("position", 2, -kMaxCoordinate, kMaxCoordinate);
+        user.start_x = static_cast<float>(position[0]);
+        user.start_z = static_cast<float>(position[1]);
+        if (user.start_z <= 0) {
+            throw SceneError(reader.Where("position"), "must lie in front of the sensor (z > 0)");
+        }
+    }
+    if (reader.Has("pose")) {
+        user.start_pose = ParseMove(reader.Text("pose", ""), reader.Where("pose"), true);
+    }
+    user.start_hand = ParseHand(reader);
+    if (reader.Has("timeline")) {
+        const Json& timeline = reader.Array("timeline");
+        for (size_t i = 0; i < timeline.size(); ++i) {
+            const std::string entryWhere = where + ".timeline[" + std::to_string(i) + "]";
+            TimelineEntry entry = ParseTimelineEntry(timeline[i], entryWhere, length);
+            if (!user.timeline.empty()) {
+                const TimelineEntry& previous = user.timeline.back();
+                const int64_t previousEnd = int64_t{previous.at} + previous.frames;
+                if (entry.at < previousEnd) {
+                    throw SceneError(entryWhere + ".at",
+                                     "starts at frame " + std::to_string(entry.at) +
+                                         ", before the entry before it ends (frame " +
+                                         std::to_string(previousEnd) + ")");
+                }
+            }
+            user.timeline.push_back(std::move(entry));
+        }
+    }
+    if (reader.Has("calibration")) {
+        ObjectReader calibration(reader.At("calibration"), where + ".calibration");
+        user.calibration_frames =
+            calibration.Integer("frames", user.calibration_frames, 0, kMaxFrames);
+        user.calibration_failures = calibration.Integer("failures", 0, 0, kMaxFrames);
+        calibration.Finish();
+    }
+    if (reader.Has("low_confidence")) {
+        const Json& drops = reader.Array("low_confidence");
+        for (size_t i = 0; i < drops.size(); ++i) {
+            const std::string dropWhere = where + ".low_confidence[" + std::to_string(i) + "]";
+            ObjectReader dropReader(drops[i], dropWhere);
+            ConfidenceDrop drop;
+            drop.from = dropReader.RequiredInteger("from", 0, length - 1);
+            drop.to = dropReader.RequiredInteger("to", 1, length);
+            if (drop.to <= drop.from) {
+                throw SceneError(dropWhere, "to must come after from");
+            }
+            drop.confidence = static_cast<float>(dropReader.Number("confidence", 0.0, 0.0, 1.0));
+            if (!dropReader.Has("joints")) {
+                throw SceneError(dropReader.Where("joints"), "is missing");
+            }
+            const Json& joints = dropReader.At("joints");
+            if (joints.is_string() && joints.get<std::string>() == "all") {
+                drop.joints.assign(kAllJoints.begin(), kAllJoints.end());
+            } else if (joints.is_array() && !joints.empty()) {
+                for (size_t j = 0; j < joints.size(); ++j) {
+                    drop.joints.push_back(ParseJointName(
+                        joints[j], dropWhere + ".joints[" + std::to_string(j) + "]"));
+                }
+            } else {
+                throw SceneError(dropReader.Where("joints"),
+                                 "must be \"all\" or a list of joint names");
+            }
+            dropReader.Finish();
+            user.confidence_drops.push_back(std::move(drop));
+        }
+    }
+    reader.Finish();
+    return user;
+}
+
+WaitFault ParseFault(const Json& json, size_t index, int length) {
+    const std::string where = "faults[" + std::to_string(index) + "]";
+    ObjectReader reader(json, where);
+    const std::string type = reader.Text("type", "");
+    if (type != "wait_fails") {
+        throw SceneError(reader.Where("type"),
+                         "must be \"wait_fails\", found " + Describe(Json(type)));
+    }
+    WaitFault fault;
+    fault.from = reader.RequiredInteger("from", 0, length - 1);
+    fault.to = reader.RequiredInteger("to", 1, length);
+    if (fault.to <= fault.from) {
+        throw SceneError(where, "to must come after from");
+    }
+    const std::string status = reader.Text("status", "timeout");
+    if (status == "timeout") {
+        fault.kind = WaitFailure::Timeout;
+    } else if (status == "disconnected") {
+        fault.kind = WaitFailure::Disconnected;
+    } else {
+        throw SceneError(reader.Where("status"),
+                         "must be \"timeout\" or \"disconnected\", found \"" + status + "\"");
+    }
+    reader.Finish();
+    return fault;
+}
+
+SceneDescription ParseDocument(const Json& document) {
+    ObjectReader reader(document, "");
+    SceneDescription scene;
+    reader.Text("description", "");  // free text for the author
+    scene.length = reader.RequiredInteger("length", 1, kMaxFrames);
+    scene.loop = reader.Boolean("loop", true);
+    if (reader.Has("sensor")) {
+        ParseSensor(reader.At("sensor"), scene.sensor);
+    }
+    if (reader.Has("background")) {
+        ParseBackground(reader.At("background"), scene.background);
+    }
+    if (reader.Has("users")) {
+        const Json& users = reader.Array("users");
+        std::set<int> ids;
+        for (size_t i = 0; i < users.size(); ++i) {
+            UserScript user = ParseUser(users[i], i, scene.length);
+            if (!ids.insert(user.id).second) {
+                throw SceneError("users[" + std::to_string(i) + "].id",
+                                 "user id " + std::to_string(user.id) + " is used twice");
+            }
+            scene.users.push_back(std::move(user));
+        }
+    }
+    if (reader.Has("faults")) {
+        const Json& faults = reader.Array("faults");
+        for (size_t i = 0; i < faults.size(); ++i) {
+            scene.wait_faults.push_back(ParseFault(faults[i], i, scene.length));
+        }
+    }
+    reader.Finish();
+    return scene;
+}
+
+}  // namespace
+
+int SceneFrameOfTick(const SceneDescription& scene, int64_t tick) {
+    if (tick < 0 || scene.length <= 0) {
+        return 0;
+    }
+    if (scene.loop) {
+        return static_cast<int>(tick % scene.length);
+    }
+    return static_cast<int>(std::min<int64_t>(tick, scene.length - 1));
+}
+
+SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
+                               SceneDescription& scene) {
+    SceneLoadResult result;
+    try {
+        const Json document = Json::parse(text.begin(), text.end(), nullptr,
+                                          /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        SceneDescription parsed = ParseDocument(document);
+        parsed.source = source;
+        scene = std::move(parsed);
+    } catch (const Json::parse_error& error) {
+        result.failure = SceneLoadFailure::Invalid;
+        // The library's text starts with "[json.exception.parse_error.101] parse error at ...".
+        std::string what = error.what();
+        const size_t bracket = what.find("] ");
+        result.message = source + ": not valid JSON: " +
+                         (bracket == std::string::npos ? what : what.substr(bracket + 2));
+    } catch (const std::exception& error) {
+        result.failure = SceneLoadFailure::Invalid;
+        result.message = source + ": " + error.what();
+    }
+    return result;
+}
+
+SceneLoadResult LoadSceneFile(const std::string& path, SceneDescription& scene) {
+    SceneLoadResult result;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        result.failure =
+            errno == ENOENT ? SceneLoadFailure::NotFound : SceneLoadFailure::Unreadable;
+        result.message = path + ": cannot open the scene file: " + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.failure = SceneLoadFailure::Unreadable;
+        result.message = path + ": cannot read the scene file: not a regular file";
+        return result;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.failure = SceneLoadFailure::Unreadable;
+        result.message = path + ": cannot open the scene file: " + std::strerror(errno);
+        return result;
+    }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        result.failure = SceneLoadFailure::Unreadable;
+        result.message = path + ": cannot read the scene file";
+        return result;
+    }
+    return ParseSceneText(text, path, scene);
+}
+
+}  // namespace scene
