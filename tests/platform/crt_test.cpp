@@ -27,6 +27,8 @@ struct ConversionCase {
     std::string bytes;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << "\"" << c.bytes << "\""; }
+
 class MultibyteTest : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(MultibyteTest, MeasureThenConvert) {

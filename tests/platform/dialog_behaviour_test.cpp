@@ -174,6 +174,8 @@ struct KeyCase {
     int expectedCommand;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogKeyTest : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(DialogKeyTest, KeySendsTheCommandOfTheRightButton) {

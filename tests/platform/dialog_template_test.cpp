@@ -35,6 +35,16 @@ const ExpectedControl kControls[] = {
     {IDC_FPS, u"", u"", 230, 51, 24, 12, -1, -1},
 };
 
+}  // namespace
+
+namespace res {
+void PrintTo(UiLanguage language, std::ostream* out) {
+    *out << (language == UiLanguage::Japanese ? "Japanese" : "English");
+}
+}  // namespace res
+
+namespace {
+
 class PanelTemplateTest : public testing::TestWithParam<res::UiLanguage> {
 protected:
     void SetUp() override { platform::SetUiLanguage(GetParam()); }

@@ -14,6 +14,16 @@ struct LocaleCase {
     res::UiLanguage expected;
 };
 
+void PrintTo(const LocaleCase& c, std::ostream* out) {
+    auto show = [out](const char* name, const char* value) {
+        *out << name << "=" << (value != nullptr ? value : "(unset)") << " ";
+    };
+    show("LANGUAGE", c.language);
+    show("LC_ALL", c.lcAll);
+    show("LC_MESSAGES", c.lcMessages);
+    show("LANG", c.lang);
+}
+
 class LocaleTest : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleTest, FirstSetVariableDecides) {
