@@ -14,8 +14,22 @@
 
 namespace {
 
-QString IconResourcePath(UINT id) {
-    return QStringLiteral(":/res/images/icon_%1.png").arg(id);
+QString IconResourcePath(UINT id) { return QStringLiteral(":/res/images/icon_%1.png").arg(id); }
+
+// The icon's main picture and the sizes drawn for it (icon_<id>_<size>.png), if any.
+QIcon IconFromResources(UINT id) {
+    const QString path = IconResourcePath(id);
+    if (!QFile::exists(path)) {
+        return QIcon();
+    }
+    QIcon icon(path);
+    for (int size : {16, 32, 48, 256}) {
+        const QString sized = QStringLiteral(":/res/images/icon_%1_%2.png").arg(id).arg(size);
+        if (QFile::exists(sized)) {
+            icon.addFile(sized, QSize(size, size));
+        }
+    }
+    return icon;
 }
 
 // Icons are shared: loaded once, never destroyed.
@@ -25,12 +39,8 @@ HICON SharedIcon(UINT id) {
     if (found != icons.end()) {
         return found->second.get();
     }
-    const QString path = IconResourcePath(id);
-    if (!QFile::exists(path)) {
-        return nullptr;
-    }
     auto icon = std::make_unique<PlatformIcon>();
-    icon->icon = QIcon(path);
+    icon->icon = IconFromResources(id);
     if (icon->icon.isNull()) {
         return nullptr;
     }
@@ -43,10 +53,7 @@ HICON SharedIcon(UINT id) {
 
 namespace platform {
 
-QIcon ApplicationIcon() {
-    const QString path = IconResourcePath(128);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
-}
+QIcon ApplicationIcon() { return IconFromResources(128); }
 
 }  // namespace platform
 
