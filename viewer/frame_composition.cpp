@@ -31,25 +31,30 @@ inline bool HasHistogramEntry(unsigned nDepth) {
 }
 
 void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    // Whole-number counts in two tables, for even and odd pixels, so that runs of one depth do
-    // not wait on each other's increment; every depth beyond the entries shares the last
-    // slot. The counts are what adding 1.0 per pixel to a float entry gives, up to 2^24 per
-    // depth.
+    // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
+    // one depth (a wall, a floor row) do not wait on each other's increment; every depth beyond
+    // the entries shares the last slot. The counts are what adding 1.0 per pixel to a float
+    // entry gives, up to 2^24 per depth.
+    constexpr int LANES = 4;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    uint32_t anCounts[2][DEPTH_HISTOGRAM_SIZE + 1] = {};
+    uint32_t anCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
     size_t i = 0;
-    for (; i + 1 < nPixels; i += 2) {
+    for (; i + LANES <= nPixels; i += LANES) {
         ++anCounts[0][Slot(pDepth[i])];
         ++anCounts[1][Slot(pDepth[i + 1])];
+        ++anCounts[2][Slot(pDepth[i + 2])];
+        ++anCounts[3][Slot(pDepth[i + 3])];
     }
-    if (i < nPixels) {
+    for (; i < nPixels; ++i) {
         ++anCounts[0][Slot(pDepth[i])];
     }
-    const size_t nCounted =
-        nPixels - anCounts[0][0] - anCounts[1][0] - anCounts[0][BEYOND] - anCounts[1][BEYOND];
+    const auto Count = [&anCounts](unsigned nSlot) {
+        return anCounts[0][nSlot] + anCounts[1][nSlot] + anCounts[2][nSlot] + anCounts[3][nSlot];
+    };
+    const size_t nCounted = nPixels - Count(0) - Count(BEYOND);
 
     pHistogram[0] = 0.0f;
     if (nCounted == 0) {
@@ -63,7 +68,7 @@ void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     float fSum = 0.0f;
     float fNearness = 256.0f;
     for (int d = 1; d < DEPTH_HISTOGRAM_SIZE; ++d) {
-        const uint32_t nCount = anCounts[0][d] + anCounts[1][d];
+        const uint32_t nCount = Count(d);
         if (nCount != 0) {
             fSum += static_cast<float>(nCount);
             // In 0 to 256, where the conversion to int truncates toward zero.
@@ -133,6 +138,12 @@ struct Bgr {
     uint8_t r = 0;
 };
 
+inline void Put(uint8_t* pPixel, Bgr pixel) {
+    pPixel[0] = pixel.b;
+    pPixel[1] = pixel.g;
+    pPixel[2] = pixel.r;
+}
+
 // What the walk needs besides the maps.
 struct WalkContext {
     const FrameMaps& maps;
@@ -158,34 +169,44 @@ inline bool ImagePassCopies(unsigned nDepth, unsigned nLabel, const WalkContext&
     }
 }
 
-// Paints a pixel with a histogram entry and nearness v, 1 to 255.
+// Paints a pixel with a histogram entry and nearness v, 1 to 255; false when the pixel is
+// left as it is.
 template <DepthPass kDepth>
-inline void DepthPassPaint(int v, unsigned nLabel, const WalkContext& c, Bgr& pixel) {
+inline bool DepthPassPaints(int v, unsigned nLabel, const WalkContext& c, Bgr& pixel) {
     const auto nByte = static_cast<uint8_t>(v);
     if constexpr (kDepth == DepthPass::CalibrationRed) {
         pixel = {0, 0, nByte};
+        return true;
     } else if constexpr (kDepth == DepthPass::Grey) {
         pixel = {nByte, nByte, nByte};
+        return true;
     } else if constexpr (kDepth == DepthPass::UserColours) {
-        if (nLabel != 0) {
-            const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
-            const float fNearness = static_cast<float>(v);
-            pixel = {static_cast<uint8_t>(fNearness * pFactors[0]),
-                     static_cast<uint8_t>(fNearness * pFactors[1]),
-                     static_cast<uint8_t>(fNearness * pFactors[2])};
+        if (nLabel == 0) {
+            return false;  // no user
         }
+        const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
+        const float fNearness = static_cast<float>(v);
+        pixel = {static_cast<uint8_t>(fNearness * pFactors[0]),
+                 static_cast<uint8_t>(fNearness * pFactors[1]),
+                 static_cast<uint8_t>(fNearness * pFactors[2])};
+        return true;
     } else if constexpr (kDepth == DepthPass::InvertedDepth) {
-        // The very nearest (v = 255) comes out black and so transparent.
-        if (v >= c.nDepthThreshold) {
-            const auto nInverted = static_cast<uint8_t>(255 - v);
-            pixel = {nInverted, nInverted, nInverted};
+        if (v < c.nDepthThreshold) {
+            return false;
         }
+        // The very nearest (v = 255) comes out black and so transparent.
+        const auto nInverted = static_cast<uint8_t>(255 - v);
+        pixel = {nInverted, nInverted, nInverted};
+        return true;
+    } else {
+        return false;
     }
 }
 
-// The image pass and then the depth pass, in one walk: every pixel starts black (the
-// clearing), takes the image pass's result and then the depth pass's, and is stored once.
-// Map row y (top first) is stored row H - 1 - y of the bottom-up frame.
+// The image pass and then the depth pass over the cleared frame, in one walk: each pixel
+// takes the image pass's result and then the depth pass's, as two passes in a row would
+// leave it, and is stored at most once. Map row y (top first) is stored row H - 1 - y of the
+// bottom-up frame.
 template <ImagePass kImage, DepthPass kDepth>
 void ComposeRows(const WalkContext& c) {
     constexpr bool bReadsLabels =
@@ -197,7 +218,6 @@ void ComposeRows(const WalkContext& c) {
     const uint16_t* const pLabelMap = c.maps.labels;
     const uint8_t* const pImage = c.maps.rgb;
     const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
-    const int nRowBytes = 3 * nWidth;
     for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
         const uint16_t* pDepth = pDepthMap + nRowStart;
@@ -210,24 +230,27 @@ void ComposeRows(const WalkContext& c) {
             const unsigned nDepth = pDepth[x];
             const unsigned nLabel = bReadsLabels ? pLabel[x] : 0;
             Bgr pixel;
+            bool bChanged = false;
             if constexpr (kImage != ImagePass::Skipped) {
                 if (x < nCameraColumns && ImagePassCopies<kImage>(nDepth, nLabel, c)) {
                     const uint8_t* pCamera = pRgb + 3 * static_cast<size_t>(x);
                     pixel = {pCamera[2], pCamera[1], pCamera[0]};
+                    bChanged = true;
                 }
             }
             if constexpr (kDepth != DepthPass::Skipped) {
-                if (HasHistogramEntry(nDepth)) {
+                // Users' colours leave pixels without a user as they are: skip them early.
+                const bool bMayPaint = kDepth != DepthPass::UserColours || nLabel != 0;
+                if (bMayPaint && HasHistogramEntry(nDepth)) {
                     // A nearness of 0 is raised to 1: the farthest pixels drawn stay visible.
                     const int v = std::max(static_cast<int>(c.pHistogram[nDepth]), 1);
-                    DepthPassPaint<kDepth>(v, nLabel, c, pixel);
+                    bChanged |= DepthPassPaints<kDepth>(v, nLabel, c, pixel);
                 }
             }
-            pPixel[0] = pixel.b;
-            pPixel[1] = pixel.g;
-            pPixel[2] = pixel.r;
+            if (bChanged) {
+                Put(pPixel, pixel);
+            }
         }
-        std::memset(pPixel, 0, c.nStride - nRowBytes);  // row padding
     }
 }
 
@@ -261,8 +284,8 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);
+    std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
     if (image == ImagePass::Skipped && depth == DepthPass::Skipped) {
-        std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
         return true;
     }
     const WalkContext context{maps,

@@ -91,9 +91,9 @@ std::vector<BenchFrame> LoadBenchFrames(int width, int height, std::string& sour
     std::string error;
     for (int nFrame = 0; nFrame < FRAME_COUNT; ++nFrame) {
         scene::SceneFrame scene;
-        // Frames from the middle of the scene, where the players stand in view.
-        if (!scene::RenderSceneFrame(SALTIRO_BENCH_SCENE_PATH, 60 + nFrame, width, height, scene,
-                                     error)) {
+        // Every second from the fourth on, when the players stand in view.
+        if (!scene::RenderSceneFrame(SALTIRO_BENCH_SCENE_PATH, 60 + 15 * nFrame, width, height,
+                                     scene, error)) {
             frames.clear();
             break;
         }

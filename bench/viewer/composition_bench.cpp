@@ -104,7 +104,14 @@ void ComposeArgs(benchmark::internal::Benchmark* bench) {
     }
 }
 
-BENCHMARK(BM_Compose)->Apply(ComposeArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// With --benchmark_repetitions, "min" is the figure least disturbed by other load.
+BENCHMARK(BM_Compose)
+    ->Apply(ComposeArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
 
 }  // namespace
 
