@@ -176,6 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {kBlack, Red(192), Red(128), Red(64), Red(1), kBlack}}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
+TEST(ImageDepth, KeepsTheCameraWhereTheDepthViewLeavesPixelsOut) {
+    // Image threshold 0: every pixel shows the camera, 9000 mm (nearness 0) included; only
+    // nearness 192 reaches the depth threshold of 150 and is drawn over it.
+    FramePtr pFrame = Compose(ModeFixture(), Settings(DISPLAY_IMAGE_DEPTH, FALSE, 150, 0));
+    EXPECT_EQ(AllPixels(pFrame.get()),
+              (std::vector<Bgr>{kCam0, Grey(63), kCam2, kCam3, CameraColour(4), CameraColour(5)}));
+}
+
 // ---- The nearest and the farthest pixels
 //
 // 256 pixels: one at 500 mm (nearness 255), 127 at 1000 (128), 128 at 2000 (the farthest, 0).
@@ -443,7 +451,7 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
 
 TEST(RandomFrames, MatchThePixelModel) {
     std::mt19937 random(20240601);
-    for (int nTrial = 0; nTrial < 40; ++nTrial) {
+    for (int nTrial = 0; nTrial < 400; ++nTrial) {
         const int w = 1 + int(random() % 9), h = 1 + int(random() % 7);
         std::vector<uint16_t> depths, labels;
         for (int i = 0; i < w * h; ++i) {
