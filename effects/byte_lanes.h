@@ -11,21 +11,24 @@
 inline constexpr int kRunPixels = 64;
 inline constexpr int kRunBytes = 3 * kRunPixels;
 
-// 0xFF in the lane of each pixel's first byte, 0 in the other two.
-inline constexpr std::array<uint8_t, kRunBytes> kFirstByteLanes = [] {
+// `value` in the lane of each pixel's first byte of a run, 0 in the other two.
+constexpr std::array<uint8_t, kRunBytes> FirstLanes(uint8_t value) {
     std::array<uint8_t, kRunBytes> lanes{};
     for (int j = 0; j < kRunBytes; j += 3) {
-        lanes[j] = 0xFF;
+        lanes[j] = value;
     }
     return lanes;
-}();
+}
+inline constexpr std::array<uint8_t, kRunBytes> kFirstByteLanes = FirstLanes(0xFF);
 
 // A run of per-pixel values, each held in its pixel's first lane, preceded by two zero bytes so
-// that the copy into the second and third lane reads inside the run.
+// that the copy into the second and third lane reads inside the run. Only those two bytes are
+// cleared: every lane of the run is written before it is read.
 struct FirstLaneRun {
-    alignas(16) std::array<uint8_t, kRunBytes + 2> bytes{};
+    alignas(16) uint8_t bytes[kRunBytes + 2];
+    FirstLaneRun() { bytes[0] = bytes[1] = 0; }
     uint8_t& operator[](int j) { return bytes[j + 2]; }
 
-    // The value of the pixel that byte `j` belongs to; the other lanes must be 0.
+    // The value of the pixel that lane `j` belongs to; the other lanes must be 0.
     uint8_t SpreadAt(int j) const { return bytes[j + 2] | bytes[j + 1] | bytes[j]; }
 };

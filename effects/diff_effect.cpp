@@ -12,9 +12,11 @@ constexpr int kStillDifference = 20;
 constexpr uint8_t kStill = 255;
 constexpr uint8_t kChanged = 1;
 
+// As the larger minus the smaller value, which vectorises to byte minimum and maximum.
 inline bool IsStill(uint8_t current, uint8_t previous) {
-    const uint8_t difference = current > previous ? current - previous : previous - current;
-    return difference <= kStillDifference;
+    const uint8_t larger = current > previous ? current : previous;
+    const uint8_t smaller = current > previous ? previous : current;
+    return static_cast<uint8_t>(larger - smaller) <= kStillDifference;
 }
 
 // One pixel of any layout: compares byte 0, writes bytes 0 to 2, remembers byte 0.
@@ -27,9 +29,15 @@ inline void DiffPixel(uint8_t* pixel, uint8_t* slot) {
     slot[0] = current;
 }
 
+// kStill is kChanged with more bits set: the still lanes carry the difference.
+constexpr auto kStillLanes = FirstLanes(kStill ^ kChanged);
+static_assert((kStill & kChanged) == kChanged);
+
 // kRunPixels pixels of a 24-bit row. Every lane is compared, but only the first lane of each
 // pixel is kept and spread over the pixel; the store takes the frame's first bytes and keeps
-// its own other bytes.
+// its own other bytes. Both results are gathered in the run's own arrays first: the compiler
+// cannot tell that the frame and the store do not overlap, and vectorises only passes that
+// write memory they cannot share.
 void DiffRun24(uint8_t* pixels, uint8_t* slots) {
     FirstLaneRun still;
     alignas(16) uint8_t remembered[kRunBytes];
@@ -37,7 +45,7 @@ void DiffRun24(uint8_t* pixels, uint8_t* slots) {
         const uint8_t current = pixels[j];
         const uint8_t previous = slots[j];
         const uint8_t stillMask = IsStill(current, previous) ? 0xFF : 0;
-        still[j] = stillMask & kFirstByteLanes[j] & (kStill ^ kChanged);
+        still[j] = stillMask & kStillLanes[j];
         remembered[j] = previous ^ ((previous ^ current) & kFirstByteLanes[j]);
     }
     for (int j = 0; j < kRunBytes; ++j) {

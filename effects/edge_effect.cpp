@@ -18,17 +18,25 @@ inline uint8_t ClassOf(uint8_t grey, int threshold) {
     return grey <= threshold ? kLowerClass : kUpperClass;
 }
 
+// The Laplacian's corners are 0, so only the centre and its four direct neighbours count.
+static_assert(g_aLaplacianKernel[0] == 0 && g_aLaplacianKernel[2] == 0 &&
+              g_aLaplacianKernel[6] == 0 && g_aLaplacianKernel[8] == 0);
+constexpr int kAbove = g_aLaplacianKernel[1];
+constexpr int kLeft = g_aLaplacianKernel[3];
+constexpr int kCentre = g_aLaplacianKernel[4];
+constexpr int kRight = g_aLaplacianKernel[5];
+constexpr int kBelow = g_aLaplacianKernel[7];
+
 // The value of the lane `j` of a row of the class image whose rows before and after it in
-// memory are `above` and `below`; the neighbours in the row are `pixelBytes` lanes away.
+// memory are `above` and `below`; the neighbours in the row are `pixelBytes` lanes away. With
+// class values 255 and 0 the kernel's sum is 255 k for some k from -4 to 4, which is 0 exactly
+// when its lowest byte is: so it is taken in bytes, 16 lanes to a vector.
+static_assert(kLowerClass == 255 && kUpperClass == 0);
 inline uint8_t EdgeValueAt(const uint8_t* above, const uint8_t* centre, const uint8_t* below, int j,
                            int pixelBytes) {
-    const uint8_t* rows[3] = {above, centre, below};
-    int sum = 0;
-    for (int dy = 0; dy < 3; ++dy) {
-        for (int dx = 0; dx < 3; ++dx) {
-            sum += g_aLaplacianKernel[3 * dy + dx] * rows[dy][j + (dx - 1) * pixelBytes];
-        }
-    }
+    const uint8_t sum = static_cast<uint8_t>(kAbove * above[j] + kLeft * centre[j - pixelBytes] +
+                                             kCentre * centre[j] + kRight * centre[j + pixelBytes] +
+                                             kBelow * below[j]);
     return sum == 0 ? kFlat : kEdge;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "effects/frame_layout.h"
 
@@ -15,6 +16,23 @@ constexpr int kBlockReadBytes = kBlockSourceBytes + 3;
 
 inline uint8_t MeanOfFour(unsigned a, unsigned b, unsigned c, unsigned d) {
     return static_cast<uint8_t>((a + b + c + d) / 4);
+}
+
+// The rounded-up mean of two bytes: the processor's byte average.
+inline uint8_t MeanUp(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>((a + b + 1) >> 1);
+}
+
+// MeanOfFour in byte arithmetic, for the vectorised path. With x = a + b and y = c + d, the
+// halves are x / 2 = MeanUp(a, b) - (x & 1) and y / 2 likewise, and (x + y) / 4 is the
+// rounded-down mean of those halves, rounded up instead when both x and y are odd.
+inline uint8_t MeanOfFourInBytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    const uint8_t xOdd = (a ^ b) & 1;
+    const uint8_t yOdd = (c ^ d) & 1;
+    const uint8_t halfX = MeanUp(a, b) - xOdd;
+    const uint8_t halfY = MeanUp(c, d) - yOdd;
+    const uint8_t roundDown = (halfX ^ halfY) & ~(xOdd & yOdd) & 1;
+    return MeanUp(halfX, halfY) - roundDown;
 }
 
 // Destination pixel `x` of a row from the source rows `lower` and `upper`, for any pixel size.
@@ -38,14 +56,15 @@ void HalvePixel(const uint8_t* lower, const uint8_t* upper, uint8_t* destination
 void HalveBlock24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination) {
     alignas(16) uint8_t means[kBlockSourceBytes];
     for (int m = 0; m < kBlockSourceBytes; ++m) {
-        means[m] = MeanOfFour(lower[m], lower[m + 3], upper[m], upper[m + 3]);
+        means[m] = MeanOfFourInBytes(lower[m], lower[m + 3], upper[m], upper[m + 3]);
     }
-    // One spare byte: each pixel is copied as four bytes, the fourth overwritten by the next.
-    alignas(16) uint8_t packed[3 * kBlockPixels + 1];
-    for (int k = 0; k < kBlockPixels; ++k) {
-        std::memcpy(packed + 3 * k, means + 6 * k, 4);
+    // Each pixel but the last is copied as four bytes, the fourth overwritten by the next.
+    [&]<size_t... k>(std::index_sequence<k...>) {
+        (std::memcpy(destination + 3 * k, means + 6 * k, 4), ...);
     }
-    std::memcpy(destination, packed, 3 * kBlockPixels);
+    (std::make_index_sequence<kBlockPixels - 1>{});
+    constexpr int kLast = kBlockPixels - 1;
+    std::memcpy(destination + 3 * kLast, means + 6 * kLast, 3);
 }
 
 // The last block of a 24-bit row, with fewer source bytes left than a block reads: it works on

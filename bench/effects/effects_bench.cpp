@@ -1,0 +1,279 @@
+// Each effect beside the OpenCV operation closest to it, in the same run, on the same grey
+// pictures: ours on the program's 24-bit frame buffers, OpenCV on the same pixels as 8-bit
+// three-channel images (the automatic threshold: on the grey plane, the only form OpenCV's
+// Otsu takes). The effects work in place, so before each timed call the frame is restored from
+// its copy, outside the timed part; OpenCV's inputs are copied the same way, so that both sides
+// start from pictures just written, and OpenCV's calls write to images of their own.
+//
+// OpenCV runs on one thread unless --opencv_threads=N says otherwise: the effects run on one.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
+
+#include "effects/auto_threshold.h"
+#include "effects/diff_effect.h"
+#include "effects/edge_effect.h"
+#include "effects/halve_frame.h"
+#include "grey_frames.h"
+#include "viewer/frame_buffer.h"
+
+namespace {
+
+constexpr int kFrames = 8;
+constexpr int kEdgeThresholdOffset = 40;
+
+struct Pictures {
+    std::string source;
+    std::vector<FrameHandle> full;     // 640 x 480
+    std::vector<FrameHandle> reduced;  // 320 x 240
+    std::vector<std::vector<uint8_t>> greyPlanes;
+};
+
+std::vector<FrameHandle> LoadFrames(int width, int height, std::string& source) {
+    std::vector<FrameHandle> frames;
+    for (const DepthMap& map : LoadDepthMaps(width, height, kFrames, source)) {
+        frames.push_back(GreyFrame(map));
+    }
+    return frames;
+}
+
+const Pictures& TestPictures() {
+    static const Pictures pictures = [] {
+        Pictures p;
+        p.full = LoadFrames(640, 480, p.source);
+        p.reduced = LoadFrames(320, 240, p.source);
+        for (const FrameHandle& frame : p.reduced) {
+            p.greyPlanes.push_back(GreyPlane(frame.get()));
+        }
+        return p;
+    }();
+    return pictures;
+}
+
+size_t PixelBytes(const BITMAPINFOHEADER* pFrame) {
+    return FramePixelBytes(pFrame->biWidth, pFrame->biHeight);
+}
+
+void Restore(BITMAPINFOHEADER* pWork, const BITMAPINFOHEADER* pPicture) {
+    std::memcpy(pWork, pPicture, sizeof(BITMAPINFOHEADER) + PixelBytes(pPicture));
+}
+
+cv::Mat ImageOf(const BITMAPINFOHEADER* pFrame) {
+    return cv::Mat(pFrame->biHeight, pFrame->biWidth, CV_8UC3,
+                   const_cast<uint8_t*>(FramePixels(pFrame)), FrameStride(pFrame));
+}
+
+// Times `work` alone, once per iteration, after `prepare`.
+template <typename Prepare, typename Work>
+void TimeEach(benchmark::State& state, Prepare prepare, Work work) {
+    int k = 0;
+    for (auto _ : state) {
+        prepare(k);
+        const auto start = std::chrono::steady_clock::now();
+        work(k);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        k = (k + 1) % kFrames;
+    }
+}
+
+bool HavePictures(benchmark::State& state) {
+    if (TestPictures().full.size() != kFrames || TestPictures().reduced.size() != kFrames) {
+        state.SkipWithError(("no pictures: " + TestPictures().source).c_str());
+        return false;
+    }
+    return true;
+}
+
+void BM_HalveFrame(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().full;
+    FrameHandle work(AllocateFrame(640, 480));
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) {
+            HalveFrame(work.get());
+            benchmark::DoNotOptimize(work.get());
+        });
+}
+
+void BM_OpenCvResizeArea(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().full;
+    FrameHandle work(AllocateFrame(640, 480));
+    cv::Mat reduced;
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) {
+            cv::resize(ImageOf(work.get()), reduced, cv::Size(320, 240), 0, 0, cv::INTER_AREA);
+            benchmark::DoNotOptimize(reduced.data);
+        });
+}
+
+void BM_DiffEffect(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().reduced;
+    FrameHandle work(AllocateFrame(320, 240));
+    FrameHandle store(AllocateFrame(320, 240));
+    std::memset(FramePixels(store.get()), 0, PixelBytes(store.get()));
+    // Each frame is compared with the one before it, as in the running program.
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) {
+            DiffEffect(work.get(), FramePixels(store.get()));
+            benchmark::DoNotOptimize(work.get());
+        });
+}
+
+void BM_OpenCvAbsdiffThreshold(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().reduced;
+    // The previous picture is the one restored for the iteration before.
+    FrameHandle work[2] = {FrameHandle(AllocateFrame(320, 240)),
+                           FrameHandle(AllocateFrame(320, 240))};
+    cv::Mat difference;
+    TimeEach(
+        state, [&](int k) { Restore(work[k % 2].get(), pictures[k].get()); },
+        [&](int k) {
+            cv::absdiff(ImageOf(work[k % 2].get()), ImageOf(work[(k + 1) % 2].get()), difference);
+            cv::threshold(difference, difference, 20, 255, cv::THRESH_BINARY_INV);
+            benchmark::DoNotOptimize(difference.data);
+        });
+}
+
+int EdgeThreshold() {
+    return AutoThreshold(TestPictures().reduced[0].get()) + kEdgeThresholdOffset;
+}
+
+void BM_EdgeEffect(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().reduced;
+    const int threshold = EdgeThreshold();
+    FrameHandle work(AllocateFrame(320, 240));
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) {
+            EdgeEffect(threshold, work.get());
+            benchmark::DoNotOptimize(work.get());
+        });
+}
+
+void BM_OpenCvThresholdFilter2D(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().reduced;
+    const int threshold = EdgeThreshold();
+    cv::Mat kernel(3, 3, CV_32F);
+    for (int i = 0; i < 9; ++i) {
+        kernel.at<float>(i / 3, i % 3) = g_aLaplacianKernel[i];
+    }
+    FrameHandle work(AllocateFrame(320, 240));
+    cv::Mat classes;
+    cv::Mat laplacian;
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) {
+            cv::threshold(ImageOf(work.get()), classes, threshold, 255, cv::THRESH_BINARY_INV);
+            cv::filter2D(classes, laplacian, CV_16S, kernel);
+            benchmark::DoNotOptimize(laplacian.data);
+        });
+}
+
+void BM_AutoThreshold(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& pictures = TestPictures().reduced;
+    FrameHandle work(AllocateFrame(320, 240));
+    TimeEach(
+        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
+        [&](int) { benchmark::DoNotOptimize(AutoThreshold(work.get())); });
+}
+
+void BM_OpenCvOtsu(benchmark::State& state) {
+    if (!HavePictures(state)) {
+        return;
+    }
+    const auto& planes = TestPictures().greyPlanes;
+    std::vector<uint8_t> work(planes[0].size());
+    cv::Mat binary;
+    TimeEach(
+        state, [&](int k) { std::memcpy(work.data(), planes[k].data(), work.size()); },
+        [&](int) {
+            const cv::Mat grey(240, 320, CV_8UC1, work.data());
+            benchmark::DoNotOptimize(
+                cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+        });
+}
+
+// With --benchmark_repetitions the fastest repetition is reported too: on a shared machine it
+// is the steadiest figure.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+void Register(const char* name, void (*function)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, function)
+        ->UseManualTime()
+        ->ComputeStatistics("min", Fastest);
+}
+
+void RegisterAll() {
+    Register("HalveFrame", BM_HalveFrame);
+    Register("OpenCV_resize_INTER_AREA", BM_OpenCvResizeArea);
+    Register("DiffEffect", BM_DiffEffect);
+    Register("OpenCV_absdiff_threshold", BM_OpenCvAbsdiffThreshold);
+    Register("EdgeEffect", BM_EdgeEffect);
+    Register("OpenCV_threshold_filter2D", BM_OpenCvThresholdFilter2D);
+    Register("AutoThreshold", BM_AutoThreshold);
+    Register("OpenCV_threshold_OTSU", BM_OpenCvOtsu);
+}
+
+// Takes --opencv_threads=N out of the arguments before the benchmark library sees them.
+int OpenCvThreads(int& argc, char** argv) {
+    const std::string flag = "--opencv_threads=";
+    int threads = 1;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind(flag, 0) == 0) {
+            threads = std::stoi(argument.substr(flag.size()));
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return threads;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int threads = OpenCvThreads(argc, argv);
+    cv::setNumThreads(threads);
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("pictures", TestPictures().source);
+    benchmark::AddCustomContext("opencv threads", std::to_string(cv::getNumThreads()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
