@@ -1,2 +1,17 @@
-// Placeholder entry point, replaced by the application object.
-int main() { return 0; }
+// The program's entry: the application object, and the sensor framework's registry of a build
+// tree found beside the program.
+
+#include "app/saltiro_app.h"
+#include "platform/text.h"
+#include "sensor/openni_registry.h"
+#include "sensor/sensor_setup.h"
+
+CSaltiroApp theApp;
+
+int main(int argc, char* argv[]) {
+    UsePrivateOpenNiRegistry(platform::Utf8FromWide(platform::ExecutableFolder()));
+    const int nExitCode = AfxWinMain(argc, argv);
+    // A context that is still open when the panel has closed is shut down here.
+    ShutdownSensorContext();
+    return nExitCode;
+}

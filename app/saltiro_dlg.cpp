@@ -1,0 +1,176 @@
+#include "app/saltiro_dlg.h"
+
+#include "platform/text.h"
+#include "res/resource.h"
+#include "sensor/capture_thread.h"
+#include "sensor/sensor_globals.h"
+#include "sensor/sensor_setup.h"
+#include "viewer/kinect_obj.h"
+#include "viewer/layered_attributes.h"
+
+namespace {
+
+constexpr UINT kSysCommandMask = 0xFFF0;
+constexpr DWORD kStopPauseMs = 200;
+constexpr int kSpinLower = 0;
+constexpr int kSpinUpper = 255;
+constexpr int kAlphaOpaque = 255;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSaltiroDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDOK, &CSaltiroDlg::OnBnClickedStart)
+ON_BN_CLICKED(IDC_IMAGE, &CSaltiroDlg::OnBnClickedImage)
+ON_BN_CLICKED(IDC_DEPTH, &CSaltiroDlg::OnBnClickedDepth)
+ON_EN_CHANGE(IDC_IMAGE_VALUE, &CSaltiroDlg::OnEnChangeImageValue)
+ON_EN_CHANGE(IDC_DEPTH_VALUE, &CSaltiroDlg::OnEnChangeDepthValue)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_TRANSPARENCY, &CSaltiroDlg::OnNMCustomdrawTransparency)
+ON_CBN_SELCHANGE(IDC_EFFECT, &CSaltiroDlg::OnCbnSelchangeEffect)
+ON_BN_CLICKED(IDC_LABELING, &CSaltiroDlg::OnBnClickedLabeling)
+ON_BN_CLICKED(IDC_SKELETON, &CSaltiroDlg::OnBnClickedSkeleton)
+ON_BN_CLICKED(IDC_ROCK_PAPER_SCISSORS, &CSaltiroDlg::OnBnClickedRockPaperScissors)
+ON_BN_CLICKED(IDC_REVEAL, &CSaltiroDlg::OnBnClickedReveal)
+END_MESSAGE_MAP()
+
+CSaltiroDlg::CSaltiroDlg(CWnd* pParent) : CDialog(IDD_CONTROL_PANEL, pParent) {
+    CWinApp* pApp = AfxGetApp();
+    m_hIcon = pApp != nullptr ? pApp->LoadIcon(IDR_MAINFRAME) : nullptr;
+    m_pViewer = nullptr;
+    m_nAlpha = kAlphaOpaque;
+    // Until the user changes the Image box, the Depth box or the effect list, the mode is this
+    // one, not the one the ticked boxes would give.
+    m_nDisplayMode = 1;
+}
+
+CSaltiroDlg::~CSaltiroDlg() = default;
+
+BOOL CSaltiroDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE); pSysMenu != nullptr) {
+        const CString strAboutItem = LoadString(IDS_ABOUT_ITEM);
+        if (!strAboutItem.empty()) {
+            pSysMenu->AppendMenuW(MF_SEPARATOR);
+            pSysMenu->AppendMenuW(MF_STRING, ID_SYSCMD_ABOUT, strAboutItem.c_str());
+        }
+    }
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // The edits' change notifications store the two thresholds.
+    GetDlgItem(IDC_IMAGE_VALUE)->SetWindowTextW(platform::DecimalText(0).c_str());
+    GetDlgItem(IDC_DEPTH_VALUE)->SetWindowTextW(platform::DecimalText(200).c_str());
+    static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_DEPTH_SPIN))->SetRange(kSpinLower, kSpinUpper);
+    static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_IMAGE_SPIN))->SetRange(kSpinLower, kSpinUpper);
+
+    CheckDlgButton(IDC_DEPTH, BST_UNCHECKED);
+    CheckDlgButton(IDC_IMAGE, BST_CHECKED);
+
+    m_bLabeling = TRUE;
+    CheckDlgButton(IDC_LABELING, BST_CHECKED);
+    CheckDlgButton(IDC_SKELETON, BST_CHECKED);
+    m_bSkeleton = TRUE;
+    m_bRockPaperScissors = FALSE;
+    CheckDlgButton(IDC_ROCK_PAPER_SCISSORS, BST_UNCHECKED);
+    m_bReveal = TRUE;
+    CheckDlgButton(IDC_REVEAL, BST_CHECKED);
+
+    m_nAlpha = kAlphaOpaque;
+    auto* pTransparency = static_cast<CSliderCtrl*>(GetDlgItem(IDC_TRANSPARENCY));
+    pTransparency->SetRange(0, kAlphaOpaque, FALSE);
+    pTransparency->SetPos(m_nAlpha);
+
+    auto* pEffect = static_cast<CComboBox*>(GetDlgItem(IDC_EFFECT));
+    pEffect->AddString(LoadString(IDS_EFFECT_NONE).c_str());
+    pEffect->AddString(LoadString(IDS_EFFECT_DIFF).c_str());
+    pEffect->AddString(LoadString(IDS_EFFECT_LAPLACIAN).c_str());
+    pEffect->SetCurSel(0);
+    return TRUE;
+}
+
+void CSaltiroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & kSysCommandMask) == ID_SYSCMD_ABOUT) {
+        // A plain box until the About box exists.
+        MessageBox(u"Saltiro 1.0.1.1", nullptr, MB_OK);
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}
+
+void CSaltiroDlg::OnPaint() {
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessageW(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CSaltiroDlg::OnQueryDragIcon() {
+    return reinterpret_cast<HCURSOR>(m_hIcon);
+}
+
+void CSaltiroDlg::OnBnClickedStart() {
+    if (m_pViewer == nullptr) {
+        StartViewer();
+    } else {
+        StopViewer();
+        SetDlgItemTextW(IDOK, LoadString(IDS_START).c_str());
+    }
+}
+
+void CSaltiroDlg::StartViewer() {
+    CKinectObj* pViewer = nullptr;
+    try {
+        pViewer = new CKinectObj(this);
+    } catch (const CResourceException&) {
+        // No window class, no viewer: the same as any failed Start.
+        pViewer = nullptr;
+    }
+    if (pViewer == nullptr || !SetupSensor(pViewer, GetDlgItem(IDC_FPS))) {
+        AfxMessageBox(LoadString(IDS_INIT_FAILED).c_str(), MB_OK);
+        delete pViewer;
+        return;
+    }
+    m_pViewer = pViewer;
+    m_pViewer->m_nDisplayMode = m_nDisplayMode;
+    m_pViewer->m_nDepthThreshold = m_nDepthThreshold;
+    m_pViewer->m_nImageThreshold = m_nImageThreshold;
+    m_pViewer->m_nAlpha = m_nAlpha;
+    ApplyLayeredAttributes(m_pViewer->GetSafeHwnd(), m_pViewer->m_crColorKey, m_pViewer->m_nAlpha);
+    m_pViewer->m_bLabeling = m_bLabeling;
+    m_pViewer->m_bSkeleton = m_bSkeleton;
+    m_pViewer->m_bRockPaperScissors = m_bRockPaperScissors;
+    m_pViewer->m_bReveal = m_bReveal;
+    StartCapture(m_pViewer);
+    SetDlgItemTextW(IDOK, LoadString(IDS_STOP).c_str());
+}
+
+void CSaltiroDlg::StopViewer() {
+    m_pViewer->ShowWindow(SW_HIDE);
+    g_bCapturing = false;
+    Sleep(kStopPauseMs);
+    // The pause alone does not make sure the capture thread has ended (a wait may take
+    // longer): it is joined before the teardown shuts its context down.
+    EndCapture(m_pViewer);
+    m_pViewer->DestroyWindow();
+    delete m_pViewer;
+    m_pViewer = nullptr;
+}
+
+BOOL CSaltiroDlg::DestroyWindow() {
+    if (m_pViewer != nullptr) {
+        StopViewer();
+    }
+    return CDialog::DestroyWindow();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Opening the sensor context for a new viewer, and closing it again.
+
+#include "platform/framework_types.h"
+
+class CKinectObj;
+class CWnd;
+
+// Opens the context from SamplesConfig.xml in the executable's folder, takes its depth, image
+// and user nodes, checks them, registers the user callbacks, starts generation and has the
+// viewer create its overlay window sized to the depth map. `pFpsEdit` is where the viewer
+// shows the frame rate. User-interface thread, before the capture thread exists.
+//
+// Returns 1 on success, 0 on failure. A failure leaves no context open and no pose buffer
+// allocated; where the reason is worth telling, it goes to the standard output.
+int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit);
+
+// The sensor's share of the viewer's teardown: frees the pose buffer and shuts the context down
+// (which ends generation and drops the nodes and callbacks). Nothing for what is already closed.
+void ShutdownSensorContext();
+
+// Where the last SetupSensor stopped, for tests and diagnostics.
+enum class SensorSetupOutcome {
+    NotRun,
+    BadConfigPath,         // the path has no multibyte form
+    NoNodePresent,         // the configuration names a node no module provides
+    ContextNotOpened,      // any other failure to open the context
+    NoUserNode,            // no user node declared and none can be created
+    NoDepthOrImageNode,    // the configuration yields no depth or no image node
+    ResolutionMismatch,    // depth and image full resolutions differ
+    NotRgb24,              // the image is not 24-bit RGB
+    NoSkeleton,            // the user node lacks the skeleton capability
+    NoPoseDetection,       // a pose is needed and the user node cannot detect poses
+    GenerationNotStarted,  // the nodes would not start generating
+    NoOverlayWindow,       // the viewer could not make its overlay window
+    Succeeded,
+};
+SensorSetupOutcome LastSensorSetupOutcome();
