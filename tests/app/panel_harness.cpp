@@ -1,0 +1,109 @@
+#include "tests/app/panel_harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "platform/text.h"
+#include "sensor/sensor_config_folder.h"
+
+namespace saltiro_test {
+
+MessageBoxLog& MessageBoxes() {
+    static MessageBoxLog log;
+    return log;
+}
+
+void MessageBoxEnvironment::SetUp() {
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {
+        MessageBoxes().boxes.push_back(request);
+        return (request.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    });
+}
+
+void MessageBoxEnvironment::TearDown() {
+    platform::SetMessageBoxHandler({});
+}
+
+INT_PTR RunPanel(CSaltiroDlg& dlg, const std::function<void()>& body) {
+    platform::RunOnUiThread([&dlg, &body] {
+        body();
+        if (dlg.GetSafeHwnd() != nullptr && ::IsWindowVisible(dlg.GetSafeHwnd())) {
+            platform::ClickControl(ControlOf(dlg, IDCANCEL));
+        }
+    });
+    return dlg.DoModal();
+}
+
+HWND ControlOf(const CSaltiroDlg& dlg, int nID) {
+    return ::GetDlgItem(dlg.GetSafeHwnd(), nID);
+}
+
+CString TextOf(const CSaltiroDlg& dlg, int nID) {
+    CString text;
+    dlg.GetDlgItemTextW(nID, text);
+    return text;
+}
+
+void Click(const CSaltiroDlg& dlg, int nID) {
+    platform::ClickControl(ControlOf(dlg, nID));
+}
+
+TempFolder::TempFolder() {
+    std::random_device random;
+    for (;;) {
+        m_path =
+            std::filesystem::temp_directory_path() / ("saltiro-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(m_path)) {
+            break;
+        }
+    }
+}
+
+TempFolder::~TempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& content) const {
+    std::ofstream(m_path / name, std::ios::binary) << content;
+}
+
+ConfigFolderScope::ConfigFolderScope(const std::filesystem::path& folder) {
+    SetSensorConfigFolderForTests(platform::WideFromUtf8(folder.string()));
+}
+
+ConfigFolderScope::~ConfigFolderScope() {
+    SetSensorConfigFolderForTests(CString());
+}
+
+EnvironmentScope::EnvironmentScope(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name); old != nullptr) {
+        m_bHadValue = true;
+        m_oldValue = old;
+    }
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+EnvironmentScope::~EnvironmentScope() {
+    if (m_bHadValue) {
+        setenv(m_name.c_str(), m_oldValue.c_str(), 1);
+    } else {
+        unsetenv(m_name.c_str());
+    }
+}
+
+std::string OpenNiConfig(const std::string& nodes) {
+    return "<OpenNI>\n"
+           "  <Log writeToConsole=\"false\" writeToFile=\"false\"><LogLevel value=\"3\"/></Log>\n"
+           "  <ProductionNodes>\n" +
+           nodes +
+           "  </ProductionNodes>\n"
+           "</OpenNI>\n";
+}
+
+}  // namespace saltiro_test

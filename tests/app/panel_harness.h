@@ -1,0 +1,76 @@
+#pragma once
+// Driving the control panel from tests: running it modally with a test body inside its loop,
+// reading its controls, answering its message boxes, and folders holding a SamplesConfig.xml.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/saltiro_dlg.h"
+#include "platform/framework.h"
+#include "platform/test_hooks.h"
+
+namespace saltiro_test {
+
+// Answers every box with its first button and keeps what was asked.
+struct MessageBoxLog {
+    std::vector<platform::MessageBoxRequest> boxes;
+    void Clear() { boxes.clear(); }
+};
+MessageBoxLog& MessageBoxes();
+
+class MessageBoxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Runs the panel modally; `body` runs inside its loop, then the panel is closed with its Close
+// button (if the body left it open). Returns DoModal's result.
+INT_PTR RunPanel(CSaltiroDlg& dlg, const std::function<void()>& body);
+
+HWND ControlOf(const CSaltiroDlg& dlg, int nID);
+CString TextOf(const CSaltiroDlg& dlg, int nID);
+void Click(const CSaltiroDlg& dlg, int nID);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    void Write(const std::string& name, const std::string& content) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Points the sensor set-up at `folder` for the object's lifetime.
+class ConfigFolderScope {
+public:
+    explicit ConfigFolderScope(const std::filesystem::path& folder);
+    ~ConfigFolderScope();
+};
+
+// Sets an environment variable for the object's lifetime (unset when `value` is null).
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const char* value);
+    ~EnvironmentScope();
+
+private:
+    std::string m_name;
+    bool m_bHadValue = false;
+    std::string m_oldValue;
+};
+
+// An OpenNI configuration with the given production nodes (XML inside <ProductionNodes>).
+std::string OpenNiConfig(const std::string& nodes);
+
+}  // namespace saltiro_test
