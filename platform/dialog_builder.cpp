@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "platform/control_widgets.h"
 #include "platform/controls.h"
@@ -74,6 +76,12 @@ QWidget* MakeEdit(HWND hwnd, const res::DialogItemTemplate& item, QWidget* paren
     edit->setAlignment((item.style & ES_RIGHT) ? Qt::AlignRight | Qt::AlignVCenter
                                                : Qt::AlignLeft | Qt::AlignVCenter);
     edit->setReadOnly((item.style & ES_READONLY) != 0);
+    if (item.style & ES_READONLY) {
+        // A read-only edit shows the dialog's face behind its text, as the platform draws it.
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+    }
     edit->setFrame((item.style & WS_BORDER) != 0);
     if (item.style & ES_NUMBER) {
         edit->setValidator(
@@ -124,6 +132,51 @@ void AlignToBuddy(QWidget* spin, QWidget* buddy) {
     const int width = spin->width();
     buddy->setGeometry(b.x(), b.y(), std::max(0, b.width() - width), b.height());
     spin->setGeometry(b.x() + b.width() - width, b.y(), width, b.height());
+}
+
+bool HoldsText(const WindowRecord& control) {
+    if (control.controlClass == res::ControlClass::Static) {
+        return true;
+    }
+    return control.controlClass == res::ControlClass::Button &&
+           (control.style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+}
+
+bool IsGroupBox(const WindowRecord& control) {
+    return control.controlClass == res::ControlClass::Button &&
+           (control.style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The templates were laid out for a font whose Latin letters run narrower than this desktop's
+// fallbacks. A label or check box whose text would be cut widens to the right as far as its
+// text needs, where that takes no room from another control (group boxes are frames, not
+// controls) and stays inside the dialog.
+void WidenClippedTexts(const WindowRecord& dialog, int dialogWidth) {
+    for (HWND child : dialog.children) {
+        WindowRecord* control = FindWindowRecord(child);
+        if (control == nullptr || !HoldsText(*control)) {
+            continue;
+        }
+        QWidget* widget = control->widget;
+        const int needed = std::min(widget->sizeHint().width(), dialogWidth - widget->x());
+        if (needed <= widget->width()) {
+            continue;
+        }
+        QRect wider = widget->geometry();
+        wider.setWidth(needed);
+        bool free = true;
+        for (HWND otherHwnd : dialog.children) {
+            WindowRecord* other = FindWindowRecord(otherHwnd);
+            if (other != nullptr && other != control && !IsGroupBox(*other) &&
+                other->widget->geometry().intersects(wider)) {
+                free = false;
+                break;
+            }
+        }
+        if (free) {
+            widget->setGeometry(wider);
+        }
+    }
 }
 
 }  // namespace
@@ -206,6 +259,7 @@ HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
         previous = widget;
         previousHwnd = controlHwnd;
     }
+    WidenClippedTexts(*record, client.right);
     // Group boxes are frames behind the controls they hold.
     for (HWND child : record->children) {
         WindowRecord* control = FindWindowRecord(child);

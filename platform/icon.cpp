@@ -14,7 +14,9 @@
 
 namespace {
 
-QString IconResourcePath(UINT id) { return QStringLiteral(":/res/images/icon_%1.png").arg(id); }
+QString IconResourcePath(UINT id) {
+    return QStringLiteral(":/res/images/icon_%1.png").arg(id);
+}
 
 // The icon's main picture and the sizes drawn for it (icon_<id>_<size>.png), if any.
 QIcon IconFromResources(UINT id) {
@@ -53,7 +55,9 @@ HICON SharedIcon(UINT id) {
 
 namespace platform {
 
-QIcon ApplicationIcon() { return IconFromResources(128); }
+QIcon ApplicationIcon() {
+    return IconFromResources(128);
+}
 
 }  // namespace platform
 

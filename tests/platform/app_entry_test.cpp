@@ -37,7 +37,8 @@ TEST(AppEntryTest, TheApplicationObjectRunsInANamedUserInterface) {
     EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 
     theApp.SetRegistryKey(u"アプリケーション ウィザードで生成されたローカル アプリケーション");
-    EXPECT_EQ(theApp.GetRegistryKey(), u"アプリケーション ウィザードで生成されたローカル アプリケーション");
+    EXPECT_EQ(theApp.GetRegistryKey(),
+              u"アプリケーション ウィザードで生成されたローカル アプリケーション");
 }
 
 TEST(AppEntryTest, ApplicationIconIsSharedAndMissingOnesAreNull) {
@@ -81,7 +82,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(IconDialog, RecordingDialog)
-    ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 TEST(AppEntryTest, DialogIconsAndTheMinimisedPaint) {

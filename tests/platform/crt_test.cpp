@@ -27,7 +27,9 @@ struct ConversionCase {
     std::string bytes;
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* out) { *out << "\"" << c.bytes << "\""; }
+void PrintTo(const ConversionCase& c, std::ostream* out) {
+    *out << "\"" << c.bytes << "\"";
+}
 
 class MultibyteTest : public testing::TestWithParam<ConversionCase> {};
 

@@ -174,7 +174,9 @@ struct KeyCase {
     int expectedCommand;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DialogKeyTest : public testing::TestWithParam<KeyCase> {};
 

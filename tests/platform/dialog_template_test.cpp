@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QGroupBox>
 #include <QWidget>
 
 #include "panel_dialog.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct ExpectedControl {
     int id;
+    bool holdsText;  // a label or check box, which may widen to fit its text
     const char16_t* english;
     const char16_t* japanese;
     int x, y, w, h;
@@ -23,16 +25,16 @@ struct ExpectedControl {
 
 // The panel's controls with their ids, texts and places in dialog units.
 const ExpectedControl kControls[] = {
-    {IDOK, u"&Start", u"開始", 266, 6, 50, 14, -1, -1},
-    {IDCANCEL, u"&Close", u"閉じる", 266, 24, 50, 14, -1, -1},
-    {IDC_IMAGE, u"Image", u"イメージ画像", 10, 11, 49, 9, -1, -1},
-    {IDC_DEPTH, u"Depth", u"深度画像", 71, 12, 48, 9, -1, -1},
-    {IDC_TRANSPARENCY, u"", u"", 56, 40, 59, 22, 37, 83},
-    {IDC_LABELING, u"Labeling", u"ラベル付け", 124, 28, 48, 9, -1, -1},
-    {IDC_SKELETON, u"Skelton", u"スケルトン", 124, 40, 48, 9, -1, -1},
-    {IDC_ROCK_PAPER_SCISSORS, u"Rock Paper Scissors", u"じゃんけん", 185, 20, 72, 9, -1, 48},
-    {IDC_REVEAL, u"TREVASI", u"トレヴァシ", 185, 33, 66, 9, -1, -1},
-    {IDC_FPS, u"", u"", 230, 51, 24, 12, -1, -1},
+    {IDOK, false, u"&Start", u"開始", 266, 6, 50, 14, -1, -1},
+    {IDCANCEL, false, u"&Close", u"閉じる", 266, 24, 50, 14, -1, -1},
+    {IDC_IMAGE, true, u"Image", u"イメージ画像", 10, 11, 49, 9, -1, -1},
+    {IDC_DEPTH, true, u"Depth", u"深度画像", 71, 12, 48, 9, -1, -1},
+    {IDC_TRANSPARENCY, false, u"", u"", 56, 40, 59, 22, 37, 83},
+    {IDC_LABELING, true, u"Labeling", u"ラベル付け", 124, 28, 48, 9, -1, -1},
+    {IDC_SKELETON, true, u"Skelton", u"スケルトン", 124, 40, 48, 9, -1, -1},
+    {IDC_ROCK_PAPER_SCISSORS, true, u"Rock Paper Scissors", u"じゃんけん", 185, 20, 72, 9, -1, 48},
+    {IDC_REVEAL, true, u"TREVASI", u"トレヴァシ", 185, 33, 66, 9, -1, -1},
+    {IDC_FPS, false, u"", u"", 230, 51, 24, 12, -1, -1},
 };
 
 }  // namespace
@@ -116,8 +118,35 @@ TEST_P(PanelTemplateTest, ControlsHaveTheirIdsTextsAndPlaces) {
             const QRect actual = platform::WidgetOf(item)->geometry();
             EXPECT_EQ(actual.x(), expected.left);
             EXPECT_EQ(actual.y(), expected.top);
-            EXPECT_EQ(actual.width(), expected.right - expected.left);
+            if (control.holdsText) {
+                EXPECT_GE(actual.width(), expected.right - expected.left);
+            } else {
+                EXPECT_EQ(actual.width(), expected.right - expected.left);
+            }
             EXPECT_EQ(actual.height(), expected.bottom - expected.top);
+        }
+    });
+}
+
+TEST_P(PanelTemplateTest, TextsThatWouldBeCutWidenOnlyIntoFreeRoom) {
+    RecordingDialog dialog;
+    RunModal(dialog, [](HWND hwnd) {
+        std::vector<QWidget*> controls;
+        for (QWidget* child : platform::WidgetOf(hwnd)->findChildren<QWidget*>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QGroupBox*>(child) == nullptr) {
+                controls.push_back(child);
+            }
+        }
+        for (int id : {IDC_IMAGE, IDC_DEPTH, IDC_LABELING, IDC_SKELETON, IDC_ROCK_PAPER_SCISSORS,
+                       IDC_REVEAL}) {
+            QWidget* box = platform::WidgetOf(GetDlgItem(hwnd, id));
+            for (QWidget* other : controls) {
+                if (other != box) {
+                    EXPECT_FALSE(other->geometry().intersects(box->geometry())) << id;
+                }
+            }
+            EXPECT_LE(box->geometry().right(), platform::WidgetOf(hwnd)->width());
         }
     });
 }
