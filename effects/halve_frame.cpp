@@ -49,50 +49,63 @@ void HalvePixel(const uint8_t* lower, const uint8_t* upper, uint8_t* destination
     std::memcpy(destination + x * pixelBytes, mean, 3);
 }
 
-// kBlockPixels destination pixels of a 24-bit row from kBlockReadBytes bytes of each source
-// row. The means are taken lane by lane (lane m pairs byte m with byte m + 3, the same byte of
-// the next pixel), which the compiler vectorises; the lanes of the first pixel of each pair are
-// then packed into the destination. The block reads all its sources before it writes.
-void HalveBlock24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination) {
-    alignas(16) uint8_t means[kBlockSourceBytes];
-    for (int m = 0; m < kBlockSourceBytes; ++m) {
-        means[m] = MeanOfFourInBytes(lower[m], lower[m + 3], upper[m], upper[m + 3]);
-    }
-    // Each pixel but the last is copied as four bytes, the fourth overwritten by the next.
-    [&]<size_t... k>(std::index_sequence<k...>) {
-        (std::memcpy(destination + 3 * k, means + 6 * k, 4), ...);
-    }
-    (std::make_index_sequence<kBlockPixels - 1>{});
-    constexpr int kLast = kBlockPixels - 1;
+// Copies the pixels `k` of `means + 6 k` to `destination + 3 k` as four bytes each, the fourth
+// overwritten by the next pixel; the last pixel is copied after them.
+template <size_t... k>
+void PackPixels(const uint8_t* means, uint8_t* destination, std::index_sequence<k...>) {
+    (std::memcpy(destination + 3 * k, means + 6 * k, 4), ...);
+    constexpr int kLast = sizeof...(k);
     std::memcpy(destination + 3 * kLast, means + 6 * kLast, 3);
 }
 
-// The last block of a 24-bit row, with fewer source bytes left than a block reads: it works on
-// zero-padded copies and writes back only its own pixels.
-void HalveLastBlock24(const uint8_t* lower, const uint8_t* upper, int sourceBytesLeft,
-                      uint8_t* destination, int pixels) {
+// kBlockPixels destination pixels of a 24-bit row. The means are taken lane by lane (lane m
+// pairs byte m with byte m + 3, the same byte of the next pixel), which the compiler
+// vectorises; the lanes of the first pixel of each pair are then packed into the destination.
+// The lanes start `kBack` bytes before the block: with kBack = 0 the block reads the pixel
+// after its own source pixels as well, with kBack = 3 the pixel before them instead. The block
+// reads all its sources before it writes.
+template <int kBack>
+void HalveBlock24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination) {
+    const uint8_t* a = lower - kBack;
+    const uint8_t* b = upper - kBack;
+    alignas(16) uint8_t means[kBlockSourceBytes];
+    for (int m = 0; m < kBlockSourceBytes; ++m) {
+        means[m] = MeanOfFourInBytes(a[m], a[m + 3], b[m], b[m + 3]);
+    }
+    PackPixels(means + kBack, destination, std::make_index_sequence<kBlockPixels - 1>{});
+}
+
+// The last pixels of a 24-bit row, fewer than a block: through zero-padded copies, writing
+// back only their own pixels.
+void HalveShortBlock24(const uint8_t* lower, const uint8_t* upper, int sourceBytesLeft,
+                       uint8_t* destination, int pixels) {
     alignas(16) uint8_t lowerCopy[kBlockReadBytes] = {};
     alignas(16) uint8_t upperCopy[kBlockReadBytes] = {};
     const int bytes = std::min(sourceBytesLeft, kBlockReadBytes);
     std::memcpy(lowerCopy, lower, bytes);
     std::memcpy(upperCopy, upper, bytes);
     alignas(16) uint8_t block[3 * kBlockPixels];
-    HalveBlock24(lowerCopy, upperCopy, block);
+    HalveBlock24<0>(lowerCopy, upperCopy, block);
     std::memcpy(destination, block, 3 * pixels);
 }
 
+// In place, each block's destination ends before the sources of the blocks after it begin:
+// the destination runs at half the speed of the source.
 void HalveRow24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination, int width,
                 int sourceWidth) {
     const int sourceBytes = 3 * sourceWidth;
     int x = 0;
     for (; 6 * x + kBlockReadBytes <= sourceBytes; x += kBlockPixels) {
-        HalveBlock24(lower + 6 * x, upper + 6 * x, destination + 3 * x);
+        HalveBlock24<0>(lower + 6 * x, upper + 6 * x, destination + 3 * x);
     }
-    // In place, each block's destination ends before the next block's sources begin, and the
-    // copies of the last block are taken before it writes.
-    for (; x < width; x += kBlockPixels) {
-        HalveLastBlock24(lower + 6 * x, upper + 6 * x, sourceBytes - 6 * x, destination + 3 * x,
-                         std::min(kBlockPixels, width - x));
+    // A last whole block has no pixel after it, but one before.
+    if (x > 0 && x + kBlockPixels <= width) {
+        HalveBlock24<3>(lower + 6 * x, upper + 6 * x, destination + 3 * x);
+        x += kBlockPixels;
+    }
+    if (x < width) {
+        HalveShortBlock24(lower + 6 * x, upper + 6 * x, sourceBytes - 6 * x, destination + 3 * x,
+                          width - x);
     }
 }
 
