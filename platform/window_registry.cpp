@@ -52,20 +52,6 @@ WindowRecord* FindWindowRecord(HWND hwnd) {
     return found == registry.windows.end() ? nullptr : found->second.get();
 }
 
-WindowRecord* FindWindowRecord(const QWidget* widget) {
-    if (widget == nullptr) {
-        return nullptr;
-    }
-    Registry& registry = TheRegistry();
-    std::lock_guard lock(registry.mutex);
-    for (auto& [token, record] : registry.windows) {
-        if (record->widget == widget) {
-            return record.get();
-        }
-    }
-    return nullptr;
-}
-
 bool IsLiveWindow(HWND hwnd) {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);

@@ -62,7 +62,6 @@ struct WindowRecord {
 // Adds a record and returns its new handle.
 HWND AddWindow(std::unique_ptr<WindowRecord> record);
 WindowRecord* FindWindowRecord(HWND hwnd);
-WindowRecord* FindWindowRecord(const QWidget* widget);
 bool IsLiveWindow(HWND hwnd);    // any thread
 std::vector<HWND> AllWindows();  // oldest first
 
