@@ -56,6 +56,11 @@ QWidget* MakeButton(HWND hwnd, const res::DialogItemTemplate& item, QWidget* par
         }
         case BS_GROUPBOX: {
             auto* group = new QGroupBox(text, parent);
+            // A dialog's group box is a frame whose top edge runs through the middle of its
+            // title, so the controls laid out in dialog units sit inside it.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
             group->setFocusPolicy(Qt::NoFocus);
             return group;

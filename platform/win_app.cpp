@@ -58,7 +58,6 @@ UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<
     }
     QCoreApplication::setApplicationName(ToQString(kApplicationTitle));
     QCoreApplication::setApplicationVersion(QStringLiteral(SALTIRO_VERSION));
-    QGuiApplication::setApplicationDisplayName(ToQString(kApplicationTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("saltiro"));
     m_state->app = std::make_unique<QApplication>(argc, argv);
     const QIcon icon = ApplicationIcon();
