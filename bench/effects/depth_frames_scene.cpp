@@ -9,7 +9,7 @@ std::vector<DepthMap> LoadDepthMaps(int width, int height, int count, std::strin
     for (int k = 0; k < count; ++k) {
         scene::SceneFrame frame;
         std::string error;
-        if (!scene::RenderSceneFrame(SALTIRO_DEMO_SCENE_PATH, kFirstFrame + k, width, height, frame,
+        if (!scene::RenderSceneFrame(SALTIRO_DEMO_SCENE, kFirstFrame + k, width, height, frame,
                                      error)) {
             source = "demo scene, failed: " + error;
             return {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,32 +96,48 @@ TEST(EdgeEffect, StraightBoundaryIsTwoPixelsWide) {
               "........\n");
 }
 
-// A grey value equal to the threshold is in the class of the darker values.
+// True when exactly the pixel (x, y) and its four direct neighbours are 1, 1, 1 and every
+// other pixel is 254, 254, 254.
+bool IsPlusAt(TestFrame& frame, int px, int py) {
+    for (int y = 0; y < frame.header()->biHeight; ++y) {
+        for (int x = 0; x < frame.header()->biWidth; ++x) {
+            const bool onPlus =
+                (x == px && std::abs(y - py) <= 1) || (y == py && std::abs(x - px) <= 1);
+            const uint8_t expected = onPlus ? 1 : 254;
+            const uint8_t* p = frame.at(x, y);
+            if (p[0] != expected || p[1] != expected || p[2] != expected) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsFlat(TestFrame& frame) {
+    return IsPlusAt(frame, -5, -5);
+}
+
+// A grey value equal to the threshold is in the class of the darker values: at 120 the pixel
+// joins the field, at 100 the field stays below the pixel, at 99 both are above the threshold.
+// On a small frame and on one wide enough for the vectorised path, at both pixel sizes.
 TEST(EdgeEffect, ValueAtTheThresholdIsInTheLowerClass) {
     struct Case {
         int threshold;
         bool outlined;
     };
-    // At 120 the pixel joins the field, at 100 the field stays below the pixel, at 99 both are
-    // above the threshold.
-    for (const Case c : {Case{120, false}, Case{119, true}, Case{100, true}, Case{99, false}}) {
-        TestFrame frame(5, 5);
-        frame.FillGrey(100);
-        frame.SetGrey(2, 2, 120);
-        EdgeEffect(c.threshold, frame.header());
-        const std::string plus =
-            ".....\n"
-            "..#..\n"
-            ".###.\n"
-            "..#..\n"
-            ".....\n";
-        const std::string flat =
-            ".....\n"
-            ".....\n"
-            ".....\n"
-            ".....\n"
-            ".....\n";
-        EXPECT_EQ(Drawing(frame), c.outlined ? plus : flat) << "threshold " << c.threshold;
+    for (const int bitCount : {24, 32}) {
+        for (const int width : {5, 70}) {
+            for (const Case c :
+                 {Case{120, false}, Case{119, true}, Case{100, true}, Case{99, false}}) {
+                TestFrame frame(width, 5, bitCount);
+                frame.FillGrey(100);
+                frame.SetGrey(width / 2, 2, 120);
+                EdgeEffect(c.threshold, frame.header());
+                EXPECT_TRUE(c.outlined ? IsPlusAt(frame, width / 2, 2) : IsFlat(frame))
+                    << "threshold " << c.threshold << ", " << width << " wide, " << bitCount
+                    << " bits";
+            }
+        }
     }
 }
 

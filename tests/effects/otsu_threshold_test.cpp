@@ -213,6 +213,30 @@ TEST(OtsuThreshold, ChoiceCarriesOverFromAShorterRange) {
     EXPECT_EQ(Threshold(histogram, 2), 27);
 }
 
+// Three levels placed symmetrically, the outer two equally often: splitting below or above the
+// middle level is an exact tie, which the programme's rounding decides, not always towards the
+// smaller threshold.
+TEST(OtsuThreshold, ExactTiesFollowTheProgrammesArithmetic) {
+    struct Case {
+        int low, middle, high, outerCount, middleCount, threshold;
+    };
+    const Case cases[] = {
+        {30, 49, 68, 25, 10, 30},
+        {45, 52, 59, 4, 40, 45},
+        {204, 205, 206, 34, 29, 205},
+        {154, 163, 172, 42, 29, 163},
+    };
+    for (const Case& c : cases) {
+        Histogram histogram{};
+        histogram[c.low] = c.outerCount;
+        histogram[c.middle] = c.middleCount;
+        histogram[c.high] = c.outerCount;
+        const int n = SampleCount(histogram);
+        EXPECT_EQ(ReferenceOtsu(histogram, n), c.threshold) << c.middle;
+        EXPECT_EQ(Threshold(histogram, n), c.threshold) << c.middle;
+    }
+}
+
 TEST(OtsuThreshold, NoSamplesGiveMinusOne) {
     Histogram histogram{};
     EXPECT_EQ(Threshold(histogram, 0), -1);
