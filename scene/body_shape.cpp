@@ -26,8 +26,10 @@ void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>
     Capsule(shapes, head, neck, 0.03f * h, BodyPart::Skin);
     Capsule(shapes, chestTop, torso, 0.085f * h, BodyPart::Shirt);
     Capsule(shapes, at(Joint::LeftShoulder), at(Joint::RightShoulder), 0.045f * h, BodyPart::Shirt);
-    Capsule(shapes, torso, hipCentre, 0.078f * h, BodyPart::Shirt);
-    Capsule(shapes, at(Joint::LeftHip), at(Joint::RightHip), 0.062f * h, BodyPart::Trousers);
+    Capsule(shapes, torso, Lerp(torso, hipCentre, 0.6f), 0.078f * h, BodyPart::Shirt);
+    // The pelvis: trousers from the waist down.
+    Capsule(shapes, at(Joint::LeftHip), at(Joint::RightHip), 0.066f * h, BodyPart::Trousers);
+    Sphere(shapes, Lerp(torso, hipCentre, 0.85f), 0.072f * h, BodyPart::Trousers);
 
     const struct {
         Joint shoulder, elbow, hand, hip, knee, foot;

@@ -51,7 +51,8 @@ public:
         used_.insert(key);
         return object_.contains(key) && !object_.at(key).is_null();
     }
-    bool HasNull(const std::string& key) const {
+    bool HasNull(const std::string& key) {
+        used_.insert(key);
         return object_.contains(key) && object_.at(key).is_null();
     }
     const Json& At(const std::string& key) {

@@ -94,15 +94,15 @@ public:
         newData_.Remove(handle);
     }
     XnBool IsNewDataAvailable(XnUInt64& timestamp) override {
-        timestamp = static_cast<XnUInt64>(world_->TimestampOfTick(tick_ + 1));
-        return world_->HasNewData(tick_);
+        timestamp = static_cast<XnUInt64>(world_->TimestampOfTick(frameTick_ + 1));
+        return world_->HasNewData(delivery_);
     }
     XnStatus UpdateData() override {
         int frame = frame_;
         int64_t frameTick = frameTick_;
         // The world's clock moves in here: on the thread that waits, as a device's would.
         const UpdateOutcome outcome =
-            world_->Update(tick_, [&](const scene::SceneSession& session) {
+            world_->Update(delivery_, [&](const scene::SceneSession& session) {
                 frame = session.deliveredFrame();
                 frameTick = session.deliveredTick();
                 ReadFrame(session);
@@ -142,7 +142,7 @@ private:
     StateHandlers newData_;
     StateHandlers generationChanged_;
     std::atomic<bool> generating_ = false;
-    int64_t tick_ = -1;            // the world's tick this node is at; updates only
+    int64_t delivery_ = 0;         // the world's deliveries this node has read; updates only
     std::atomic<int> frame_ = -1;  // the scene frame its data shows
 };
 

@@ -100,9 +100,7 @@ XnStatus SceneWorld::ChooseScene(const std::string& value) {
         }
         session_ = std::move(session);
         path_ = path;
-        worldTick_ = -1;
         due_ = false;
-        tickStatus_ = XN_STATUS_OK;
         userEvents_.clear();
         ApplyModes();
     }
@@ -212,40 +210,37 @@ void SceneWorld::StopGenerating() {
     pacerWake_.notify_all();
 }
 
-bool SceneWorld::HasNewData(int64_t nodeTick) const {
+bool SceneWorld::HasNewData(int64_t nodeDelivery) const {
     std::lock_guard lock(mutex_);
-    return due_ || worldTick_ > nodeTick;
+    return due_ || deliveries_ > nodeDelivery;
 }
 
-UpdateOutcome SceneWorld::Update(int64_t& nodeTick,
+UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
                                  const std::function<void(const scene::SceneSession&)>& read) {
     std::lock_guard lock(mutex_);
-    if (nodeTick >= worldTick_ && due_) {
+    UpdateOutcome outcome;
+    // Only a node that has read everything moves the world on: one that lags behind in this
+    // round of updates (the pacer may have marked the next frame due meanwhile) catches up.
+    if (due_ && nodeDelivery >= deliveries_) {
         due_ = false;
         pacer_.FrameTaken(scene::FramePacer::Clock::now());
         pacerWake_.notify_all();
         const scene::TickResult result = session_->Advance();
-        worldTick_ = result.tick;
         if (result.delivered) {
-            tickStatus_ = XN_STATUS_OK;
+            ++deliveries_;
             std::vector<scene::UserEvent> events = session_->TakeEvents();
             if (userEventsWanted_) {
                 userEvents_.insert(userEvents_.end(), events.begin(), events.end());
             }
         } else {
-            tickStatus_ = result.failure == scene::WaitFailure::Disconnected
-                              ? XN_STATUS_DEVICE_NOT_CONNECTED
-                              : XN_STATUS_WAIT_DATA_TIMEOUT;
+            outcome.status = result.failure == scene::WaitFailure::Disconnected
+                                 ? XnStatus{XN_STATUS_DEVICE_NOT_CONNECTED}
+                                 : XnStatus{XN_STATUS_WAIT_DATA_TIMEOUT};
         }
     }
-    UpdateOutcome outcome;
-    if (nodeTick >= worldTick_) {
-        return outcome;  // nothing due: the node keeps what it has
-    }
-    nodeTick = worldTick_;
-    outcome.status = tickStatus_;
-    if (tickStatus_ == XN_STATUS_OK) {
+    if (deliveries_ > nodeDelivery) {
         read(*session_);
+        nodeDelivery = deliveries_;
         outcome.newFrame = true;
     }
     return outcome;

@@ -117,8 +117,7 @@ private:
     bool due_ = false;
     bool pacerReplanned_ = false;
     bool stopPacer_ = false;
-    int64_t worldTick_ = -1;  // the last tick the clock moved to
-    XnStatus tickStatus_ = XN_STATUS_OK;
+    int64_t deliveries_ = 0;  // frames delivered so far, in all scenes played
     bool userEventsWanted_ = false;
     std::vector<scene::UserEvent> userEvents_;
     std::thread pacerThread_;

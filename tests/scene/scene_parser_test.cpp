@@ -1,0 +1,218 @@
+#include "scene/scene_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+
+#include "scene_test_files.h"
+
+namespace {
+
+using scene::SceneDescription;
+using scene::SceneLoadFailure;
+
+TEST(SceneParser, FillsDefaultsAroundAMinimalScene) {
+    SceneDescription scene;
+    const auto result = scene::ParseSceneText(R"({"length": 90, "users": [{}]})", "s.json", scene);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(scene.length, 90);
+    EXPECT_TRUE(scene.loop);
+    EXPECT_EQ(scene.sensor.width, 640);
+    EXPECT_EQ(scene.sensor.height, 480);
+    EXPECT_EQ(scene.sensor.fps, 30);
+    EXPECT_FALSE(scene.sensor.pose_required);
+    EXPECT_FALSE(scene.sensor.pose_detection);
+    ASSERT_EQ(scene.users.size(), 1u);
+    const scene::UserScript& user = scene.users[0];
+    EXPECT_EQ(user.id, 1);
+    EXPECT_EQ(user.enter, 0);
+    EXPECT_EQ(user.exit, 90);
+    EXPECT_EQ(user.calibration_frames, 30);
+    EXPECT_EQ(user.calibration_failures, 0);
+    EXPECT_EQ(scene.source, "s.json");
+}
+
+TEST(SceneParser, ReadsEverySection) {
+    SceneDescription scene;
+    const auto result = scene::ParseSceneText(R"(
+        // comments are allowed
+        {
+          "length": 200, "loop": false,
+          "sensor": {"width": 320, "height": 240, "fps": 25, "fov_deg": [60, 45],
+                     "pose_required": true, "pose_name": "Psi", "image_format": "grayscale8"},
+          "background": {"floor": {"y": -1000, "color": [1, 2, 3]}, "back_wall": null,
+                         "boxes": [{"min": [0, -1000, 3000], "max": [500, 0, 3500]}]},
+          "users": [{"id": 17, "enter": 10, "exit": 150, "height": 1500, "position": [300, 2000],
+                     "pose": "hand_forward", "hand": "left",
+                     "calibration": {"frames": 5, "failures": 2},
+                     "timeline": [{"at": 20, "move": "walk", "to": [0, 2200], "frames": 30},
+                                  {"at": 60, "joints": {"left_hand": [1, 2, 3]}, "frames": 0}],
+                     "low_confidence": [{"from": 40, "to": 50, "joints": ["head"], "confidence": 0.5}]}],
+          "faults": [{"type": "wait_fails", "from": 5, "to": 8, "status": "disconnected"}]
+        })",
+                                              "s.json", scene);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_FALSE(scene.loop);
+    EXPECT_EQ(scene.sensor.fps, 25);
+    EXPECT_TRUE(scene.sensor.pose_detection);  // follows pose_required
+    EXPECT_EQ(scene.sensor.image_format, scene::ImageFormat::Grayscale8);
+    EXPECT_FALSE(scene.background.has_wall);
+    EXPECT_EQ(scene.background.boxes.size(), 1u);
+    const scene::UserScript& user = scene.users.at(0);
+    EXPECT_EQ(user.id, 17);
+    EXPECT_EQ(user.start_pose, scene::Move::HandForward);
+    EXPECT_EQ(user.start_hand, scene::Hand::Left);
+    EXPECT_EQ(user.calibration_failures, 2);
+    ASSERT_EQ(user.timeline.size(), 2u);
+    EXPECT_EQ(user.timeline[1].move, scene::Move::Joints);
+    EXPECT_EQ(user.confidence_drops.at(0).confidence, 0.5f);
+    ASSERT_EQ(scene.wait_faults.size(), 1u);
+    EXPECT_EQ(scene.wait_faults[0].kind, scene::WaitFailure::Disconnected);
+}
+
+struct BadScene {
+    const char* what;
+    const char* text;
+    const char* expectedInMessage;
+};
+
+void PrintTo(const BadScene& bad, std::ostream* out) {
+    *out << bad.what;
+}
+
+class SceneParserRejects : public ::testing::TestWithParam<BadScene> {};
+
+TEST_P(SceneParserRejects, WithTheFileAndThePlaceInTheMessage) {
+    SceneDescription scene;
+    scene.length = 12345;  // a failed parse leaves the description alone
+    const auto result = scene::ParseSceneText(GetParam().text, "bad.json", scene);
+    EXPECT_EQ(result.failure, SceneLoadFailure::Invalid);
+    EXPECT_EQ(result.message.rfind("bad.json: ", 0), 0u) << result.message;
+    EXPECT_NE(result.message.find(GetParam().expectedInMessage), std::string::npos)
+        << result.message;
+    EXPECT_EQ(scene.length, 12345);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, SceneParserRejects,
+    ::testing::Values(
+        BadScene{"not json", R"({"length": 10,)", "not valid JSON"},
+        BadScene{"not an object", R"([1, 2])", "must be an object"},
+        BadScene{"no length", R"({"users": []})", "length: is missing"},
+        BadScene{"unknown key", R"({"length": 10, "lenght": 5})", "lenght: unknown key"},
+        BadScene{"misspelt user key", R"({"length": 10, "users": [{"heigth": 1700}]})",
+                 "users[0].heigth: unknown key"},
+        BadScene{"negative height", R"({"length": 10, "users": [{"height": -5}]})",
+                 "users[0].height: must lie between"},
+        BadScene{"fractional frame", R"({"length": 10.5})", "length: must be a whole number"},
+        BadScene{"exit before enter", R"({"length": 10, "users": [{"enter": 5, "exit": 3}]})",
+                 "exit (3) must come after enter (5)"},
+        BadScene{"entry past the end", R"({"length": 10, "users": [{"enter": 10}]})",
+                 "users[0].enter"},
+        BadScene{"timeline out of order",
+                 R"({"length": 100, "users": [{"timeline": [{"at": 50, "move": "stand"},
+                                                            {"at": 20, "move": "stand"}]}]})",
+                 "users[0].timeline[1].at: starts at frame 20"},
+        BadScene{
+            "overlapping entries",
+            R"({"length": 100, "users": [{"timeline": [{"at": 10, "move": "wave", "frames": 30},
+                                                            {"at": 30, "move": "stand"}]}]})",
+            "before the entry before it ends (frame 40)"},
+        BadScene{"unknown movement",
+                 R"({"length": 100, "users": [{"timeline": [{"at": 0, "move": "dance"}]}]})",
+                 "unknown movement \"dance\""},
+        BadScene{"walk without a goal",
+                 R"({"length": 100, "users": [{"timeline": [{"at": 0, "move": "walk"}]}]})",
+                 "a walk needs its goal"},
+        BadScene{
+            "too short for its cycles",
+            R"({"length": 100, "users": [{"timeline": [{"at": 0, "move": "thrust", "frames": 3, "cycles": 2}]}]})",
+            "at least twice the number of cycles"},
+        BadScene{
+            "unknown joint",
+            R"({"length": 100, "users": [{"timeline": [{"at": 0, "joints": {"left_paw": [0, 0, 1]}}]}]})",
+            "joints.left_paw: unknown joint"},
+        BadScene{"twice the same id", R"({"length": 10, "users": [{"id": 3}, {"id": 3}]})",
+                 "user id 3 is used twice"},
+        BadScene{"id 0", R"({"length": 10, "users": [{"id": 0}]})", "users[0].id"},
+        BadScene{"colour out of range",
+                 R"({"length": 10, "users": [{"colors": {"shirt": [0, 256, 0]}}]})",
+                 "users[0].colors.shirt[1]"},
+        BadScene{"pose name too long for a 20-byte buffer",
+                 R"({"length": 10, "sensor": {"pose_name": "ABCDEFGHIJKLMNOPQRST"}})",
+                 "1 to 19 characters"},
+        BadScene{
+            "box inside out",
+            R"({"length": 10, "background": {"boxes": [{"min": [0, 0, 3000], "max": [-1, 1, 3100]}]}})",
+            "min must be less than max"},
+        BadScene{"user behind the sensor", R"({"length": 10, "users": [{"position": [0, -100]}]})",
+                 "in front of the sensor"},
+        BadScene{"field of view impossible", R"({"length": 10, "sensor": {"fov_deg": [0, 43]}})",
+                 "sensor.fov_deg[0]"},
+        BadScene{"fault ends before it starts",
+                 R"({"length": 10, "faults": [{"type": "wait_fails", "from": 6, "to": 6}]})",
+                 "to must come after from"},
+        BadScene{"unknown fault",
+                 R"({"length": 10, "faults": [{"type": "explode", "from": 1, "to": 2}]})",
+                 "faults[0].type"},
+        BadScene{
+            "confidence above 1",
+            R"({"length": 10, "users": [{"low_confidence": [{"from": 1, "to": 2, "joints": "all", "confidence": 2}]}]})",
+            "confidence: must lie between 0 and 1"},
+        BadScene{"depth range upside down",
+                 R"({"length": 10, "sensor": {"min_depth_mm": 5000, "max_depth_mm": 4000}})",
+                 "min_depth_mm must be less than max_depth_mm"}),
+    [](const ::testing::TestParamInfo<BadScene>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
+        return name;
+    });
+
+TEST(SceneFile, MissingFileIsNotFound) {
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile("/nonexistent/folder/scene.json", scene);
+    EXPECT_EQ(result.failure, SceneLoadFailure::NotFound);
+    EXPECT_NE(result.message.find("/nonexistent/folder/scene.json"), std::string::npos);
+}
+
+TEST(SceneFile, FolderIsUnreadable) {
+    scene_test::TempFolder folder;
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile(folder.path().string(), scene);
+    EXPECT_EQ(result.failure, SceneLoadFailure::Unreadable);
+    EXPECT_NE(result.message.find(folder.path().string()), std::string::npos);
+}
+
+TEST(SceneFile, EmptyFileIsInvalid) {
+    scene_test::TempFile file("");
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile(file.path(), scene);
+    EXPECT_EQ(result.failure, SceneLoadFailure::Invalid);
+    EXPECT_NE(result.message.find(file.path()), std::string::npos);
+}
+
+TEST(SceneFile, LoadsFromDisk) {
+    scene_test::TempFile file(R"({"length": 5, "users": [{"id": 4}]})");
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile(file.path(), scene);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(scene.users.at(0).id, 4);
+    EXPECT_EQ(scene.source, file.path());
+}
+
+TEST(SceneFile, DemoSceneLoadsAndRunsAboutAMinute) {
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile(SALTIRO_DEMO_SCENE, scene);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_TRUE(scene.loop);
+    EXPECT_NEAR(scene.length / static_cast<double>(scene.sensor.fps), 60.0, 5.0);
+    EXPECT_EQ(scene.users.size(), 2u);
+    EXPECT_EQ(scene.sensor.width, 640);
+    EXPECT_EQ(scene.sensor.height, 480);
+}
+
+}  // namespace
