@@ -111,6 +111,7 @@ void Classify(const uint8_t* pixels, uint8_t* classes, const FrameLayout& layout
     for (int y = 0; y < layout.height; ++y) {
         const size_t offset = static_cast<size_t>(y) * layout.stride;
         if (layout.pixelBytes == 3) {
+            // 0 to 254 here: other thresholds never reach the class image.
             ClassifyRow24(pixels + offset, classes + offset, layout.width,
                           static_cast<uint8_t>(threshold));
             continue;

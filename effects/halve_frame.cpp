@@ -89,8 +89,8 @@ void HalveShortBlock24(const uint8_t* lower, const uint8_t* upper, int sourceByt
     std::memcpy(destination, block, 3 * pixels);
 }
 
-// In place, each block's destination ends before the sources of the blocks after it begin:
-// the destination runs at half the speed of the source.
+// In place, the destination runs at half the speed of the source: everything a block reads,
+// the pixel before or after its own included, lies beyond what the blocks before it wrote.
 void HalveRow24(const uint8_t* lower, const uint8_t* upper, uint8_t* destination, int width,
                 int sourceWidth) {
     const int sourceBytes = 3 * sourceWidth;

@@ -273,6 +273,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("pictures", TestPictures().source);
     benchmark::AddCustomContext("opencv threads", std::to_string(cv::getNumThreads()));
+    if (!TestPictures().reduced.empty()) {
+        benchmark::AddCustomContext("edge threshold", std::to_string(EdgeThreshold()));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
