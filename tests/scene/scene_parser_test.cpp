@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -213,6 +215,28 @@ TEST(SceneFile, DemoSceneLoadsAndRunsAboutAMinute) {
     EXPECT_EQ(scene.users.size(), 2u);
     EXPECT_EQ(scene.sensor.width, 640);
     EXPECT_EQ(scene.sensor.height, 480);
+}
+
+// Authors of fixtures copy the examples of the format's description: they must stay valid.
+TEST(SceneFile, ExamplesOfTheFormatDescriptionLoad) {
+    std::ifstream readme(SALTIRO_SCENE_README);
+    ASSERT_TRUE(readme) << SALTIRO_SCENE_README;
+    const std::string text((std::istreambuf_iterator<char>(readme)),
+                           std::istreambuf_iterator<char>());
+    int examples = 0;
+    for (size_t start = text.find("```json\n"); start != std::string::npos;
+         start = text.find("```json\n", start)) {
+        start += 8;
+        const size_t end = text.find("```", start);
+        ASSERT_NE(end, std::string::npos);
+        SceneDescription scene;
+        const auto result =
+            scene::ParseSceneText(text.substr(start, end - start), "example", scene);
+        EXPECT_TRUE(result.ok()) << result.message;
+        ++examples;
+        start = end;
+    }
+    EXPECT_GT(examples, 0);
 }
 
 }  // namespace
