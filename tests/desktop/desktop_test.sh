@@ -45,7 +45,7 @@ program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # misses non-ASCII titles).
 find_window() {
   local id
-  for id in $(xdotool search --name . 2>/dev/null); do
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
     case "$(xdotool getwindowname "$id" 2>/dev/null)" in "$1"*) echo "$id"; return 0 ;; esac
   done
   return 1
@@ -62,9 +62,13 @@ start_program() {  # start_program LANG TITLE
   title=$2
   sleep 1
 }
-# Presses a key in the panel; the panel is looked up afresh, since a window can get a new
-# native window while it is set up.
-press() { xdotool key --window "$(find_window "$title")" "$1"; }
+# Presses a key in the panel, looked up afresh. xdotool's own status is not used: a key that
+# closes the panel destroys the window between the key's press and its release.
+press() {
+  local id
+  id=$(find_window "$title") || fail "no panel to press $1 in"
+  xdotool key --window "$id" "$1" 2>/dev/null || true
+}
 
 # Japanese: the panel's title and a screenshot with readable text.
 start_program ja_JP.UTF-8 "トレヴァシ"
