@@ -4,11 +4,30 @@
 // The framework releases some of its objects in another way than it made them (its context is
 // made with new and freed with free; its event objects are deleted with another size), and it
 // keeps mutexes, threads and node descriptions of every context after the context's shutdown,
-// whichever of its shutdown calls is used.
+// whichever of its shutdown calls is used. The framework is built without frame pointers, so
+// its allocations are traced the slow way: otherwise their stacks end before they reach it and
+// the suppression below cannot tell them from ours.
 extern "C" const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0";
+    return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0:fast_unwind_on_malloc=0";
 }
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libOpenNI.so\n";
+}
+
+// Qt hands work between threads with locks of its own that ThreadSanitizer cannot see in a Qt
+// built without it (nor in the GLib beneath it): the pool of threads it paints large pictures
+// on, and the event queue that carries a message posted from the capture thread to the
+// user-interface thread (the layer's PostMessageW hands Qt a function object that the other
+// thread runs and deletes). Each would be reported as a race; the entries name only Qt's and
+// the GLib's own frames, and the layer's handing-over itself when it is the racing access, so
+// that races in frames of ours still show.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "race_top:libQt6Core.so.6\n"
+           "race_top:libQt6Gui.so.6\n"
+           "race_top:platform/window_api.cpp\n"
+           "race:QMetaCallEvent::~QMetaCallEvent\n";
 }

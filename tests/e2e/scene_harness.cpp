@@ -1,0 +1,29 @@
+#include "tests/e2e/scene_harness.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace saltiro_test {
+
+std::string ScenePath(const std::string& name) {
+    return std::string(SALTIRO_E2E_SCENES) + "/" + name;
+}
+
+std::string ProductConfig() {
+    std::ifstream file(SALTIRO_PRODUCT_CONFIG);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+SceneRun::SceneRun(const std::string& scene, const std::string& config)
+    : m_configScope((m_folder.Write("SamplesConfig.xml", config), m_folder.Path())),
+      m_sceneScope("SALTIRO_SCENE", ScenePath(scene).c_str()) {}
+
+bool WaitForFrames(const CSaltiroDlg& dlg, int nFrames, int timeout_ms) {
+    return platform::PumpMessagesUntil(
+        [&] { return dlg.m_pViewer != nullptr && dlg.m_pViewer->m_nFrameCount >= nFrames; },
+        timeout_ms);
+}
+
+}  // namespace saltiro_test

@@ -1,0 +1,34 @@
+#pragma once
+// Running the panel on the scene sensor: a folder holding the program's own SamplesConfig.xml
+// (or a test's), the scene to play, and waiting for frames.
+
+#include <string>
+
+#include "tests/app/panel_harness.h"
+#include "viewer/kinect_obj.h"
+
+namespace saltiro_test {
+
+// The fixture scene `name` of tests/e2e/scenes.
+std::string ScenePath(const std::string& name);
+
+// The program's SamplesConfig.xml as the build places it beside the program.
+std::string ProductConfig();
+
+// A configuration folder with `config` as its SamplesConfig.xml, and `scene` played by the
+// scene sensor, for the object's lifetime.
+class SceneRun {
+public:
+    SceneRun(const std::string& scene, const std::string& config = ProductConfig());
+
+private:
+    TempFolder m_folder;
+    ConfigFolderScope m_configScope;
+    EnvironmentScope m_sceneScope;
+};
+
+// Handles events until the running viewer has handled `nFrames` frames since its Start; false
+// when that takes longer than `timeout_ms` or no viewer runs.
+bool WaitForFrames(const CSaltiroDlg& dlg, int nFrames, int timeout_ms = 10000);
+
+}  // namespace saltiro_test
