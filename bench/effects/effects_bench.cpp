@@ -5,7 +5,8 @@
 // its copy, outside the timed part; OpenCV's inputs are copied the same way, so that both sides
 // start from pictures just written, and OpenCV's calls write to images of their own.
 //
-// OpenCV runs on one thread unless --opencv_threads=N says otherwise: the effects run on one.
+// OpenCV runs on one thread, as the effects do, unless --opencv_threads=N says otherwise (-1:
+// OpenCV's own choice).
 
 #include <benchmark/benchmark.h>
 
