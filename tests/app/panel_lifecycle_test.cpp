@@ -82,6 +82,19 @@ TEST(PanelClosing, ClosingWhileRunningTearsTheViewerDownFirst) {
     EXPECT_FALSE(::IsWindow(hOverlay));
 }
 
+TEST(PanelIcon, TheMinimisedPanelPaintsItsIconAndDragsIt) {
+    CSaltiroDlg dlg;
+    RunPanel(dlg, [&] {
+        EXPECT_EQ(::SendMessageW(dlg.GetSafeHwnd(), WM_QUERYDRAGICON, 0, 0),
+                  reinterpret_cast<LRESULT>(dlg.m_hIcon));
+        dlg.ShowWindow(SW_MINIMIZE);
+        platform::RepaintWindow(dlg.GetSafeHwnd());
+        dlg.ShowWindow(SW_RESTORE);
+        platform::RepaintWindow(dlg.GetSafeHwnd());
+        EXPECT_TRUE(::IsWindow(dlg.GetSafeHwnd()));
+    });
+}
+
 TEST(PanelKeys, EnterPressesStart) {
     MessageBoxes().Clear();
     saltiro_test::TempFolder emptyFolder;  // no SamplesConfig.xml: Start fails
