@@ -54,13 +54,13 @@ SceneUserNode::SceneUserNode(std::shared_ptr<SceneWorld> world) : SceneGenerator
     for (scene::Joint joint : scene::kAllJoints) {
         activeJoints_[static_cast<int>(joint)] = true;
     }
-    world_->SetUserEventsWanted(true);
+    world_->AddUserNode();
     Attach({});
 }
 
 SceneUserNode::~SceneUserNode() {
     Detach();
-    world_->SetUserEventsWanted(false);
+    world_->RemoveUserNode();
 }
 
 bool SceneUserNode::PoseDetectionOffered() const {

@@ -229,7 +229,7 @@ UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
         if (result.delivered) {
             ++deliveries_;
             std::vector<scene::UserEvent> events = session_->TakeEvents();
-            if (userEventsWanted_) {
+            if (userNodes_ > 0) {
                 userEvents_.insert(userEvents_.end(), events.begin(), events.end());
             }
         } else {
@@ -251,10 +251,14 @@ std::vector<scene::UserEvent> SceneWorld::TakeUserEvents() {
     return std::exchange(userEvents_, {});
 }
 
-void SceneWorld::SetUserEventsWanted(bool wanted) {
+void SceneWorld::AddUserNode() {
     std::lock_guard lock(mutex_);
-    userEventsWanted_ = wanted;
-    if (!wanted) {
+    ++userNodes_;
+}
+
+void SceneWorld::RemoveUserNode() {
+    std::lock_guard lock(mutex_);
+    if (--userNodes_ == 0) {
         userEvents_.clear();
     }
 }

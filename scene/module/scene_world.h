@@ -85,9 +85,12 @@ public:
         return use(static_cast<const scene::SceneSession&>(*session_));
     }
 
-    // User events of the delivered frames, for the user node to raise.
+    // User events of the delivered frames, for a user node to raise; kept only while a user
+    // node is there to take them. With two user nodes on one scene, the first to update
+    // takes them.
     std::vector<scene::UserEvent> TakeUserEvents();
-    void SetUserEventsWanted(bool wanted);
+    void AddUserNode();
+    void RemoveUserNode();
 
     // Nodes hand in their handler lists here: `newData` is raised when a frame is due,
     // `configuration` (map output mode, field of view, ...) when another scene is chosen.
@@ -118,7 +121,7 @@ private:
     bool pacerReplanned_ = false;
     bool stopPacer_ = false;
     int64_t deliveries_ = 0;  // frames delivered so far, in all scenes played
-    bool userEventsWanted_ = false;
+    int userNodes_ = 0;
     std::vector<scene::UserEvent> userEvents_;
     std::thread pacerThread_;
 
