@@ -66,8 +66,9 @@ TEST(OverlayPicture, AUserShowsInColourWhereTheSensorSeesThem) {
         ASSERT_EQ(dlg.m_nDisplayMode, DISPLAY_NONE);
         Click(dlg, IDOK);
         ASSERT_NE(dlg.m_pViewer, nullptr);
-        ASSERT_TRUE(platform::PumpMessagesUntil(
-            [&] { return g_nSkeletonState == SKELETON_STATE_TRACKED; }, 10000));
+        ASSERT_TRUE(
+            platform::PumpMessagesUntil([&] { return g_nSkeletonState == SKELETON_STATE_TRACKED; },
+                                        10000 * saltiro_test::kSlowdown));
         ASSERT_TRUE(WaitForFrames(dlg, dlg.m_pViewer->m_nFrameCount + 3));
 
         const Observation seen = Observe(*dlg.m_pViewer);
@@ -108,7 +109,8 @@ TEST(OverlayPicture, ACalibratingUserTurnsEveryPixelWithDepthRed) {
         Click(dlg, IDOK);
         ASSERT_NE(dlg.m_pViewer, nullptr);
         ASSERT_TRUE(platform::PumpMessagesUntil(
-            [&] { return g_nSkeletonState == SKELETON_STATE_CALIBRATING; }, 10000));
+            [&] { return g_nSkeletonState == SKELETON_STATE_CALIBRATING; },
+            10000 * saltiro_test::kSlowdown));
         ASSERT_TRUE(WaitForFrames(dlg, dlg.m_pViewer->m_nFrameCount + 3));
         EXPECT_EQ(g_nSkeletonState, SKELETON_STATE_CALIBRATING);
 

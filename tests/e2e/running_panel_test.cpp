@@ -21,13 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // The pause after every pass caps the rate at 15. Under the sanitizers the sensor's own
 // rendering inside each wait takes long enough to lower it noticeably.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kLowestExpectedFps = 5;
-constexpr int kSecondWindowTimeoutMs = 60000;
-#else
-constexpr int kLowestExpectedFps = 12;
-constexpr int kSecondWindowTimeoutMs = 20000;
-#endif
+constexpr int kLowestExpectedFps = saltiro_test::kSlowdown > 1 ? 5 : 12;
+constexpr int kSecondWindowTimeoutMs = 20000 * saltiro_test::kSlowdown;
 
 // The program's configuration at a quarter of the pixels: the rate does not depend on them,
 // and the sanitizer builds keep up better.

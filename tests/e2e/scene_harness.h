@@ -9,6 +9,14 @@
 
 namespace saltiro_test {
 
+// How much longer than the plain build the sanitizer builds take to run a scene: waits for
+// what a scene does are scaled by it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 4;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
 // The fixture scene `name` of tests/e2e/scenes.
 std::string ScenePath(const std::string& name);
 
@@ -29,6 +37,6 @@ private:
 
 // Handles events until the running viewer has handled `nFrames` frames since its Start; false
 // when that takes longer than `timeout_ms` or no viewer runs.
-bool WaitForFrames(const CSaltiroDlg& dlg, int nFrames, int timeout_ms = 10000);
+bool WaitForFrames(const CSaltiroDlg& dlg, int nFrames, int timeout_ms = 10000 * kSlowdown);
 
 }  // namespace saltiro_test

@@ -130,7 +130,7 @@ TEST(SceneSetup, FailingWaitsPrintTheirReasonAndAnnounceNothing) {
         const std::string line =
             std::string("Read failed: ") + xnGetStatusString(XN_STATUS_WAIT_DATA_TIMEOUT) + "\n";
         // Scene frames 10 to 40 fail; the frames after them are announced again.
-        const bool bResumed = WaitForFrames(dlg, 14, 20000);
+        const bool bResumed = WaitForFrames(dlg, 14, 20000 * saltiro_test::kSlowdown);
         Click(dlg, IDOK);
         const std::string output = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(bResumed);

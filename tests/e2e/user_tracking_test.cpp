@@ -21,7 +21,7 @@ bool IsTracked(XnUserID nUserId) {
     return g_userNode != nullptr && xnIsSkeletonTracking(g_userNode, nUserId);
 }
 
-bool WaitUntilTracked(XnUserID nUserId, int timeout_ms = 15000) {
+bool WaitUntilTracked(XnUserID nUserId, int timeout_ms = 15000 * saltiro_test::kSlowdown) {
     return platform::PumpMessagesUntil([&] { return IsTracked(nUserId); }, timeout_ms);
 }
 
