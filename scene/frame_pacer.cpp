@@ -12,8 +12,15 @@ void FramePacer::Start(Clock::time_point now) {
     due_ = now + period_;
 }
 
-void FramePacer::FrameTaken(Clock::time_point now) {
-    due_ += period_;
+int FramePacer::FramesDueBy(Clock::time_point now) const {
+    if (now < due_) {
+        return 1;
+    }
+    return 1 + static_cast<int>((now - due_) / period_);
+}
+
+void FramePacer::FrameTaken(Clock::time_point now, int frames) {
+    due_ += frames * period_;
     if (due_ < now - period_) {
         due_ = now;  // fell behind by more than a frame: no catching up
     }

@@ -19,8 +19,12 @@ public:
 
     Clock::time_point NextDue() const { return due_; }
 
-    // The due frame was taken at `now`; schedules the one after it.
-    void FrameTaken(Clock::time_point now);
+    // Frames that have come due by `now`, counting the one due next: 1 for a consumer that keeps
+    // up, more for one that took longer than a frame period since.
+    int FramesDueBy(Clock::time_point now) const;
+
+    // The due frame, and `frames` - 1 after it, were taken at `now`; schedules the next one.
+    void FrameTaken(Clock::time_point now, int frames = 1);
 
     Clock::duration period() const { return period_; }
 

@@ -30,6 +30,10 @@ struct SensorSettings {
     bool pose_detection = false;  // the user node offers pose detection
     std::string pose_name = "Psi";
     ImageFormat image_format = ImageFormat::Rgb24;
+    // Frames follow the wall clock, as a real sensor's do: a consumer that waits less often than
+    // the frame rate skips frames (their events are still raised, in order). Off, the scene moves
+    // on one frame per wait, whatever the time, which keeps a slow test's frames exact.
+    bool real_time = false;
 };
 
 struct Box {

@@ -272,6 +272,7 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
                              "must consist of printable ASCII characters without spaces");
         }
     }
+    sensor.real_time = reader.Boolean("real_time", sensor.real_time);
     const std::string format = reader.Text("image_format", "rgb24");
     if (format == "rgb24") {
         sensor.image_format = ImageFormat::Rgb24;

@@ -55,7 +55,7 @@ FrameUser SceneSession::UserAt(size_t index, int frame) const {
     return user;
 }
 
-TickResult SceneSession::Advance() {
+TickResult SceneSession::Advance(bool render) {
     TickResult result;
     result.tick = nextTick_++;
     result.frame = SceneFrameOfTick(scene_, result.tick);
@@ -82,9 +82,11 @@ TickResult SceneSession::Advance() {
             PlacedBody{static_cast<uint16_t>(script.id), &script, users_.back().pose});
     }
 
-    renderer_.Render(bodies_, depthWidth_, depthHeight_, depthFrame_);
-    if (imageSeparate_) {
-        renderer_.Render(bodies_, imageWidth_, imageHeight_, imageFrame_);
+    if (render) {
+        renderer_.Render(bodies_, depthWidth_, depthHeight_, depthFrame_);
+        if (imageSeparate_) {
+            renderer_.Render(bodies_, imageWidth_, imageHeight_, imageFrame_);
+        }
     }
 
     tracker_.Advance(

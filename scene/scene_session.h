@@ -47,8 +47,9 @@ public:
     void SetMapSizes(int depthWidth, int depthHeight, int imageWidth, int imageHeight);
 
     // Moves the clock on by one frame. A tick inside a scripted wait failure delivers nothing:
-    // maps, users and events stay as they were.
-    TickResult Advance();
+    // maps, users and events stay as they were. Without `render` the users and their events
+    // move on but the maps are not drawn (a frame nobody will read).
+    TickResult Advance(bool render = true);
 
     // Back to before the first frame, tracking forgotten.
     void Restart();

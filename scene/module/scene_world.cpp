@@ -223,8 +223,15 @@ UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
     // round of updates (the pacer may have marked the next frame due meanwhile) catches up.
     if (due_ && nodeDelivery >= deliveries_) {
         due_ = false;
-        pacer_.FrameTaken(scene::FramePacer::Clock::now());
+        const auto now = scene::FramePacer::Clock::now();
+        const int frames = session_->scene().sensor.real_time ? pacer_.FramesDueBy(now) : 1;
+        pacer_.FrameTaken(now, frames);
         pacerWake_.notify_all();
+        // Frames that came and went while the consumer was busy: their users move and their
+        // events are raised, but nobody reads their maps.
+        for (int skipped = 1; skipped < frames; ++skipped) {
+            session_->Advance(/*render=*/false);
+        }
         const scene::TickResult result = session_->Advance();
         if (result.delivered) {
             ++deliveries_;

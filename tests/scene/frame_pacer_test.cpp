@@ -39,3 +39,17 @@ TEST(FramePacer, StartingAgainStartsAFreshSchedule) {
 }
 
 }  // namespace
+
+TEST(FramePacer, CountsTheFramesThatCameDueWhileTheConsumerWasAway) {
+    scene::FramePacer pacer(50);  // 20 ms
+    const Clock::time_point start{};
+    pacer.Start(start);
+    EXPECT_EQ(pacer.FramesDueBy(start + milliseconds(19)), 1);  // not even due yet
+    EXPECT_EQ(pacer.FramesDueBy(start + milliseconds(20)), 1);
+    EXPECT_EQ(pacer.FramesDueBy(start + milliseconds(39)), 1);
+    EXPECT_EQ(pacer.FramesDueBy(start + milliseconds(40)), 2);
+    const int frames = pacer.FramesDueBy(start + milliseconds(85));
+    EXPECT_EQ(frames, 4);  // due at 20, 40, 60 and 80
+    pacer.FrameTaken(start + milliseconds(85), frames);
+    EXPECT_EQ(pacer.NextDue(), start + milliseconds(100));
+}
