@@ -91,8 +91,10 @@ int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
     const XnStatus status = xnInitFromXmlFile(pszPath, &g_sensorContext, errors.Get());
     std::free(pszPath);
     if (status == XN_STATUS_NO_NODE_PRESENT) {
-        char szErrors[kErrorTextSize];
-        xnEnumerationErrorsToString(errors.Get(), szErrors, sizeof(szErrors));
+        char szErrors[kErrorTextSize] = "";
+        if (errors.Get() != nullptr) {
+            xnEnumerationErrorsToString(errors.Get(), szErrors, sizeof(szErrors));
+        }
         PrintLine(szErrors);
         g_lastOutcome = SensorSetupOutcome::NoNodePresent;
         return 0;

@@ -2,6 +2,7 @@
 // the standard output, leaves the panel stopped with nothing left open, and Start works again.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,33 @@ INSTANTIATE_TEST_SUITE_P(BadConfigurations, FailingStart, ::testing::ValuesIn(Ba
                              }
                              return name;
                          });
+
+#ifdef SALTIRO_SENSOR_OPENNI_ROOT
+// The Kinect's own module, with no Kinect attached: the enumeration error it reports is what
+// the set-up prints.
+TEST(SensorSetup, ADeviceModuleWithoutItsDevicePrintsItsEnumerationError) {
+    saltiro_test::EnvironmentScope registry("OPEN_NI_INSTALL_PATH", SALTIRO_SENSOR_OPENNI_ROOT);
+    saltiro_test::TempFolder folder;
+    folder.Write("SamplesConfig.xml", OpenNiConfig("<Node type=\"Depth\" name=\"Depth1\"/>\n"));
+    saltiro_test::ConfigFolderScope config(folder.Path());
+    MessageBoxes().Clear();
+    CSaltiroDlg dlg;
+    std::string output;
+    RunPanel(dlg, [&] {
+        ::testing::internal::CaptureStdout();
+        Click(dlg, IDOK);
+        output = ::testing::internal::GetCapturedStdout();
+    });
+    EXPECT_EQ(LastSensorSetupOutcome(), SensorSetupOutcome::NoNodePresent);
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex("One or more of the following nodes could not be enumerated:\n\n"
+                           "Device: PrimeSense/SensorV2/[0-9.]+: The device is not connected!\n"
+                           "\n")))
+        << output;
+    EXPECT_EQ(MessageBoxes().boxes.size(), 1u);
+    EXPECT_EQ(g_sensorContext, nullptr);
+}
+#endif
 
 TEST(SensorSetup, APathWithoutAMultibyteFormOpensNothing) {
     SetSensorConfigFolderForTests(CString(u"/tmp/") + char16_t(0xD800));

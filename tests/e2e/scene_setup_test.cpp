@@ -94,6 +94,29 @@ INSTANTIATE_TEST_SUITE_P(SceneSensor, RefusedSceneSetup, ::testing::ValuesIn(Ref
                              return name;
                          });
 
+TEST(SceneSetup, WithoutItsOverlayWindowTheViewerDoesNotStart) {
+    SceneRun run("empty_room.json");
+    MessageBoxes().Clear();
+    CSaltiroDlg dlg;
+    RunPanel(dlg, [&] {
+        platform::SetUser32Available(false);
+        Click(dlg, IDOK);
+        platform::SetUser32Available(true);
+        EXPECT_EQ(LastSensorSetupOutcome(), SensorSetupOutcome::NoOverlayWindow);
+        ASSERT_EQ(MessageBoxes().boxes.size(), 2u);
+        EXPECT_EQ(MessageBoxes().boxes[0].text, u"Failed to load USER32.DLL");
+        EXPECT_EQ(MessageBoxes().boxes[1].text, u"Failed to initialize Kinect");
+        EXPECT_EQ(dlg.m_pViewer, nullptr);
+        EXPECT_EQ(g_sensorContext, nullptr);
+        EXPECT_FALSE(g_bCapturing);
+        // With the library back, Start works.
+        Click(dlg, IDOK);
+        ASSERT_NE(dlg.m_pViewer, nullptr);
+        EXPECT_TRUE(WaitForFrames(dlg, 2));
+        Click(dlg, IDOK);
+    });
+}
+
 TEST(SceneSetup, AConfigurationWithoutAUserNodeGetsOneCreated) {
     SceneRun run("empty_room.json", OpenNiConfig(SceneNode("Depth") + SceneNode("Image")));
     CSaltiroDlg dlg;
