@@ -136,7 +136,7 @@ TEST(SensorSetup, ADeviceModuleWithoutItsDevicePrintsItsEnumerationError) {
 #endif
 
 TEST(SensorSetup, APathWithoutAMultibyteFormOpensNothing) {
-    SetSensorConfigFolderForTests(CString(u"/tmp/") + char16_t(0xD800));
+    SetSensorConfigFolderForTests(CString(u"configs-") + char16_t(0xD800));
     ::testing::internal::CaptureStdout();
     CSaltiroDlg dlg;
     MessageBoxes().Clear();
