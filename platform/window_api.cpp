@@ -1,12 +1,15 @@
 #include "platform/window_api.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 
 #include "platform/overlay_widget.h"
 #include "platform/qt_text.h"
@@ -67,19 +70,68 @@ LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
+namespace {
+
+// Messages posted from any thread wait here until the user-interface thread takes them, in the
+// order they were posted. The queue is ours, behind a std::mutex, and the posting thread only
+// wakes the user-interface thread's event loop (which allocates nothing and hands no object
+// over), so that the whole hand-over is one that ThreadSanitizer can see.
+struct PostedMessage {
+    HWND hWnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::mutex g_postedLock;
+std::deque<PostedMessage> g_posted;
+
+void DeliverPostedMessages() {
+    for (;;) {
+        PostedMessage posted;
+        {
+            std::lock_guard lock(g_postedLock);
+            if (g_posted.empty()) {
+                return;
+            }
+            posted = g_posted.front();
+            g_posted.pop_front();
+        }
+        // The window may have gone since the message was posted.
+        if (platform::IsLiveWindow(posted.hWnd)) {
+            platform::DeliverMessage(posted.hWnd, posted.msg, posted.wParam, posted.lParam);
+        }
+    }
+}
+
+}  // namespace
+
+namespace platform {
+
+void ConnectPostedMessages() {
+    static QAbstractEventDispatcher* connected = nullptr;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher == nullptr || dispatcher == connected) {
+        return;
+    }
+    connected = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                     &DeliverPostedMessages);
+}
+
+}  // namespace platform
+
 BOOL PostMessageW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || !platform::IsLiveWindow(hWnd)) {
         return FALSE;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [hWnd, msg, wParam, lParam] {
-            if (platform::IsLiveWindow(hWnd)) {
-                platform::DeliverMessage(hWnd, msg, wParam, lParam);
-            }
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard lock(g_postedLock);
+        g_posted.push_back({hWnd, msg, wParam, lParam});
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
+        dispatcher->wakeUp();
+    }
     return TRUE;
 }
 

@@ -32,6 +32,7 @@ uintptr_t TokenOf(HWND hwnd) {
 }  // namespace
 
 HWND AddWindow(std::unique_ptr<WindowRecord> record) {
+    ConnectPostedMessages();
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     const uintptr_t token = registry.nextToken;

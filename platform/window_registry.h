@@ -59,11 +59,15 @@ struct WindowRecord {
     bool destroying = false;
 };
 
-// Adds a record and returns its new handle.
+// Adds a record and returns its new handle. User-interface thread.
 HWND AddWindow(std::unique_ptr<WindowRecord> record);
 WindowRecord* FindWindowRecord(HWND hwnd);
 bool IsLiveWindow(HWND hwnd);    // any thread
 std::vector<HWND> AllWindows();  // oldest first
+
+// Lets the user-interface thread's event loop take the messages that PostMessageW queues; done
+// when the first window is added, since a message can only be posted to an existing window.
+void ConnectPostedMessages();
 
 // Hands a message to the window: its bound object's WindowProc, else its class's procedure.
 // 0 for no window.

@@ -17,17 +17,15 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // Qt hands work between threads with locks of its own that ThreadSanitizer cannot see in a Qt
 // built without it (nor in the GLib beneath it): the pool of threads it paints large pictures
-// on, and the event queue that carries a message posted from the capture thread to the
-// user-interface thread (the layer's PostMessageW hands Qt a function object that the other
-// thread runs and deletes). Each would be reported as a race; the entries name only Qt's and
-// the GLib's own frames, and the layer's handing-over itself when it is the racing access, so
-// that races in frames of ours still show.
+// on, and the event that wakes the user-interface thread for a posted message (made on the
+// posting thread, run and deleted on the other; the message itself goes through the layer's
+// own locked queue). Each would be reported as a race; the entries name only Qt's and the
+// GLib's own frames, so that races in frames of ours still show.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libglib-2.0.so.0\n"
            "race_top:libQt6Core.so.6\n"
            "race_top:libQt6Gui.so.6\n"
-           "race_top:platform/window_api.cpp\n"
            "race:QMetaCallEvent::~QMetaCallEvent\n";
 }
