@@ -30,7 +30,9 @@ UINT KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
-QRegion ShownRegion(const QImage& picture, QRgb key) {
+// The pixels of the picture that are not the colour key, as runs of whole rows, top to bottom
+// and left to right in each row.
+std::vector<QRect> ShownRuns(const QImage& picture, QRgb key) {
     std::vector<QRect> runs;
     const QRgb opaqueKey = key | 0xFF000000u;
     for (int y = 0; y < picture.height(); ++y) {
@@ -49,12 +51,7 @@ QRegion ShownRegion(const QImage& picture, QRgb key) {
             }
         }
     }
-    QRegion region;
-    if (!runs.empty()) {
-        // One band per row, runs left to right: the order setRects expects.
-        region.setRects(runs.data(), static_cast<int>(runs.size()));
-    }
-    return region;
+    return runs;
 }
 
 OverlayWidget::OverlayWidget(HWND hwnd, QWidget* owner, bool frameless)
@@ -90,14 +87,25 @@ void OverlayWidget::RefreshShapeNow() {
         if (record->shaped) {
             record->shaped = false;
             record->shape = QRegion();
+            record->shapeRuns.clear();
             clearMask();
         }
         update();
         return;
     }
     const COLORREF key = record->layered->crKey;
-    record->shape =
-        ShownRegion(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+    std::vector<QRect> runs =
+        ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+    if (record->shaped && runs == record->shapeRuns) {
+        update();  // same shape as the last frame's: only the picture changed
+        return;
+    }
+    record->shape = QRegion();
+    if (!runs.empty()) {
+        // One band per row, runs left to right: the order setRects expects.
+        record->shape.setRects(runs.data(), static_cast<int>(runs.size()));
+    }
+    record->shapeRuns = std::move(runs);
     record->shaped = true;
     if (record->shape.isEmpty()) {
         // An empty mask would mean "no mask": keep a shape that holds no pixel of the window.

@@ -49,8 +49,9 @@ struct WindowRecord {
 
     std::unique_ptr<QImage> surface;  // windows made by CreateEx: the picture they show
     std::optional<LayeredAttributes> layered;
-    QRegion shape;        // valid when `shaped`
-    bool shaped = false;  // the colour key cuts the window's shape
+    QRegion shape;                 // valid when `shaped`
+    std::vector<QRect> shapeRuns;  // `shape` as runs of shown pixels, row by row
+    bool shaped = false;           // the colour key cuts the window's shape
     bool shapePending = false;
 
     std::unique_ptr<PlatformMenu> systemMenu;  // windows with WS_SYSMENU
