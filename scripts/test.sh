@@ -19,6 +19,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 
 echo "== ThreadSanitizer (threaded tests)"
-"$top/scripts/build.sh" build-tsan thread
+"$top/scripts/build.sh" build-tsan thread saltiro_threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" -L threads
