@@ -22,6 +22,12 @@ public:
         return reinterpret_cast<XnCallbackHandle>(static_cast<uintptr_t>(entry->id));
     }
 
+    // As above, in the shape of a module's RegisterTo... call: the handle goes to `handle`.
+    XnStatus Add(Handler handler, void* cookie, XnCallbackHandle& handle) {
+        handle = Add(handler, cookie);
+        return XN_STATUS_OK;
+    }
+
     void Remove(XnCallbackHandle handle) {
         std::lock_guard lock(mutex_);
         const auto id = reinterpret_cast<uintptr_t>(handle);

@@ -78,8 +78,7 @@ void SceneDepthNode::GetFieldOfView(XnFieldOfView& fov) {
 
 XnStatus SceneDepthNode::RegisterToFieldOfViewChange(XnModuleStateChangedHandler handler,
                                                      void* cookie, XnCallbackHandle& handle) {
-    handle = fovChanged_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return fovChanged_.Add(handler, cookie, handle);
 }
 
 void SceneDepthNode::UnregisterFromFieldOfViewChange(XnCallbackHandle handle) {
@@ -105,8 +104,7 @@ XnStatus SceneDepthNode::ResetViewPoint() {
 
 XnStatus SceneDepthNode::RegisterToViewPointChange(XnModuleStateChangedHandler handler,
                                                    void* cookie, XnCallbackHandle& handle) {
-    handle = viewPointChanged_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return viewPointChanged_.Add(handler, cookie, handle);
 }
 
 void SceneDepthNode::UnregisterFromViewPointChange(XnCallbackHandle handle) {

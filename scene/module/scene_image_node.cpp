@@ -83,8 +83,7 @@ XnPixelFormat SceneImageNode::GetPixelFormat() {
 
 XnStatus SceneImageNode::RegisterToPixelFormatChange(XnModuleStateChangedHandler handler,
                                                      void* cookie, XnCallbackHandle& handle) {
-    handle = formatChanged_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return formatChanged_.Add(handler, cookie, handle);
 }
 
 void SceneImageNode::UnregisterFromPixelFormatChange(XnCallbackHandle handle) {

@@ -283,8 +283,7 @@ XnStatus SceneUserNode::GetUserPixels(XnUserID user, XnSceneMetaData* metaData) 
 XnStatus SceneUserNode::RegisterUserCallbacks(XnModuleUserHandler newUser,
                                               XnModuleUserHandler lostUser, void* cookie,
                                               XnCallbackHandle& handle) {
-    handle = userHandlers_.Add({newUser, lostUser}, cookie);
-    return XN_STATUS_OK;
+    return userHandlers_.Add({newUser, lostUser}, cookie, handle);
 }
 
 void SceneUserNode::UnregisterUserCallbacks(XnCallbackHandle handle) {
@@ -293,8 +292,7 @@ void SceneUserNode::UnregisterUserCallbacks(XnCallbackHandle handle) {
 
 XnStatus SceneUserNode::RegisterToUserExit(XnModuleUserHandler handler, void* cookie,
                                            XnCallbackHandle& handle) {
-    handle = exitHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return exitHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromUserExit(XnCallbackHandle handle) {
@@ -303,8 +301,7 @@ void SceneUserNode::UnregisterFromUserExit(XnCallbackHandle handle) {
 
 XnStatus SceneUserNode::RegisterToUserReEnter(XnModuleUserHandler handler, void* cookie,
                                               XnCallbackHandle& handle) {
-    handle = reEnterHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return reEnterHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromUserReEnter(XnCallbackHandle handle) {
@@ -358,8 +355,7 @@ XnBool SceneUserNode::IsJointActive(XnSkeletonJoint joint) {
 
 XnStatus SceneUserNode::RegisterToJointConfigurationChange(XnModuleStateChangedHandler handler,
                                                            void* cookie, XnCallbackHandle& handle) {
-    handle = jointConfigurationHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return jointConfigurationHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromJointConfigurationChange(XnCallbackHandle handle) {
@@ -517,8 +513,7 @@ XnStatus SceneUserNode::SetSmoothing(XnFloat factor) {
 XnStatus SceneUserNode::RegisterCalibrationCallbacks(XnModuleCalibrationStart start,
                                                      XnModuleCalibrationEnd end, void* cookie,
                                                      XnCallbackHandle& handle) {
-    handle = calibrationHandlers_.Add({start, end}, cookie);
-    return XN_STATUS_OK;
+    return calibrationHandlers_.Add({start, end}, cookie, handle);
 }
 
 void SceneUserNode::UnregisterCalibrationCallbacks(XnCallbackHandle handle) {
@@ -527,8 +522,7 @@ void SceneUserNode::UnregisterCalibrationCallbacks(XnCallbackHandle handle) {
 
 XnStatus SceneUserNode::RegisterToCalibrationInProgress(XnModuleCalibrationInProgress handler,
                                                         void* cookie, XnCallbackHandle& handle) {
-    handle = calibrationProgressHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return calibrationProgressHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromCalibrationInProgress(XnCallbackHandle handle) {
@@ -537,8 +531,7 @@ void SceneUserNode::UnregisterFromCalibrationInProgress(XnCallbackHandle handle)
 
 XnStatus SceneUserNode::RegisterToCalibrationComplete(XnModuleCalibrationComplete handler,
                                                       void* cookie, XnCallbackHandle& handle) {
-    handle = calibrationCompleteHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return calibrationCompleteHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromCalibrationComplete(XnCallbackHandle handle) {
@@ -547,8 +540,7 @@ void SceneUserNode::UnregisterFromCalibrationComplete(XnCallbackHandle handle) {
 
 XnStatus SceneUserNode::RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
                                                    XnCallbackHandle& handle) {
-    handle = calibrationStartHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return calibrationStartHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromCalibrationStart(XnCallbackHandle handle) {
@@ -606,8 +598,7 @@ XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pos
 XnStatus SceneUserNode::RegisterToPoseDetectionCallbacks(XnModulePoseDetectionCallback start,
                                                          XnModulePoseDetectionCallback end,
                                                          void* cookie, XnCallbackHandle& handle) {
-    handle = poseHandlers_.Add({start, end}, cookie);
-    return XN_STATUS_OK;
+    return poseHandlers_.Add({start, end}, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromPoseDetectionCallbacks(XnCallbackHandle handle) {
@@ -616,8 +607,7 @@ void SceneUserNode::UnregisterFromPoseDetectionCallbacks(XnCallbackHandle handle
 
 XnStatus SceneUserNode::RegisterToPoseDetectionInProgress(
     XnModulePoseDetectionInProgressCallback handler, void* cookie, XnCallbackHandle& handle) {
-    handle = poseProgressHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return poseProgressHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromPoseDetectionInProgress(XnCallbackHandle handle) {
@@ -626,14 +616,12 @@ void SceneUserNode::UnregisterFromPoseDetectionInProgress(XnCallbackHandle handl
 
 XnStatus SceneUserNode::RegisterToPoseDetected(XnModulePoseDetectionCallback handler, void* cookie,
                                                XnCallbackHandle& handle) {
-    handle = poseDetectedHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return poseDetectedHandlers_.Add(handler, cookie, handle);
 }
 
 XnStatus SceneUserNode::RegisterToOutOfPose(XnModulePoseDetectionCallback handler, void* cookie,
                                             XnCallbackHandle& handle) {
-    handle = outOfPoseHandlers_.Add(handler, cookie);
-    return XN_STATUS_OK;
+    return outOfPoseHandlers_.Add(handler, cookie, handle);
 }
 
 void SceneUserNode::UnregisterFromPoseDetected(XnCallbackHandle handle) {
