@@ -1,6 +1,7 @@
 #include "platform/gdi_blit.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/gdi_internal.h"
@@ -19,6 +20,51 @@ uint32_t* PixelRow(QImage& image, uint8_t* bits, int64_t y) {
 
 const uint32_t* PixelRow(const QImage& image, const uint8_t* bits, int64_t y) {
     return reinterpret_cast<const uint32_t*>(bits + y * image.bytesPerLine());
+}
+
+// The two pictures of a copy between device contexts and the offsets it covers; `source` points
+// at a copy of the picture when it is also the target.
+struct BlitPictures {
+    PlatformDeviceContext* dest = nullptr;
+    QImage* target = nullptr;
+    const QImage* source = nullptr;
+    NearestSpan columns;
+    NearestSpan rows;
+    QImage overlapCopy;
+};
+
+// Sets up `blit` for a nearest-neighbour copy of the srcWidth x srcHeight rectangle at
+// (xSrc, ySrc) onto the destWidth x destHeight rectangle at (xDest, yDest). Returns the call's
+// result when there is nothing to copy, and nothing when `blit` is ready.
+std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yDest, int destWidth,
+                                int destHeight, HDC hSrc, int xSrc, int ySrc, int srcWidth,
+                                int srcHeight) {
+    blit.dest = FindDeviceContext(hDest);
+    PlatformDeviceContext* src = FindDeviceContext(hSrc);
+    if (blit.dest == nullptr || src == nullptr || destWidth <= 0 || destHeight <= 0 ||
+        srcWidth <= 0 || srcHeight <= 0) {
+        return FALSE;
+    }
+    blit.source = platform::gdi::ReadingSource(*src);
+    if (blit.source == nullptr) {
+        return FALSE;
+    }
+    blit.target = platform::gdi::DrawingTarget(*blit.dest);
+    if (blit.target == nullptr) {
+        return platform::gdi::ResultWithoutTarget(*blit.dest);
+    }
+    blit.columns = ClipNearestSpan(xDest, destWidth, blit.target->width(), xSrc, srcWidth,
+                                   blit.source->width());
+    blit.rows = ClipNearestSpan(yDest, destHeight, blit.target->height(), ySrc, srcHeight,
+                                blit.source->height());
+    if (blit.columns.Empty() || blit.rows.Empty()) {
+        return TRUE;
+    }
+    if (blit.source == blit.target) {
+        blit.overlapCopy = blit.source->copy();
+        blit.source = &blit.overlapCopy;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -51,31 +97,18 @@ BOOL PatBlt(HDC hDC, int x, int y, int width, int height, DWORD rop) {
 
 BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, int ySrc,
             DWORD rop) {
-    PlatformDeviceContext* dest = FindDeviceContext(hDest);
-    PlatformDeviceContext* src = FindDeviceContext(hSrc);
-    if (dest == nullptr || src == nullptr || rop != SRCCOPY || width <= 0 || height <= 0) {
+    if (rop != SRCCOPY) {
         return FALSE;
     }
-    const QImage* source = platform::gdi::ReadingSource(*src);
-    if (source == nullptr) {
-        return FALSE;
+    BlitPictures blit;
+    if (const std::optional<BOOL> result =
+            PrepareBlit(blit, hDest, x, y, width, height, hSrc, xSrc, ySrc, width, height)) {
+        return *result;
     }
-    QImage* target = platform::gdi::DrawingTarget(*dest);
-    if (target == nullptr) {
-        return platform::gdi::ResultWithoutTarget(*dest);
-    }
-    const NearestSpan columns =
-        ClipNearestSpan(x, width, target->width(), xSrc, width, source->width());
-    const NearestSpan rows =
-        ClipNearestSpan(y, height, target->height(), ySrc, height, source->height());
-    if (columns.Empty() || rows.Empty()) {
-        return TRUE;
-    }
-    QImage overlapCopy;
-    if (source == target) {
-        overlapCopy = source->copy();
-        source = &overlapCopy;
-    }
+    QImage* target = blit.target;
+    const QImage* source = blit.source;
+    const NearestSpan& columns = blit.columns;
+    const NearestSpan& rows = blit.rows;
     uint8_t* targetBits = target->bits();
     const uint8_t* sourceBits = source->constBits();
     const size_t rowBytes = static_cast<size_t>(columns.end - columns.first) * sizeof(uint32_t);
@@ -83,38 +116,22 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
         std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first,
                     PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first, rowBytes);
     }
-    platform::gdi::NoteDrawn(*dest);
+    platform::gdi::NoteDrawn(*blit.dest);
     return TRUE;
 }
 
 BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeight, HDC hSrc,
                     int xSrc, int ySrc, int srcWidth, int srcHeight, UINT transparent) {
-    PlatformDeviceContext* dest = FindDeviceContext(hDest);
-    PlatformDeviceContext* src = FindDeviceContext(hSrc);
-    if (dest == nullptr || src == nullptr || destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 ||
-        srcHeight <= 0) {
-        return FALSE;
+    BlitPictures blit;
+    if (const std::optional<BOOL> result =
+            PrepareBlit(blit, hDest, xDest, yDest, destWidth, destHeight, hSrc, xSrc, ySrc,
+                        srcWidth, srcHeight)) {
+        return *result;
     }
-    const QImage* source = platform::gdi::ReadingSource(*src);
-    if (source == nullptr) {
-        return FALSE;
-    }
-    QImage* target = platform::gdi::DrawingTarget(*dest);
-    if (target == nullptr) {
-        return platform::gdi::ResultWithoutTarget(*dest);
-    }
-    const NearestSpan columns =
-        ClipNearestSpan(xDest, destWidth, target->width(), xSrc, srcWidth, source->width());
-    const NearestSpan rows =
-        ClipNearestSpan(yDest, destHeight, target->height(), ySrc, srcHeight, source->height());
-    if (columns.Empty() || rows.Empty()) {
-        return TRUE;
-    }
-    QImage overlapCopy;
-    if (source == target) {
-        overlapCopy = source->copy();
-        source = &overlapCopy;
-    }
+    QImage* target = blit.target;
+    const QImage* source = blit.source;
+    const NearestSpan& columns = blit.columns;
+    const NearestSpan& rows = blit.rows;
     std::vector<int32_t> sourceColumns;
     sourceColumns.reserve(static_cast<size_t>(columns.end - columns.first));
     for (int64_t k = columns.first; k < columns.end; ++k) {
@@ -134,6 +151,6 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             }
         }
     }
-    platform::gdi::NoteDrawn(*dest);
+    platform::gdi::NoteDrawn(*blit.dest);
     return TRUE;
 }
