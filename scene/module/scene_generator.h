@@ -79,16 +79,14 @@ public:
     }
     XnStatus RegisterToGenerationRunningChange(XnModuleStateChangedHandler handler, void* cookie,
                                                XnCallbackHandle& handle) override {
-        handle = generationChanged_.Add(handler, cookie);
-        return XN_STATUS_OK;
+        return generationChanged_.Add(handler, cookie, handle);
     }
     void UnregisterFromGenerationRunningChange(XnCallbackHandle handle) override {
         generationChanged_.Remove(handle);
     }
     XnStatus RegisterToNewDataAvailable(XnModuleStateChangedHandler handler, void* cookie,
                                         XnCallbackHandle& handle) override {
-        handle = newData_.Add(handler, cookie);
-        return XN_STATUS_OK;
+        return newData_.Add(handler, cookie, handle);
     }
     void UnregisterFromNewDataAvailable(XnCallbackHandle handle) override {
         newData_.Remove(handle);

@@ -48,8 +48,7 @@ public:
     }
     XnStatus RegisterToMapOutputModeChange(XnModuleStateChangedHandler handler, void* cookie,
                                            XnCallbackHandle& handle) override {
-        handle = modeChanged_.Add(handler, cookie);
-        return XN_STATUS_OK;
+        return modeChanged_.Add(handler, cookie, handle);
     }
     void UnregisterFromMapOutputModeChange(XnCallbackHandle handle) override {
         modeChanged_.Remove(handle);
@@ -65,8 +64,7 @@ public:
     XnBool IsMirrored() override { return this->world_->Mirrored(kind_); }
     XnStatus RegisterToMirrorChange(XnModuleStateChangedHandler handler, void* cookie,
                                     XnCallbackHandle& handle) override {
-        handle = mirrorChanged_.Add(handler, cookie);
-        return XN_STATUS_OK;
+        return mirrorChanged_.Add(handler, cookie, handle);
     }
     void UnregisterFromMirrorChange(XnCallbackHandle handle) override {
         mirrorChanged_.Remove(handle);
