@@ -65,7 +65,7 @@ public:
         if (!generating_) {
             generating_ = true;
             world_->StartGenerating();
-            generationChanged_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+            RaiseStateChanged(generationChanged_);
         }
         return XN_STATUS_OK;
     }
@@ -74,7 +74,7 @@ public:
         if (generating_) {
             generating_ = false;
             world_->StopGenerating();
-            generationChanged_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+            RaiseStateChanged(generationChanged_);
         }
     }
     XnStatus RegisterToGenerationRunningChange(XnModuleStateChangedHandler handler, void* cookie,

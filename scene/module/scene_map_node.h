@@ -38,7 +38,7 @@ public:
     XnStatus SetMapOutputMode(const XnMapOutputMode& mode) override {
         const XnStatus status = this->world_->SetMode(kind_, mode);
         if (status == XN_STATUS_OK) {
-            modeChanged_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+            RaiseStateChanged(modeChanged_);
         }
         return status;
     }
@@ -58,7 +58,7 @@ public:
     xn::ModuleMirrorInterface* GetMirrorInterface() override { return this; }
     XnStatus SetMirror(XnBool mirror) override {
         this->world_->SetMirrored(kind_, mirror != FALSE);
-        mirrorChanged_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+        RaiseStateChanged(mirrorChanged_);
         return XN_STATUS_OK;
     }
     XnBool IsMirrored() override { return this->world_->Mirrored(kind_); }

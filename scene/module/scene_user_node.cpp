@@ -329,7 +329,7 @@ XnStatus SceneUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
             activeJoints_[static_cast<int>(joint)] = InProfile(profile, joint);
         }
     }
-    jointConfigurationHandlers_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+    RaiseStateChanged(jointConfigurationHandlers_);
     return XN_STATUS_OK;
 }
 
@@ -341,7 +341,7 @@ XnStatus SceneUserNode::SetJointActive(XnSkeletonJoint joint, XnBool active) {
         std::lock_guard lock(stateMutex_);
         activeJoints_[static_cast<int>(joint)] = active != FALSE;
     }
-    jointConfigurationHandlers_.Raise([](XnModuleStateChangedHandler h, void* c) { h(c); });
+    RaiseStateChanged(jointConfigurationHandlers_);
     return XN_STATUS_OK;
 }
 

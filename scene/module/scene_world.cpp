@@ -290,8 +290,7 @@ void SceneWorld::RaiseConfigurationChanged() {
     std::lock_guard lock(handlersMutex_);
     for (const auto& node : nodeHandlers_) {
         for (StateHandlers* handlers : node.second) {
-            handlers->Raise(
-                [](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+            RaiseStateChanged(*handlers);
         }
     }
 }
@@ -315,8 +314,7 @@ void SceneWorld::PacerLoop() {
         {
             std::lock_guard handlersLock(handlersMutex_);
             for (const auto& node : nodeHandlers_) {
-                node.first->Raise(
-                    [](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+                RaiseStateChanged(*node.first);
             }
         }
         lock.lock();

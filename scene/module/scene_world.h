@@ -26,6 +26,11 @@ namespace scene_module {
 
 using StateHandlers = CallbackList<XnModuleStateChangedHandler>;
 
+// Tells every handler of the list that the state it watches has changed.
+inline void RaiseStateChanged(StateHandlers& handlers) {
+    handlers.Raise([](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+}
+
 enum class MapKind { Depth, Image };
 
 // How a map node's output mode came about: set by its configuration, or following the scene.
