@@ -1,6 +1,7 @@
-// The panel and sensor tests run the program's own classes under Qt's offscreen platform, with
-// one application object as the program has, and answer every message box themselves.
-// SALTIRO_TEST_LOCALE and SALTIRO_SAMPLE_OPENNI_ROOT come from the build.
+// The panel, sensor and end-to-end tests run the program's own classes under Qt's offscreen
+// platform, with one application object as the program has, and answer every message box
+// themselves. SALTIRO_TEST_LOCALE and SALTIRO_TEST_OPENNI_ROOT (the private registry of the
+// executable's sensor modules) come from the build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     }
     setenv("LANG", SALTIRO_TEST_LOCALE, 1);
     // The sensor framework finds only the modules of the tests' own registry.
-    setenv("OPEN_NI_INSTALL_PATH", SALTIRO_SAMPLE_OPENNI_ROOT, 1);
+    setenv("OPEN_NI_INSTALL_PATH", SALTIRO_TEST_OPENNI_ROOT, 1);
     platform::UserInterface ui(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new saltiro_test::MessageBoxEnvironment);
