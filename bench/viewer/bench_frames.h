@@ -1,6 +1,5 @@
 #pragma once
-// Sensor frames for the benchmarks: rendered from the demo scene where the scene sensor's
-// renderer is built in, else a synthetic room of the same make-up.
+// Sensor frames for the benchmarks, rendered from the demo scene.
 
 #include <cstdint>
 #include <string>
@@ -18,5 +17,6 @@ struct BenchFrame {
     FrameMaps Maps() const;
 };
 
-// A few consecutive frames of width x height; `source` tells where they came from.
+// A few frames of width x height; `source` tells where they came from, or why there are none
+// (then the result is empty).
 std::vector<BenchFrame> LoadBenchFrames(int width, int height, std::string& source);

@@ -69,6 +69,10 @@ double SecondsSince(Clock::time_point start) {
 // Args: width, height, display mode, Labeling.
 void BM_Compose(benchmark::State& state) {
     const auto& frames = FramesOf(int(state.range(0)), int(state.range(1)));
+    if (frames.empty()) {
+        state.SkipWithError("no demo scene frames");
+        return;
+    }
     const CompositionSettings settings{int(state.range(2)), BOOL(state.range(3)), 20, 200};
     Buffers buffers(frames[0].width, frames[0].height);
     Buffers floorBuffers(frames[0].width, frames[0].height);
