@@ -1,14 +1,8 @@
 #pragma once
 // What the picture shows, and how the control panel's boxes and effect list choose it.
 
+#include "common/display_mode.h"
 #include "platform/win_types.h"
-
-inline constexpr int DISPLAY_NONE = 0;
-inline constexpr int DISPLAY_IMAGE_DEPTH = 1;
-inline constexpr int DISPLAY_DEPTH = 2;
-inline constexpr int DISPLAY_IMAGE = 3;
-inline constexpr int DISPLAY_DIFF = 4;
-inline constexpr int DISPLAY_LAPLACIAN = 5;
 
 // The mode chosen by the Image and Depth boxes alone (any non-zero BOOL counts as ticked).
 int DisplayModeFromBoxes(BOOL bImage, BOOL bDepth);

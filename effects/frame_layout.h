@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/bitmap_info.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 struct FrameLayout {
     int width = 0;

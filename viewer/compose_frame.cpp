@@ -5,7 +5,7 @@
 
 #include "sensor/openni.h"
 #include "sensor/sensor_globals.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 #include "viewer/frame_buffers.h"
 #include "viewer/frame_composition.h"
 #include "viewer/frame_composition_effects.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 namespace {
 

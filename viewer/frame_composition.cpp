@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/display_mode.h"
-#include "viewer/frame_buffer.h"
+#include "common/display_mode.h"
+#include "common/frame_buffer.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 

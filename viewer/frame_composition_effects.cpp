@@ -1,11 +1,11 @@
 #include "viewer/frame_composition_effects.h"
 
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 #include "effects/auto_threshold.h"
 #include "effects/diff_effect.h"
 #include "effects/edge_effect.h"
 #include "effects/halve_frame.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "effects/edge_effect.h"
 #include "effects/halve_frame.h"
 #include "grey_frames.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/gdi.h"
 #include "platform/window_surface.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench_frames.h"
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 #include "viewer/frame_buffers.h"
 #include "viewer/frame_composition.h"
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "viewer/frame_buffer.h"
+#include "common/frame_buffer.h"
 #include "viewer/frame_composition.h"
 
 struct Bgr {
