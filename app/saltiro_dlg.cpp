@@ -1,6 +1,6 @@
 #include "app/saltiro_dlg.h"
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "res/resource.h"
 #include "sensor/capture_thread.h"
 #include "sensor/sensor_globals.h"

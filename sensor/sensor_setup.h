@@ -1,7 +1,7 @@
 #pragma once
 // Opening the sensor context for a new viewer, and closing it again.
 
-#include "platform/framework_types.h"
+#include "platform/runtime/framework_types.h"
 
 class CKinectObj;
 class CWnd;

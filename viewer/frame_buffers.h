@@ -2,7 +2,7 @@
 // The viewer's two frame buffers, the composed picture and the previous-frame store of the
 // difference effect, kept sized for the current depth map.
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // Makes both buffers ready for a width x height map and sets both headers to that size. Null
 // buffers are allocated; buffers too small for the map are replaced, both at once, so a larger

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 #include "depth_frames.h"
 

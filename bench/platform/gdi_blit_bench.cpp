@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/gdi.h"
-#include "platform/window_surface.h"
 #include "common/frame_buffer.h"
+#include "platform/drawing/window_surface_registry.h"
+#include "platform/gdi.h"
 
 namespace {
 
