@@ -10,7 +10,7 @@
 #include "common/frame_buffer.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
-#include "platform/gdi_selection_guard.h"
+#include "platform/drawing/gdi_selection_guard.h"
 #include "sensor/capture_thread.h"
 #include "sensor/sensor_source.h"
 
