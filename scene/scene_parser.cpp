@@ -2,18 +2,25 @@
 
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "scene/json_object_reader.h"
+#include "scene/motion_timeline.h"
+#include "scene/scene_limits.h"
 
 namespace scene {
 namespace {
 
 constexpr int kMaxFrames = 10'000'000;
 constexpr double kMaxCoordinate = 100'000.0;  // 100 m: anything farther is a typing error
+
+std::string TooLarge(uintmax_t bytes) {
+    return "is " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(kMaxSceneFileBytes) + " a scene file may have";
+}
 
 Rgb ParseColor(ObjectReader& reader, const std::string& key, Rgb fallback) {
     if (!reader.Has(key)) {
@@ -156,7 +163,7 @@ void ParseBackground(const Json& json, Background& background) {
         wall.Finish();
     }
     if (reader.Has("boxes")) {
-        const Json& boxes = reader.Array("boxes");
+        const Json& boxes = reader.Array("boxes", kMaxBoxes);
         for (size_t i = 0; i < boxes.size(); ++i) {
             const std::string where = "background.boxes[" + std::to_string(i) + "]";
             ObjectReader boxReader(boxes[i], where);
@@ -210,7 +217,7 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
         entry.move = ParseMove(moveName, reader.Where("move"), false);
     }
     entry.hand = ParseHand(reader);
-    entry.cycles = reader.Integer("cycles", 1, 1, 1000);
+    entry.cycles = reader.Integer("cycles", 1, 1, kMaxCycles);
     if ((entry.move == Move::Thrust || entry.move == Move::Wave) &&
         entry.frames < 2 * entry.cycles) {
         throw SceneError(reader.Where("frames"), "must be at least twice the number of cycles");
@@ -268,7 +275,7 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
     }
     user.start_hand = ParseHand(reader);
     if (reader.Has("timeline")) {
-        const Json& timeline = reader.Array("timeline");
+        const Json& timeline = reader.Array("timeline", kMaxListEntries);
         for (size_t i = 0; i < timeline.size(); ++i) {
             const std::string entryWhere = where + ".timeline[" + std::to_string(i) + "]";
             TimelineEntry entry = ParseTimelineEntry(timeline[i], entryWhere, length);
@@ -293,7 +300,7 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
         calibration.Finish();
     }
     if (reader.Has("low_confidence")) {
-        const Json& drops = reader.Array("low_confidence");
+        const Json& drops = reader.Array("low_confidence", kMaxListEntries);
         for (size_t i = 0; i < drops.size(); ++i) {
             const std::string dropWhere = where + ".low_confidence[" + std::to_string(i) + "]";
             ObjectReader dropReader(drops[i], dropWhere);
@@ -367,10 +374,18 @@ SceneDescription ParseDocument(const Json& document) {
         ParseBackground(reader.At("background"), scene.background);
     }
     if (reader.Has("users")) {
-        const Json& users = reader.Array("users");
+        const Json& users = reader.Array("users", kMaxUsers);
         std::set<int> ids;
+        int64_t poseKeys = 0;
         for (size_t i = 0; i < users.size(); ++i) {
             UserScript user = ParseUser(users[i], i, scene.length);
+            poseKeys += CountPoseKeys(user);
+            if (poseKeys > kMaxPoseKeys) {
+                throw SceneError("users[" + std::to_string(i) + "].timeline",
+                                 "the timelines expand to more than " +
+                                     std::to_string(kMaxPoseKeys) +
+                                     " pose keyframes (the limit for a scene)");
+            }
             if (!ids.insert(user.id).second) {
                 throw SceneError("users[" + std::to_string(i) + "].id",
                                  "user id " + std::to_string(user.id) + " is used twice");
@@ -379,7 +394,7 @@ SceneDescription ParseDocument(const Json& document) {
         }
     }
     if (reader.Has("faults")) {
-        const Json& faults = reader.Array("faults");
+        const Json& faults = reader.Array("faults", kMaxListEntries);
         for (size_t i = 0; i < faults.size(); ++i) {
             scene.wait_faults.push_back(ParseFault(faults[i], i, scene.length));
         }
@@ -404,8 +419,10 @@ SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
                                SceneDescription& scene) {
     SceneLoadResult result;
     try {
-        const Json document = Json::parse(text.begin(), text.end(), nullptr,
-                                          /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        if (text.size() > kMaxSceneFileBytes) {
+            throw SceneError("", TooLarge(text.size()));
+        }
+        const Json document = ParseJson(text, kMaxNesting);
         SceneDescription parsed = ParseDocument(document);
         parsed.source = source;
         scene = std::move(parsed);
@@ -437,13 +454,21 @@ SceneLoadResult LoadSceneFile(const std::string& path, SceneDescription& scene) 
         result.message = path + ": cannot read the scene file: not a regular file";
         return result;
     }
+    if (static_cast<uintmax_t>(info.st_size) > kMaxSceneFileBytes) {
+        result.failure = SceneLoadFailure::Invalid;
+        result.message = path + ": " + TooLarge(static_cast<uintmax_t>(info.st_size));
+        return result;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         result.failure = SceneLoadFailure::Unreadable;
         result.message = path + ": cannot open the scene file: " + std::strerror(errno);
         return result;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One byte more than allowed is enough to tell a file that grew since it was measured.
+    std::string text(kMaxSceneFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
     if (file.bad()) {
         result.failure = SceneLoadFailure::Unreadable;
         result.message = path + ": cannot read the scene file";
