@@ -103,7 +103,10 @@ const Json& ObjectReader::At(const std::string& key) {
 }
 
 std::string ObjectReader::Where(const std::string& key) const {
-    return where_.empty() ? key : where_ + "." + key;
+    // A key comes from the file and may be of any length; a message shows its start.
+    const std::string shown =
+        key.size() > kDescriptionLength ? key.substr(0, kDescriptionLength - 3) + "..." : key;
+    return where_.empty() ? shown : where_ + "." + shown;
 }
 
 double ObjectReader::Number(const std::string& key, double fallback, double min, double max) {

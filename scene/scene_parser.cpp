@@ -48,7 +48,7 @@ Hand ParseHand(ObjectReader& reader) {
         return Hand::Both;
     }
     throw SceneError(reader.Where("hand"),
-                     "must be \"right\", \"left\" or \"both\", found \"" + name + "\"");
+                     "must be \"right\", \"left\" or \"both\", found " + Describe(Json(name)));
 }
 
 struct MoveName {
@@ -85,8 +85,8 @@ Move ParseMove(const std::string& name, const std::string& where, bool heldOnly)
             return entry.move;
         }
     }
-    throw SceneError(where,
-                     "unknown movement \"" + name + "\" (known: " + MoveList(heldOnly) + ")");
+    throw SceneError(
+        where, "unknown movement " + Describe(Json(name)) + " (known: " + MoveList(heldOnly) + ")");
 }
 
 Vec3 ParsePoint(ObjectReader& reader, const std::string& key) {
@@ -139,7 +139,7 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
         sensor.image_format = ImageFormat::Grayscale8;
     } else {
         throw SceneError(reader.Where("image_format"),
-                         "must be \"rgb24\" or \"grayscale8\", found \"" + format + "\"");
+                         "must be \"rgb24\" or \"grayscale8\", found " + Describe(Json(format)));
     }
     reader.Finish();
 }
@@ -196,13 +196,14 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
     }
     if (hasJoints) {
         if (moveName != "joints") {
-            throw SceneError(where, "\"joints\" cannot be combined with move \"" + moveName + "\"");
+            throw SceneError(where,
+                             "\"joints\" cannot be combined with move " + Describe(Json(moveName)));
         }
         entry.move = Move::Joints;
         const Json& joints = reader.At("joints");
         ObjectReader jointReader(joints, where + ".joints");
         for (const auto& item : joints.items()) {
-            const std::string jointWhere = where + ".joints." + item.key();
+            const std::string jointWhere = jointReader.Where(item.key());
             const auto joint = JointFromName(item.key());
             if (!joint) {
                 throw SceneError(jointWhere, "unknown joint");
@@ -354,8 +355,8 @@ WaitFault ParseFault(const Json& json, size_t index, int length) {
     } else if (status == "disconnected") {
         fault.kind = WaitFailure::Disconnected;
     } else {
-        throw SceneError(reader.Where("status"),
-                         "must be \"timeout\" or \"disconnected\", found \"" + status + "\"");
+        throw SceneError(reader.Where("status"), "must be \"timeout\" or \"disconnected\", found " +
+                                                     Describe(Json(status)));
     }
     reader.Finish();
     return fault;
@@ -431,8 +432,17 @@ SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
         // The library's text starts with "[json.exception.parse_error.101] parse error at ...".
         std::string what = error.what();
         const size_t bracket = what.find("] ");
-        result.message = source + ": not valid JSON: " +
-                         (bracket == std::string::npos ? what : what.substr(bracket + 2));
+        if (bracket != std::string::npos) {
+            what.erase(0, bracket + 2);
+        }
+        // ... and may quote the whole token it failed in, which can be as long as the file.
+        constexpr std::string_view kLastRead = "; last read: '";
+        constexpr size_t kTokenShown = 40;
+        if (const size_t token = what.find(kLastRead);
+            token != std::string::npos && what.size() > token + kLastRead.size() + kTokenShown) {
+            what = what.substr(0, token + kLastRead.size() + kTokenShown) + "...'";
+        }
+        result.message = source + ": not valid JSON: " + what;
     } catch (const std::exception& error) {
         result.failure = SceneLoadFailure::Invalid;
         result.message = source + ": " + error.what();

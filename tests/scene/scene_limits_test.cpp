@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(32, ']') + "}";
                        },
                        "nested deeper than 32 levels"},
+        // Text of the file quoted in a message shows only its start.
+        OversizedScene{"a key of 100000 characters",
+                       [] { return R"({"length": 1, ")" + std::string(100000, 'k') + "\": 1}"; },
+                       "unknown key"},
+        OversizedScene{"a key of 100000 characters never closed",
+                       [] { return R"({"length": 1, ")" + std::string(100000, 'k'); },
+                       "not valid JSON"},
         OversizedScene{"more than a mebibyte",
                        [] {
                            return R"({"length": 1, "description": ")" +
