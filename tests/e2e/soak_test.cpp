@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
