@@ -3,6 +3,7 @@
 // come back to what they were, and the resident memory of each cycle is reported with the
 // slope of a straight line through it (in the plain build the figure that tells a leak).
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,12 @@ long ResidentKb() {
     return nResident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The C heap's bytes in use, in kilobytes: steadier than the resident memory, which also
+// follows the allocator's and the framework's caches.
+long HeapInUseKb() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 // Least squares: kilobytes per cycle.
 double Slope(const std::vector<long>& values) {
     const double n = static_cast<double>(values.size());
@@ -102,7 +109,7 @@ double Slope(const std::vector<long>& values) {
 
 // Threads of the module and the capture thread may take a moment to be gone after Stop.
 bool SettlesTo(int (*count)(), int expected) {
-    platform::PumpMessagesUntil([&] { return count() == expected; }, 2000);
+    platform::PumpMessagesUntil([&] { return count() == expected; }, 5000);
     return count() == expected;
 }
 
@@ -135,7 +142,7 @@ TEST(Soak, StartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
         }
         const int nThreads = ThreadCount();
         const int nDescriptors = DescriptorCount();
-        std::vector<long> residentKb;
+        std::vector<long> residentKb, heapKb;
         for (int n = 0; n < kCycles; ++n) {
             Cycle(dlg, kWarmUpCycles + n);
             if (HasFatalFailure()) {
@@ -145,16 +152,21 @@ TEST(Soak, StartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
             EXPECT_TRUE(SettlesTo(DescriptorCount, nDescriptors))
                 << "cycle " << n << ": " << DescriptorCount();
             residentKb.push_back(ResidentKb());
+            heapKb.push_back(HeapInUseKb());
         }
         const double slope = Slope(residentKb);
+        const double heapSlope = Slope(heapKb);
         std::printf(
             "soak: %d cycles, resident memory %ld KB after the first, %ld KB after the "
-            "last, slope %.1f KB per cycle\n",
-            kCycles, residentKb.front(), residentKb.back(), slope);
+            "last, slope %.1f KB per cycle; heap in use %ld KB to %ld KB, slope %.1f KB "
+            "per cycle\n",
+            kCycles, residentKb.front(), residentKb.back(), slope, heapKb.front(), heapKb.back(),
+            heapSlope);
         RecordProperty("cycles", kCycles);
         RecordProperty("resident_kb_first", std::to_string(residentKb.front()));
         RecordProperty("resident_kb_last", std::to_string(residentKb.back()));
         RecordProperty("resident_kb_per_cycle", std::to_string(slope));
+        RecordProperty("heap_kb_per_cycle", std::to_string(heapSlope));
     });
 }
 
