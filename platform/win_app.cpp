@@ -6,6 +6,7 @@
 #include "platform/application_title.h"
 #include "platform/icon_internal.h"
 #include "platform/qt_text.h"
+#include "platform/termination_signals.h"
 #include "platform/thread_registry.h"
 #include "platform/window_registry.h"
 
@@ -49,6 +50,7 @@ namespace platform {
 
 struct UserInterface::State {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<TerminationSignals> terminationSignals;
 };
 
 UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<State>()) {
@@ -64,9 +66,11 @@ UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<
     if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
     }
+    m_state->terminationSignals = std::make_unique<TerminationSignals>();
 }
 
 UserInterface::~UserInterface() {
+    m_state->terminationSignals.reset();
     DestroyAllWindows();
     m_state->app.reset();
 }

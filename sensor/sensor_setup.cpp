@@ -6,6 +6,7 @@
 
 #include "platform/framework.h"
 #include "sensor/openni.h"
+#include "sensor/openni_registry.h"
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/user_callbacks.h"
@@ -89,6 +90,10 @@ int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
     g_userNode = nullptr;
 
     const XnStatus status = xnInitFromXmlFile(pszPath, &g_sensorContext, errors.Get());
+    if (status != XN_STATUS_OK) {
+        // OpenNI only says that no device provides the nodes: name the cause when it is ours.
+        ReportUnregisteredSceneSensor(pszPath);
+    }
     std::free(pszPath);
     if (status == XN_STATUS_NO_NODE_PRESENT) {
         char szErrors[kErrorTextSize] = "";
