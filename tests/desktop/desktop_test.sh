@@ -31,15 +31,19 @@ app_pid=
 wm_pid=
 compositor_pid=
 cleanup() {
-  for pid in "$app_pid" "$compositor_pid" "$wm_pid" "$xvfb_pid"; do
+  # A program that hangs answers no signal it could handle.
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  for pid in "$compositor_pid" "$wm_pid" "$xvfb_pid"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
+  wait 2>/dev/null || true
   rm -f "$xvfb_fd"
 }
 trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$xvfb_fd" ] && break; sleep 0.1; done
 [ -s "$xvfb_fd" ] || fail "no X server"
 export DISPLAY=":$(head -n1 "$xvfb_fd")"
+for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 root_id=$(($(xwininfo -root | awk '/Window id:/ {print $4}')))
 
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
