@@ -36,7 +36,12 @@ void OnTerminationSignal(int) {
 
 void CloseAsTheUserWould() {
     // Menus and message boxes run loops of their own inside the dialogs' loops: they end first.
-    while (QWidget* popup = QApplication::activePopupWidget()) {
+    constexpr int kMostNestedPopups = 16;
+    for (int i = 0; i < kMostNestedPopups; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            break;
+        }
         if (!popup->close()) {
             popup->hide();
         }
