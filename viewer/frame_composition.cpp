@@ -169,6 +169,15 @@ inline bool ImagePassCopies(unsigned nDepth, unsigned nLabel, const WalkContext&
     }
 }
 
+// The colour of user `nLabel` at nearness v: each factor times v, truncated.
+inline Bgr UserColour(int v, unsigned nLabel) {
+    const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
+    const float fNearness = static_cast<float>(v);
+    return {static_cast<uint8_t>(fNearness * pFactors[0]),
+            static_cast<uint8_t>(fNearness * pFactors[1]),
+            static_cast<uint8_t>(fNearness * pFactors[2])};
+}
+
 // Paints a pixel with a histogram entry and nearness v, 1 to 255; false when the pixel is
 // left as it is.
 template <DepthPass kDepth>
@@ -184,11 +193,7 @@ inline bool DepthPassPaints(int v, unsigned nLabel, const WalkContext& c, Bgr& p
         if (nLabel == 0) {
             return false;  // no user
         }
-        const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
-        const float fNearness = static_cast<float>(v);
-        pixel = {static_cast<uint8_t>(fNearness * pFactors[0]),
-                 static_cast<uint8_t>(fNearness * pFactors[1]),
-                 static_cast<uint8_t>(fNearness * pFactors[2])};
+        pixel = UserColour(v, nLabel);
         return true;
     } else if constexpr (kDepth == DepthPass::InvertedDepth) {
         if (v < c.nDepthThreshold) {
@@ -207,8 +212,22 @@ inline bool DepthPassPaints(int v, unsigned nLabel, const WalkContext& c, Bgr& p
 // takes the image pass's result and then the depth pass's, as two passes in a row would
 // leave it, and is stored at most once. Map row y (top first) is stored row H - 1 - y of the
 // bottom-up frame.
+// The walk through the slot table needs the camera image to cover the depth map wherever the
+// image pass runs.
+bool WalksFromTable(ImagePass image, const WalkContext& c) {
+    return image == ImagePass::Skipped ||
+           (c.nImageColumns == c.maps.width && c.nImageRows == c.maps.height);
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+void ComposeRowsFromTable(const WalkContext& c);
+
 template <ImagePass kImage, DepthPass kDepth>
 void ComposeRows(const WalkContext& c) {
+    if (WalksFromTable(kImage, c)) {
+        ComposeRowsFromTable<kImage, kDepth>(c);
+        return;
+    }
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     // Locals, so that the stores into the frame do not make the compiler read them again.
@@ -254,6 +273,135 @@ void ComposeRows(const WalkContext& c) {
     }
 }
 
+// The fast walk, for frames whose camera image covers the depth map (the sensor set-up makes
+// them the same size): every rule that hangs on the depth alone is looked up in a table of one
+// word per depth slot, built once per frame from the histogram, and every pixel is written
+// whole, so the frame needs no clearing first.
+//
+// A slot's word: bits 0 to 23 the depth pass's colour (blue, green, red; the nearness alone for
+// the users' colours, which also hang on the label), kPaints when the depth pass paints, and
+// kCopiesCamera when the image pass copies the camera pixel.
+constexpr unsigned DEPTH_SLOTS = DEPTH_HISTOGRAM_SIZE + 1;  // the last one: every depth beyond
+constexpr uint32_t kPaints = 1u << 24;
+constexpr uint32_t kCopiesCamera = 1u << 31;
+constexpr uint32_t kColourBits = 0x00FFFFFFu;
+
+inline uint32_t PackBgr(Bgr pixel) {
+    return pixel.b | (uint32_t{pixel.g} << 8) | (uint32_t{pixel.r} << 16);
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
+    for (unsigned nSlot = 0; nSlot < DEPTH_SLOTS; ++nSlot) {
+        uint32_t nWord = 0;
+        if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+            if (ImagePassCopies<kImage>(nSlot, 0, c)) {
+                nWord |= kCopiesCamera;
+            }
+        }
+        if constexpr (kDepth != DepthPass::Skipped) {
+            if (HasHistogramEntry(nSlot)) {
+                const int v = std::max(static_cast<int>(c.pHistogram[nSlot]), 1);
+                Bgr pixel;
+                if constexpr (kDepth == DepthPass::UserColours) {
+                    nWord |= kPaints | static_cast<uint32_t>(v);
+                } else if (DepthPassPaints<kDepth>(v, 0, c, pixel)) {
+                    nWord |= kPaints | PackBgr(pixel);
+                }
+            }
+        }
+        pSlots[nSlot] = nWord;
+    }
+}
+
+// The users' colours of every nearness 0 to 255, row by row of g_aUserColors, as the depth
+// pass computes them.
+const uint32_t* UserColourTable() {
+    static const auto* pTable = [] {
+        auto* pColours = new uint32_t[USER_COLOR_COUNT * 256];
+        for (int nRow = 0; nRow < USER_COLOR_COUNT; ++nRow) {
+            for (int v = 0; v < 256; ++v) {
+                pColours[nRow * 256 + v] = PackBgr(UserColour(v, static_cast<unsigned>(nRow)));
+            }
+        }
+        return pColours;
+    }();
+    return pTable;
+}
+
+// The camera pixel at `pRgb` (red, green, blue) as a packed blue, green, red word; reads a
+// fourth byte, so not for the last pixel of the image.
+inline uint32_t CameraWord(const uint8_t* pRgb) {
+    uint32_t nWord;
+    std::memcpy(&nWord, pRgb, 4);
+    return __builtin_bswap32(nWord) >> 8;
+}
+
+inline uint32_t LastCameraWord(const uint8_t* pRgb) {
+    return PackBgr({pRgb[2], pRgb[1], pRgb[0]});
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+inline uint32_t SlotPixel(uint32_t nWord, unsigned nLabel, uint32_t nCamera,
+                          const uint32_t* pUserColours) {
+    uint32_t nPixel = 0;
+    if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+        nPixel = nCamera & (0u - (nWord >> 31));
+    } else if constexpr (kImage == ImagePass::UsersOnly) {
+        nPixel = nLabel != 0 ? nCamera : 0;
+    }
+    if constexpr (kDepth == DepthPass::UserColours) {
+        if (nLabel != 0 && (nWord & kPaints) != 0) {
+            nPixel = pUserColours[(nLabel % USER_COLOR_COUNT) * 256 + (nWord & 0xFF)];
+        }
+    } else if constexpr (kDepth != DepthPass::Skipped) {
+        if ((nWord & kPaints) != 0) {
+            nPixel = nWord & kColourBits;
+        }
+    }
+    return nPixel;
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+void ComposeRowsFromTable(const WalkContext& c) {
+    constexpr bool bReadsLabels =
+        kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
+    constexpr bool bReadsCamera = kImage != ImagePass::Skipped;
+    alignas(64) uint32_t anSlots[DEPTH_SLOTS];
+    BuildSlotTable<kImage, kDepth>(c, anSlots);
+    const uint32_t* const pUserColours = bReadsLabels ? UserColourTable() : nullptr;
+
+    const int nWidth = c.maps.width;
+    const int nHeight = c.maps.height;
+    const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
+    const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
+    for (int y = 0; y < nHeight; ++y) {
+        const size_t nRowStart = static_cast<size_t>(y) * nWidth;
+        const uint16_t* const pDepth = c.maps.depth_mm + nRowStart;
+        const uint16_t* const pLabel = bReadsLabels ? c.maps.labels + nRowStart : nullptr;
+        const uint8_t* const pRgb = c.maps.rgb + y * nImageRowBytes;
+        uint8_t* const pRow = c.pBottomRow + static_cast<size_t>(nHeight - 1 - y) * c.nStride;
+        const auto PixelAt = [&](int x, uint32_t nCamera) {
+            const uint32_t nWord = anSlots[std::min<unsigned>(pDepth[x], DEPTH_SLOTS - 1)];
+            const unsigned nLabel = bReadsLabels ? pLabel[x] : 0;
+            return SlotPixel<kImage, kDepth>(nWord, nLabel, nCamera, pUserColours);
+        };
+        // Four bytes per pixel, the fourth overwritten by the next pixel; the last pixel of
+        // the row is written and read with three, so that nothing outside the row is touched.
+        const int nLast = nWidth - 1;
+        for (int x = 0; x < nLast; ++x) {
+            const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
+            const uint32_t nPixel = PixelAt(x, nCamera);
+            std::memcpy(pRow + 3 * x, &nPixel, 4);
+        }
+        const uint32_t nCamera = bReadsCamera ? LastCameraWord(pRgb + 3 * nLast) : 0;
+        const uint32_t nPixel = PixelAt(nLast, nCamera);
+        Put(pRow + 3 * nLast, {static_cast<uint8_t>(nPixel), static_cast<uint8_t>(nPixel >> 8),
+                               static_cast<uint8_t>(nPixel >> 16)});
+        std::memset(pRow + nRowBytes, 0, c.nStride - nRowBytes);  // padding
+    }
+}
+
 template <ImagePass kImage>
 void ComposeRowsFor(DepthPass depth, const WalkContext& c) {
     switch (depth) {
@@ -284,10 +432,6 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);
-    std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
-    if (image == ImagePass::Skipped && depth == DepthPass::Skipped) {
-        return true;
-    }
     const WalkContext context{maps,
                               afDepthHistogram.data(),
                               FramePixels(pFrame),
@@ -296,6 +440,13 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
                               std::min(maps.height, std::max(maps.imageHeight, 0)),
                               static_cast<float>(settings.nImageThreshold),
                               settings.nDepthThreshold};
+    const bool bPainted = image != ImagePass::Skipped || depth != DepthPass::Skipped;
+    if (!bPainted || !WalksFromTable(image, context)) {
+        std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
+    }
+    if (!bPainted) {
+        return true;
+    }
     switch (image) {
         case ImagePass::Skipped:
             ComposeRowsFor<ImagePass::Skipped>(depth, context);
