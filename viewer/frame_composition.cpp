@@ -30,45 +30,71 @@ inline bool HasHistogramEntry(unsigned nDepth) {
     return nDepth - 1u < static_cast<unsigned>(DEPTH_HISTOGRAM_SIZE - 1);
 }
 
-void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
+// The depths with a histogram entry that occur in the frame: first to last, or first > last
+// when none does.
+struct DepthRange {
+    int nFirst = DEPTH_HISTOGRAM_SIZE;
+    int nLast = 0;
+};
+
+DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
     // one depth (a wall, a floor row) do not wait on each other's increment; every depth beyond
-    // the entries shares the last slot. The counts are what adding 1.0 per pixel to a float
-    // entry gives, up to 2^24 per depth.
+    // the entries shares the last slot. The tables hold 16-bit counts, small enough for the
+    // first-level cache, and are added into the 32-bit totals before they can overflow. The
+    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
     constexpr int LANES = 4;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    uint32_t anCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
+    constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX};
+    alignas(64) uint16_t anLaneCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1];
+    alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
+    std::memset(pCounts, 0, sizeof pCounts);
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
-    size_t i = 0;
-    for (; i + LANES <= nPixels; i += LANES) {
-        ++anCounts[0][Slot(pDepth[i])];
-        ++anCounts[1][Slot(pDepth[i + 1])];
-        ++anCounts[2][Slot(pDepth[i + 2])];
-        ++anCounts[3][Slot(pDepth[i + 3])];
+    for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
+        std::memset(anLaneCounts, 0, sizeof anLaneCounts);
+        const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
+        size_t i = nChunk;
+        for (; i + LANES <= nEnd; i += LANES) {
+            ++anLaneCounts[0][Slot(pDepth[i])];
+            ++anLaneCounts[1][Slot(pDepth[i + 1])];
+            ++anLaneCounts[2][Slot(pDepth[i + 2])];
+            ++anLaneCounts[3][Slot(pDepth[i + 3])];
+        }
+        for (; i < nEnd; ++i) {
+            ++anLaneCounts[i % LANES][Slot(pDepth[i])];
+        }
+        for (unsigned nSlot = 0; nSlot <= BEYOND; ++nSlot) {
+            pCounts[nSlot] += uint32_t{anLaneCounts[0][nSlot]} + anLaneCounts[1][nSlot] +
+                              anLaneCounts[2][nSlot] + anLaneCounts[3][nSlot];
+        }
     }
-    for (; i < nPixels; ++i) {
-        ++anCounts[0][Slot(pDepth[i])];
-    }
-    const auto Count = [&anCounts](unsigned nSlot) {
-        return anCounts[0][nSlot] + anCounts[1][nSlot] + anCounts[2][nSlot] + anCounts[3][nSlot];
-    };
-    const size_t nCounted = nPixels - Count(0) - Count(BEYOND);
+    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
 
     pHistogram[0] = 0.0f;
+    DepthRange range;
     if (nCounted == 0) {
         std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
-        return;
+        return range;
+    }
+    range.nFirst = 1;
+    while (pCounts[range.nFirst] == 0) {
+        ++range.nFirst;
+    }
+    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
+    while (pCounts[range.nLast] == 0) {
+        --range.nLast;
     }
     // The running sum is kept in single precision, the nearness computed in double: whole
     // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
-    // leaves the sum, and so the nearness, as it was.
+    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
+    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
     const double dCounted = static_cast<double>(nCounted);
     float fSum = 0.0f;
     float fNearness = 256.0f;
-    for (int d = 1; d < DEPTH_HISTOGRAM_SIZE; ++d) {
-        const uint32_t nCount = Count(d);
+    for (int d = range.nFirst; d <= range.nLast; ++d) {
+        const uint32_t nCount = pCounts[d];
         if (nCount != 0) {
             fSum += static_cast<float>(nCount);
             // In 0 to 256, where the conversion to int truncates toward zero.
@@ -76,6 +102,8 @@ void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
         }
         pHistogram[d] = fNearness;
     }
+    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
+    return range;
 }
 
 // Which camera pixels the image pass copies, decided once per frame.
@@ -148,6 +176,7 @@ inline void Put(uint8_t* pPixel, Bgr pixel) {
 struct WalkContext {
     const FrameMaps& maps;
     const float* pHistogram;
+    DepthRange depths;  // the only depths with an entry that the walk meets
     uint8_t* pBottomRow;
     int nStride;
     int nImageColumns;  // the part of the image that lies inside the depth map
@@ -290,9 +319,11 @@ inline uint32_t PackBgr(Bgr pixel) {
     return pixel.b | (uint32_t{pixel.g} << 8) | (uint32_t{pixel.r} << 16);
 }
 
+// Only the slots of depths that occur are looked up: 0, the range of the frame, and the
+// one of every depth beyond. The others are left as they are.
 template <ImagePass kImage, DepthPass kDepth>
 void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
-    for (unsigned nSlot = 0; nSlot < DEPTH_SLOTS; ++nSlot) {
+    const auto Fill = [&](unsigned nSlot) {
         uint32_t nWord = 0;
         if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
             if (ImagePassCopies<kImage>(nSlot, 0, c)) {
@@ -311,7 +342,12 @@ void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
             }
         }
         pSlots[nSlot] = nWord;
+    };
+    Fill(0);
+    for (int d = c.depths.nFirst; d <= c.depths.nLast; ++d) {
+        Fill(static_cast<unsigned>(d));
     }
+    Fill(DEPTH_SLOTS - 1);
 }
 
 // The users' colours of every nearness 0 to 255, row by row of g_aUserColors, as the depth
@@ -428,12 +464,13 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
     }
     // The effects of the previous frame may have halved the header.
     SetFrameHeader(pFrame, maps.width, maps.height);
-    BuildDepthHistogram(maps, afDepthHistogram.data());
+    const DepthRange depths = BuildDepthHistogram(maps, afDepthHistogram.data());
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);
     const WalkContext context{maps,
                               afDepthHistogram.data(),
+                              depths,
                               FramePixels(pFrame),
                               FrameStride(pFrame),
                               std::min(maps.width, std::max(maps.imageWidth, 0)),
