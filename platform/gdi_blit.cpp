@@ -10,6 +10,8 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/gdi_nearest_span.h"
+#include "platform/surface_shape.h"
+#include "platform/window_surface.h"
 
 using platform::gdi::ClipNearestSpan;
 using platform::gdi::FindDeviceContext;
@@ -164,11 +166,28 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
     uint8_t* targetBits = target->bits();
     const uint8_t* sourceBits = source->constBits();
     const size_t rowBytes = static_cast<size_t>(columns.end - columns.first) * sizeof(uint32_t);
+    // A window's shape takes each whole row from the pixels just copied, while they are at hand.
+    platform::SurfaceShape* shape = blit.dest->kind == PlatformDeviceContext::Kind::Window
+                                        ? platform::WindowSurfaceShape(blit.dest->hwnd)
+                                        : nullptr;
+    const bool wholeRows = x + columns.first == 0 && columns.end - columns.first == target->width();
     for (int64_t k = rows.first; k < rows.end; ++k) {
         std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first,
                     PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first, rowBytes);
+        if (shape != nullptr) {
+            const auto row = static_cast<int>(y + k);
+            if (wholeRows) {
+                shape->NoteRowWritten(*target, row);
+            } else {
+                shape->ForgetRows(row, row + 1);
+            }
+        }
     }
-    platform::gdi::NoteDrawn(*blit.dest);
+    if (shape != nullptr) {
+        platform::WindowSurfaceChangedWithShape(blit.dest->hwnd);
+    } else {
+        platform::gdi::NoteDrawn(*blit.dest);
+    }
     return TRUE;
 }
 

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <vector>
 
+#include "platform/surface_shape.h"
 #include "platform/window_registry.h"
+#include "platform/window_surface.h"
 
 namespace platform {
 
@@ -94,12 +96,25 @@ void OverlayWidget::RefreshShapeNow() {
         return;
     }
     const COLORREF key = record->layered->crKey;
-    std::vector<QRect> runs =
-        ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
-    if (record->shaped && runs == record->shapeRuns) {
-        update();  // same shape as the last frame's: only the picture changed
-        return;
+    std::vector<QRect> runs;
+    SurfaceShape* tracked = key == RGB(0, 0, 0) ? WindowSurfaceShape(m_hwnd) : nullptr;
+    if (tracked != nullptr) {
+        // Black, the key of the overlay: only the rows that changed are looked at.
+        if (!tracked->Update(*record->surface, runs)) {
+            if (record->shaped && record->shapeKey == key) {
+                update();  // the black pixels did not move: only the picture changed
+                return;
+            }
+            runs = tracked->Runs();
+        }
+    } else {
+        runs = ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+        if (record->shaped && record->shapeKey == key && runs == record->shapeRuns) {
+            update();  // same shape as the last frame's: only the picture changed
+            return;
+        }
     }
+    record->shapeKey = key;
     record->shape = QRegion();
     if (!runs.empty()) {
         // One band per row, runs left to right: the order setRects expects.

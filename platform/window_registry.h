@@ -52,6 +52,7 @@ struct WindowRecord {
     QRegion shape;                 // valid when `shaped`
     std::vector<QRect> shapeRuns;  // `shape` as runs of shown pixels, row by row
     bool shaped = false;           // the colour key cuts the window's shape
+    COLORREF shapeKey = 0;         // the colour key `shape` was cut with
     bool shapePending = false;
 
     std::unique_ptr<PlatformMenu> systemMenu;  // windows with WS_SYSMENU
