@@ -172,15 +172,17 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
                                         : nullptr;
     const bool wholeRows = x + columns.first == 0 && columns.end - columns.first == target->width();
     for (int64_t k = rows.first; k < rows.end; ++k) {
-        std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first,
-                    PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first, rowBytes);
+        const uint32_t* sourcePixels =
+            PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first;
+        const auto row = static_cast<int>(y + k);
+        if (shape != nullptr && wholeRows) {
+            shape->CopyRow(sourcePixels, *target, row);
+            continue;
+        }
+        std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first, sourcePixels,
+                    rowBytes);
         if (shape != nullptr) {
-            const auto row = static_cast<int>(y + k);
-            if (wholeRows) {
-                shape->NoteRowWritten(*target, row);
-            } else {
-                shape->ForgetRows(row, row + 1);
-            }
+            shape->ForgetRows(row, row + 1);
         }
     }
     if (shape != nullptr) {

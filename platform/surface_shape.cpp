@@ -53,7 +53,43 @@ __attribute__((target("avx2"))) void BlackBitsAvx2(const uint32_t* pixels, int w
         BlackBitsPortable(pixels + x, width - x, bits + x / 64);
     }
 }
+
+// As memcpy of the row and BlackBits of the copy, in one pass.
+__attribute__((target("avx2"))) void CopyBlackBitsAvx2(const uint32_t* source, uint32_t* target,
+                                                       int width, uint64_t* bits) {
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        uint64_t value = 0;
+        for (int group = 0; group < 8; ++group) {
+            const __m256i eight =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 8 * group));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x + 8 * group), eight);
+            const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(eight, colourBits), zero);
+            const auto mask = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(black)));
+            value |= uint64_t{mask} << (8 * group);
+        }
+        bits[x / 64] = value;
+    }
+    if (x < width) {
+        std::memcpy(target + x, source + x, sizeof(uint32_t) * static_cast<size_t>(width - x));
+        BlackBitsPortable(target + x, width - x, bits + x / 64);
+    }
+}
 #endif
+
+void CopyBlackBits(const uint32_t* source, uint32_t* target, int width, uint64_t* bits) {
+#ifdef SALTIRO_SHAPE_AVX2
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) {
+        CopyBlackBitsAvx2(source, target, width, bits);
+        return;
+    }
+#endif
+    std::memcpy(target, source, sizeof(uint32_t) * static_cast<size_t>(width));
+    BlackBitsPortable(target, width, bits);
+}
 
 void BlackBits(const uint32_t* pixels, int width, uint64_t* bits) {
 #ifdef SALTIRO_SHAPE_AVX2
@@ -115,6 +151,17 @@ void SurfaceShape::Fit(const QImage& picture) {
 
 void SurfaceShape::RecordRow(int y, const uint32_t* pixels) {
     BlackBits(pixels, m_nWidth, m_scratch.data());
+    KeepRowBits(y);
+}
+
+void SurfaceShape::CopyRow(const uint32_t* source, QImage& picture, int y) {
+    Fit(picture);
+    auto* target = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+    CopyBlackBits(source, target, m_nWidth, m_scratch.data());
+    KeepRowBits(y);
+}
+
+void SurfaceShape::KeepRowBits(int y) {
     uint64_t* row = m_blackBits.data() + static_cast<size_t>(y) * m_nWords;
     const size_t bytes = m_scratch.size() * sizeof(uint64_t);
     if (std::memcmp(row, m_scratch.data(), bytes) != 0) {
@@ -122,14 +169,6 @@ void SurfaceShape::RecordRow(int y, const uint32_t* pixels) {
         m_bRowChanged[y] = 1;
     }
     m_bRowKnown[y] = 1;
-}
-
-void SurfaceShape::NoteRowWritten(const QImage& picture, int y) {
-    Fit(picture);
-    if (y < 0 || y >= m_nHeight || picture.format() != QImage::Format_RGB32) {
-        return;
-    }
-    RecordRow(y, reinterpret_cast<const uint32_t*>(picture.constScanLine(y)));
 }
 
 void SurfaceShape::ForgetRows(int top, int bottom) {

@@ -16,8 +16,9 @@ namespace platform {
 
 class SurfaceShape {
 public:
-    // Row y of `picture` was written over its whole width: records its black pixels.
-    void NoteRowWritten(const QImage& picture, int y);
+    // Copies `source`, a whole row of `picture`'s width, into row y of `picture` (Format_RGB32,
+    // 0 <= y < height) and records its black pixels on the way.
+    void CopyRow(const uint32_t* source, QImage& picture, int y);
     // Rows top to bottom - 1 were written some other way.
     void ForgetRows(int top, int bottom);
     void ForgetAll();
@@ -33,6 +34,7 @@ public:
 private:
     void Fit(const QImage& picture);
     void RecordRow(int y, const uint32_t* pixels);
+    void KeepRowBits(int y);  // from m_scratch
 
     int m_nWidth = -1;
     int m_nHeight = -1;

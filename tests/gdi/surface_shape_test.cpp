@@ -48,8 +48,8 @@ void Scribble(QImage& picture, std::mt19937& random, int y) {
     }
 }
 
-// Widths around the 64 pixels of a word of bits, rows recorded as written, forgotten, or
-// written without a word to the shape (which must then be forgotten).
+// Widths around the 64 pixels of a word of bits; rows copied through the shape, or written
+// behind its back and then forgotten.
 TEST(SurfaceShape, FollowsThePictureRowByRow) {
     std::mt19937 random(5);
     for (int width : {1, 2, 63, 64, 65, 127, 128, 129, 200, 640}) {
@@ -60,12 +60,15 @@ TEST(SurfaceShape, FollowsThePictureRowByRow) {
         std::vector<QRect> runs;
         EXPECT_TRUE(shape.Update(picture, runs));
         EXPECT_EQ(runs, ScannedRuns(picture));
+        QImage rows(width, 5, QImage::Format_RGB32);
         for (int step = 0; step < 30; ++step) {
             const int y = int(random() % 5);
-            Scribble(picture, random, y);
+            Scribble(rows, random, y);
+            const auto* row = reinterpret_cast<const uint32_t*>(rows.constScanLine(y));
             if (random() % 2) {
-                shape.NoteRowWritten(picture, y);
+                shape.CopyRow(row, picture, y);
             } else {
+                std::memcpy(picture.scanLine(y), row, 4 * size_t(width));
                 shape.ForgetRows(y, y + 1);
             }
             std::vector<QRect> updated = {QRect(-5, -5, 1, 1)};
@@ -88,11 +91,13 @@ TEST(SurfaceShape, OtherColoursOnTheSamePixelsLeaveTheShape) {
     SurfaceShape shape;
     std::vector<QRect> runs;
     ASSERT_TRUE(shape.Update(picture, runs));
-    picture.setPixel(3, 1, Pixel(200, 0, 0));
-    picture.setPixel(68, 2, Pixel(1, 0, 0));
+    QImage recoloured = picture.copy();
+    recoloured.setPixel(3, 1, Pixel(200, 0, 0));
+    recoloured.setPixel(68, 2, Pixel(1, 0, 0));
     for (int y = 0; y < 3; ++y) {
-        shape.NoteRowWritten(picture, y);
+        shape.CopyRow(reinterpret_cast<const uint32_t*>(recoloured.constScanLine(y)), picture, y);
     }
+    EXPECT_EQ(picture, recoloured);
     EXPECT_FALSE(shape.Update(picture, runs));
     EXPECT_EQ(shape.Runs(), (std::vector<QRect>{QRect(3, 1, 1, 1), QRect(68, 2, 1, 1)}));
 }
