@@ -1,4 +1,4 @@
-#include "platform/surface_shape.h"
+#include "platform/drawing/surface_shape.h"
 
 #include <gtest/gtest.h>
 
