@@ -8,7 +8,7 @@ packages=(
   libopenni-dev libopenni0 openni-utils
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
-  xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
+  xvfb xdotool x11-utils imagemagick python3 fonts-ipafont-gothic
 )
 
 missing=()
