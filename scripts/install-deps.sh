@@ -8,7 +8,7 @@ packages=(
   libopenni-dev libopenni0 openni-utils
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev python3
   xvfb xdotool x11-utils x11-xserver-utils imagemagick fonts-ipafont-gothic openbox picom
 )
 

@@ -29,45 +29,71 @@ inline bool HasHistogramEntry(unsigned nDepth) {
     return nDepth - 1u < static_cast<unsigned>(DEPTH_HISTOGRAM_SIZE - 1);
 }
 
-void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
+// The depths with a histogram entry that occur in the frame: first to last, or first > last
+// when none does.
+struct DepthRange {
+    int nFirst = DEPTH_HISTOGRAM_SIZE;
+    int nLast = 0;
+};
+
+DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
     // one depth (a wall, a floor row) do not wait on each other's increment; every depth beyond
-    // the entries shares the last slot. The counts are what adding 1.0 per pixel to a float
-    // entry gives, up to 2^24 per depth.
+    // the entries shares the last slot. The tables hold 16-bit counts, small enough for the
+    // first-level cache, and are added into the 32-bit totals before they can overflow. The
+    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
     constexpr int LANES = 4;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    uint32_t anCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
+    constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX};
+    alignas(64) uint16_t anLaneCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1];
+    alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
+    std::memset(pCounts, 0, sizeof pCounts);
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
-    size_t i = 0;
-    for (; i + LANES <= nPixels; i += LANES) {
-        ++anCounts[0][Slot(pDepth[i])];
-        ++anCounts[1][Slot(pDepth[i + 1])];
-        ++anCounts[2][Slot(pDepth[i + 2])];
-        ++anCounts[3][Slot(pDepth[i + 3])];
+    for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
+        std::memset(anLaneCounts, 0, sizeof anLaneCounts);
+        const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
+        size_t i = nChunk;
+        for (; i + LANES <= nEnd; i += LANES) {
+            ++anLaneCounts[0][Slot(pDepth[i])];
+            ++anLaneCounts[1][Slot(pDepth[i + 1])];
+            ++anLaneCounts[2][Slot(pDepth[i + 2])];
+            ++anLaneCounts[3][Slot(pDepth[i + 3])];
+        }
+        for (; i < nEnd; ++i) {
+            ++anLaneCounts[i % LANES][Slot(pDepth[i])];
+        }
+        for (unsigned nSlot = 0; nSlot <= BEYOND; ++nSlot) {
+            pCounts[nSlot] += uint32_t{anLaneCounts[0][nSlot]} + anLaneCounts[1][nSlot] +
+                              anLaneCounts[2][nSlot] + anLaneCounts[3][nSlot];
+        }
     }
-    for (; i < nPixels; ++i) {
-        ++anCounts[0][Slot(pDepth[i])];
-    }
-    const auto Count = [&anCounts](unsigned nSlot) {
-        return anCounts[0][nSlot] + anCounts[1][nSlot] + anCounts[2][nSlot] + anCounts[3][nSlot];
-    };
-    const size_t nCounted = nPixels - Count(0) - Count(BEYOND);
+    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
 
     pHistogram[0] = 0.0f;
+    DepthRange range;
     if (nCounted == 0) {
         std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
-        return;
+        return range;
+    }
+    range.nFirst = 1;
+    while (pCounts[range.nFirst] == 0) {
+        ++range.nFirst;
+    }
+    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
+    while (pCounts[range.nLast] == 0) {
+        --range.nLast;
     }
     // The running sum is kept in single precision, the nearness computed in double: whole
     // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
-    // leaves the sum, and so the nearness, as it was.
+    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
+    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
     const double dCounted = static_cast<double>(nCounted);
     float fSum = 0.0f;
     float fNearness = 256.0f;
-    for (int d = 1; d < DEPTH_HISTOGRAM_SIZE; ++d) {
-        const uint32_t nCount = Count(d);
+    for (int d = range.nFirst; d <= range.nLast; ++d) {
+        const uint32_t nCount = pCounts[d];
         if (nCount != 0) {
             fSum += static_cast<float>(nCount);
             // In 0 to 256, where the conversion to int truncates toward zero.
@@ -75,6 +101,8 @@ void BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
         }
         pHistogram[d] = fNearness;
     }
+    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
+    return range;
 }
 
 // Which camera pixels the image pass copies, decided once per frame.
@@ -147,6 +175,7 @@ inline void Put(uint8_t* pPixel, Bgr pixel) {
 struct WalkContext {
     const FrameMaps& maps;
     const float* pHistogram;
+    DepthRange depths;  // the only depths with an entry that the walk meets
     uint8_t* pBottomRow;
     int nStride;
     int nImageColumns;  // the part of the image that lies inside the depth map
@@ -168,6 +197,15 @@ inline bool ImagePassCopies(unsigned nDepth, unsigned nLabel, const WalkContext&
     }
 }
 
+// The colour of user `nLabel` at nearness v: each factor times v, truncated.
+inline Bgr UserColour(int v, unsigned nLabel) {
+    const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
+    const float fNearness = static_cast<float>(v);
+    return {static_cast<uint8_t>(fNearness * pFactors[0]),
+            static_cast<uint8_t>(fNearness * pFactors[1]),
+            static_cast<uint8_t>(fNearness * pFactors[2])};
+}
+
 // Paints a pixel with a histogram entry and nearness v, 1 to 255; false when the pixel is
 // left as it is.
 template <DepthPass kDepth>
@@ -183,11 +221,7 @@ inline bool DepthPassPaints(int v, unsigned nLabel, const WalkContext& c, Bgr& p
         if (nLabel == 0) {
             return false;  // no user
         }
-        const float* pFactors = g_aUserColors[nLabel % USER_COLOR_COUNT];
-        const float fNearness = static_cast<float>(v);
-        pixel = {static_cast<uint8_t>(fNearness * pFactors[0]),
-                 static_cast<uint8_t>(fNearness * pFactors[1]),
-                 static_cast<uint8_t>(fNearness * pFactors[2])};
+        pixel = UserColour(v, nLabel);
         return true;
     } else if constexpr (kDepth == DepthPass::InvertedDepth) {
         if (v < c.nDepthThreshold) {
@@ -206,8 +240,22 @@ inline bool DepthPassPaints(int v, unsigned nLabel, const WalkContext& c, Bgr& p
 // takes the image pass's result and then the depth pass's, as two passes in a row would
 // leave it, and is stored at most once. Map row y (top first) is stored row H - 1 - y of the
 // bottom-up frame.
+// The walk through the slot table needs the camera image to cover the depth map wherever the
+// image pass runs.
+bool WalksFromTable(ImagePass image, const WalkContext& c) {
+    return image == ImagePass::Skipped ||
+           (c.nImageColumns == c.maps.width && c.nImageRows == c.maps.height);
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+void ComposeRowsFromTable(const WalkContext& c);
+
 template <ImagePass kImage, DepthPass kDepth>
 void ComposeRows(const WalkContext& c) {
+    if (WalksFromTable(kImage, c)) {
+        ComposeRowsFromTable<kImage, kDepth>(c);
+        return;
+    }
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     // Locals, so that the stores into the frame do not make the compiler read them again.
@@ -253,6 +301,142 @@ void ComposeRows(const WalkContext& c) {
     }
 }
 
+// The fast walk, for frames whose camera image covers the depth map (the sensor set-up makes
+// them the same size): every rule that hangs on the depth alone is looked up in a table of one
+// word per depth slot, built once per frame from the histogram, and every pixel is written
+// whole, so the frame needs no clearing first.
+//
+// A slot's word: bits 0 to 23 the depth pass's colour (blue, green, red; the nearness alone for
+// the users' colours, which also hang on the label), kPaints when the depth pass paints, and
+// kCopiesCamera when the image pass copies the camera pixel.
+constexpr unsigned DEPTH_SLOTS = DEPTH_HISTOGRAM_SIZE + 1;  // the last one: every depth beyond
+constexpr uint32_t kPaints = 1u << 24;
+constexpr uint32_t kCopiesCamera = 1u << 31;
+constexpr uint32_t kColourBits = 0x00FFFFFFu;
+
+inline uint32_t PackBgr(Bgr pixel) {
+    return pixel.b | (uint32_t{pixel.g} << 8) | (uint32_t{pixel.r} << 16);
+}
+
+// Only the slots of depths that occur are looked up: 0, the range of the frame, and the
+// one of every depth beyond. The others are left as they are.
+template <ImagePass kImage, DepthPass kDepth>
+void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
+    const auto Fill = [&](unsigned nSlot) {
+        uint32_t nWord = 0;
+        if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+            if (ImagePassCopies<kImage>(nSlot, 0, c)) {
+                nWord |= kCopiesCamera;
+            }
+        }
+        if constexpr (kDepth != DepthPass::Skipped) {
+            if (HasHistogramEntry(nSlot)) {
+                const int v = std::max(static_cast<int>(c.pHistogram[nSlot]), 1);
+                Bgr pixel;
+                if constexpr (kDepth == DepthPass::UserColours) {
+                    nWord |= kPaints | static_cast<uint32_t>(v);
+                } else if (DepthPassPaints<kDepth>(v, 0, c, pixel)) {
+                    nWord |= kPaints | PackBgr(pixel);
+                }
+            }
+        }
+        pSlots[nSlot] = nWord;
+    };
+    Fill(0);
+    for (int d = c.depths.nFirst; d <= c.depths.nLast; ++d) {
+        Fill(static_cast<unsigned>(d));
+    }
+    Fill(DEPTH_SLOTS - 1);
+}
+
+// The users' colours of every nearness 0 to 255, row by row of g_aUserColors, as the depth
+// pass computes them.
+const uint32_t* UserColourTable() {
+    static const auto* pTable = [] {
+        auto* pColours = new uint32_t[USER_COLOR_COUNT * 256];
+        for (int nRow = 0; nRow < USER_COLOR_COUNT; ++nRow) {
+            for (int v = 0; v < 256; ++v) {
+                pColours[nRow * 256 + v] = PackBgr(UserColour(v, static_cast<unsigned>(nRow)));
+            }
+        }
+        return pColours;
+    }();
+    return pTable;
+}
+
+// The camera pixel at `pRgb` (red, green, blue) as a packed blue, green, red word; reads a
+// fourth byte, so not for the last pixel of the image.
+inline uint32_t CameraWord(const uint8_t* pRgb) {
+    uint32_t nWord;
+    std::memcpy(&nWord, pRgb, 4);
+    return __builtin_bswap32(nWord) >> 8;
+}
+
+inline uint32_t LastCameraWord(const uint8_t* pRgb) {
+    return PackBgr({pRgb[2], pRgb[1], pRgb[0]});
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+inline uint32_t SlotPixel(uint32_t nWord, unsigned nLabel, uint32_t nCamera,
+                          const uint32_t* pUserColours) {
+    uint32_t nPixel = 0;
+    if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+        nPixel = nCamera & (0u - (nWord >> 31));
+    } else if constexpr (kImage == ImagePass::UsersOnly) {
+        nPixel = nLabel != 0 ? nCamera : 0;
+    }
+    if constexpr (kDepth == DepthPass::UserColours) {
+        if (nLabel != 0 && (nWord & kPaints) != 0) {
+            nPixel = pUserColours[(nLabel % USER_COLOR_COUNT) * 256 + (nWord & 0xFF)];
+        }
+    } else if constexpr (kDepth != DepthPass::Skipped) {
+        if ((nWord & kPaints) != 0) {
+            nPixel = nWord & kColourBits;
+        }
+    }
+    return nPixel;
+}
+
+template <ImagePass kImage, DepthPass kDepth>
+void ComposeRowsFromTable(const WalkContext& c) {
+    constexpr bool bReadsLabels =
+        kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
+    constexpr bool bReadsCamera = kImage != ImagePass::Skipped;
+    alignas(64) uint32_t anSlots[DEPTH_SLOTS];
+    BuildSlotTable<kImage, kDepth>(c, anSlots);
+    const uint32_t* const pUserColours = bReadsLabels ? UserColourTable() : nullptr;
+
+    const int nWidth = c.maps.width;
+    const int nHeight = c.maps.height;
+    const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
+    const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
+    for (int y = 0; y < nHeight; ++y) {
+        const size_t nRowStart = static_cast<size_t>(y) * nWidth;
+        const uint16_t* const pDepth = c.maps.depth_mm + nRowStart;
+        const uint16_t* const pLabel = bReadsLabels ? c.maps.labels + nRowStart : nullptr;
+        const uint8_t* const pRgb = c.maps.rgb + y * nImageRowBytes;
+        uint8_t* const pRow = c.pBottomRow + static_cast<size_t>(nHeight - 1 - y) * c.nStride;
+        const auto PixelAt = [&](int x, uint32_t nCamera) {
+            const uint32_t nWord = anSlots[std::min<unsigned>(pDepth[x], DEPTH_SLOTS - 1)];
+            const unsigned nLabel = bReadsLabels ? pLabel[x] : 0;
+            return SlotPixel<kImage, kDepth>(nWord, nLabel, nCamera, pUserColours);
+        };
+        // Four bytes per pixel, the fourth overwritten by the next pixel; the last pixel of
+        // the row is written and read with three, so that nothing outside the row is touched.
+        const int nLast = nWidth - 1;
+        for (int x = 0; x < nLast; ++x) {
+            const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
+            const uint32_t nPixel = PixelAt(x, nCamera);
+            std::memcpy(pRow + 3 * x, &nPixel, 4);
+        }
+        const uint32_t nCamera = bReadsCamera ? LastCameraWord(pRgb + 3 * nLast) : 0;
+        const uint32_t nPixel = PixelAt(nLast, nCamera);
+        Put(pRow + 3 * nLast, {static_cast<uint8_t>(nPixel), static_cast<uint8_t>(nPixel >> 8),
+                               static_cast<uint8_t>(nPixel >> 16)});
+        std::memset(pRow + nRowBytes, 0, c.nStride - nRowBytes);  // padding
+    }
+}
+
 template <ImagePass kImage>
 void ComposeRowsFor(DepthPass depth, const WalkContext& c) {
     switch (depth) {
@@ -279,22 +463,26 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
     }
     // The effects of the previous frame may have halved the header.
     SetFrameHeader(pFrame, maps.width, maps.height);
-    BuildDepthHistogram(maps, afDepthHistogram.data());
+    const DepthRange depths = BuildDepthHistogram(maps, afDepthHistogram.data());
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);
-    std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
-    if (image == ImagePass::Skipped && depth == DepthPass::Skipped) {
-        return true;
-    }
     const WalkContext context{maps,
                               afDepthHistogram.data(),
+                              depths,
                               FramePixels(pFrame),
                               FrameStride(pFrame),
                               std::min(maps.width, std::max(maps.imageWidth, 0)),
                               std::min(maps.height, std::max(maps.imageHeight, 0)),
                               static_cast<float>(settings.nImageThreshold),
                               settings.nDepthThreshold};
+    const bool bPainted = image != ImagePass::Skipped || depth != DepthPass::Skipped;
+    if (!bPainted || !WalksFromTable(image, context)) {
+        std::memset(FramePixels(pFrame), 0, pFrame->biSizeImage);
+    }
+    if (!bPainted) {
+        return true;
+    }
     switch (image) {
         case ImagePass::Skipped:
             ComposeRowsFor<ImagePass::Skipped>(depth, context);

@@ -5,25 +5,29 @@
 // its copy, outside the timed part; OpenCV's inputs are copied the same way, so that both sides
 // start from pictures just written, and OpenCV's calls write to images of their own.
 //
+// Each benchmark times ours and OpenCV's in turn in every iteration and prints OpenCV's time
+// (peer_us) and the ratio (x_peer, below 1: ours is faster).
+//
 // OpenCV runs on one thread, as the effects do, unless --opencv_threads=N says otherwise (-1:
 // OpenCV's own choice).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
+#include "common/frame_buffer.h"
 #include "effects/auto_threshold.h"
 #include "effects/diff_effect.h"
 #include "effects/edge_effect.h"
 #include "effects/halve_frame.h"
 #include "grey_frames.h"
-#include "common/frame_buffer.h"
 
 namespace {
 
@@ -71,18 +75,43 @@ cv::Mat ImageOf(const BITMAPINFOHEADER* pFrame) {
                    const_cast<uint8_t*>(FramePixels(pFrame)), FrameStride(pFrame));
 }
 
-// Times `work` alone, once per iteration, after `prepare`.
-template <typename Prepare, typename Work>
-void TimeEach(benchmark::State& state, Prepare prepare, Work work) {
+// One side of a comparison: `prepare(k)` readies frame k outside the timing, `work(k)` is timed.
+struct Side {
+    std::function<void(int)> prepare;
+    std::function<void(int)> work;
+};
+
+// The calling thread's CPU time in seconds: time spent waiting for a core on a loaded machine
+// counts for neither side.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double TimeOnce(const Side& side, int k) {
+    side.prepare(k);
+    const double start = ThreadSeconds();
+    side.work(k);
+    return ThreadSeconds() - start;
+}
+
+// Ours and the peer in turn, in every iteration, on the same frame; the iteration time is
+// ours, the counters peer_us (the peer's time per call) and x_peer (ours / the peer's).
+void TimePair(benchmark::State& state, const Side& ours, const Side& peer) {
+    double oursSeconds = 0;
+    double peerSeconds = 0;
     int k = 0;
     for (auto _ : state) {
-        prepare(k);
-        const auto start = std::chrono::steady_clock::now();
-        work(k);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double seconds = TimeOnce(ours, k);
+        state.SetIterationTime(seconds);
+        oursSeconds += seconds;
+        peerSeconds += TimeOnce(peer, k);
         k = (k + 1) % kFrames;
     }
+    state.counters["peer_us"] =
+        benchmark::Counter(peerSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_peer"] = peerSeconds > 0 ? oursSeconds / peerSeconds : 0;
 }
 
 bool HavePictures(benchmark::State& state) {
@@ -93,35 +122,30 @@ bool HavePictures(benchmark::State& state) {
     return true;
 }
 
+// HalveFrame beside OpenCV's area resize to half size.
 void BM_HalveFrame(benchmark::State& state) {
     if (!HavePictures(state)) {
         return;
     }
     const auto& pictures = TestPictures().full;
     FrameHandle work(AllocateFrame(640, 480));
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) {
-            HalveFrame(work.get());
-            benchmark::DoNotOptimize(work.get());
-        });
-}
-
-void BM_OpenCvResizeArea(benchmark::State& state) {
-    if (!HavePictures(state)) {
-        return;
-    }
-    const auto& pictures = TestPictures().full;
-    FrameHandle work(AllocateFrame(640, 480));
+    FrameHandle peerWork(AllocateFrame(640, 480));
     cv::Mat reduced;
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) {
-            cv::resize(ImageOf(work.get()), reduced, cv::Size(320, 240), 0, 0, cv::INTER_AREA);
-            benchmark::DoNotOptimize(reduced.data);
-        });
+    const Side ours{[&](int k) { Restore(work.get(), pictures[k].get()); },
+                    [&](int) {
+                        HalveFrame(work.get());
+                        benchmark::DoNotOptimize(work.get());
+                    }};
+    const Side peer{[&](int k) { Restore(peerWork.get(), pictures[k].get()); },
+                    [&](int) {
+                        cv::resize(ImageOf(peerWork.get()), reduced, cv::Size(320, 240), 0, 0,
+                                   cv::INTER_AREA);
+                        benchmark::DoNotOptimize(reduced.data);
+                    }};
+    TimePair(state, ours, peer);
 }
 
+// DiffEffect beside OpenCV's absdiff and an inverted binary threshold at 20.
 void BM_DiffEffect(benchmark::State& state) {
     if (!HavePictures(state)) {
         return;
@@ -130,53 +154,32 @@ void BM_DiffEffect(benchmark::State& state) {
     FrameHandle work(AllocateFrame(320, 240));
     FrameHandle store(AllocateFrame(320, 240));
     std::memset(FramePixels(store.get()), 0, PixelBytes(store.get()));
-    // Each frame is compared with the one before it, as in the running program.
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) {
-            DiffEffect(work.get(), FramePixels(store.get()));
-            benchmark::DoNotOptimize(work.get());
-        });
-}
-
-void BM_OpenCvAbsdiffThreshold(benchmark::State& state) {
-    if (!HavePictures(state)) {
-        return;
-    }
-    const auto& pictures = TestPictures().reduced;
-    // The previous picture is the one restored for the iteration before.
-    FrameHandle work[2] = {FrameHandle(AllocateFrame(320, 240)),
-                           FrameHandle(AllocateFrame(320, 240))};
+    // Each frame is compared with the one before it, as in the running program; for OpenCV
+    // the previous picture is the one restored for the iteration before.
+    FrameHandle peerWork[2] = {FrameHandle(AllocateFrame(320, 240)),
+                               FrameHandle(AllocateFrame(320, 240))};
     cv::Mat difference;
-    TimeEach(
-        state, [&](int k) { Restore(work[k % 2].get(), pictures[k].get()); },
-        [&](int k) {
-            cv::absdiff(ImageOf(work[k % 2].get()), ImageOf(work[(k + 1) % 2].get()), difference);
-            cv::threshold(difference, difference, 20, 255, cv::THRESH_BINARY_INV);
-            benchmark::DoNotOptimize(difference.data);
-        });
+    const Side ours{[&](int k) { Restore(work.get(), pictures[k].get()); },
+                    [&](int) {
+                        DiffEffect(work.get(), FramePixels(store.get()));
+                        benchmark::DoNotOptimize(work.get());
+                    }};
+    const Side peer{[&](int k) { Restore(peerWork[k % 2].get(), pictures[k].get()); },
+                    [&](int k) {
+                        cv::absdiff(ImageOf(peerWork[k % 2].get()),
+                                    ImageOf(peerWork[(k + 1) % 2].get()), difference);
+                        cv::threshold(difference, difference, 20, 255, cv::THRESH_BINARY_INV);
+                        benchmark::DoNotOptimize(difference.data);
+                    }};
+    TimePair(state, ours, peer);
 }
 
 int EdgeThreshold() {
     return AutoThreshold(TestPictures().reduced[0].get()) + kEdgeThresholdOffset;
 }
 
+// EdgeEffect beside OpenCV's threshold and a 3 x 3 filter with the same kernel.
 void BM_EdgeEffect(benchmark::State& state) {
-    if (!HavePictures(state)) {
-        return;
-    }
-    const auto& pictures = TestPictures().reduced;
-    const int threshold = EdgeThreshold();
-    FrameHandle work(AllocateFrame(320, 240));
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) {
-            EdgeEffect(threshold, work.get());
-            benchmark::DoNotOptimize(work.get());
-        });
-}
-
-void BM_OpenCvThresholdFilter2D(benchmark::State& state) {
     if (!HavePictures(state)) {
         return;
     }
@@ -187,42 +190,43 @@ void BM_OpenCvThresholdFilter2D(benchmark::State& state) {
         kernel.at<float>(i / 3, i % 3) = g_aLaplacianKernel[i];
     }
     FrameHandle work(AllocateFrame(320, 240));
+    FrameHandle peerWork(AllocateFrame(320, 240));
     cv::Mat classes;
     cv::Mat laplacian;
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) {
-            cv::threshold(ImageOf(work.get()), classes, threshold, 255, cv::THRESH_BINARY_INV);
-            cv::filter2D(classes, laplacian, CV_16S, kernel);
-            benchmark::DoNotOptimize(laplacian.data);
-        });
+    const Side ours{[&](int k) { Restore(work.get(), pictures[k].get()); },
+                    [&](int) {
+                        EdgeEffect(threshold, work.get());
+                        benchmark::DoNotOptimize(work.get());
+                    }};
+    const Side peer{[&](int k) { Restore(peerWork.get(), pictures[k].get()); },
+                    [&](int) {
+                        cv::threshold(ImageOf(peerWork.get()), classes, threshold, 255,
+                                      cv::THRESH_BINARY_INV);
+                        cv::filter2D(classes, laplacian, CV_16S, kernel);
+                        benchmark::DoNotOptimize(laplacian.data);
+                    }};
+    TimePair(state, ours, peer);
 }
 
+// AutoThreshold beside OpenCV's Otsu threshold of the grey plane.
 void BM_AutoThreshold(benchmark::State& state) {
     if (!HavePictures(state)) {
         return;
     }
     const auto& pictures = TestPictures().reduced;
-    FrameHandle work(AllocateFrame(320, 240));
-    TimeEach(
-        state, [&](int k) { Restore(work.get(), pictures[k].get()); },
-        [&](int) { benchmark::DoNotOptimize(AutoThreshold(work.get())); });
-}
-
-void BM_OpenCvOtsu(benchmark::State& state) {
-    if (!HavePictures(state)) {
-        return;
-    }
     const auto& planes = TestPictures().greyPlanes;
-    std::vector<uint8_t> work(planes[0].size());
+    FrameHandle work(AllocateFrame(320, 240));
+    std::vector<uint8_t> plane(planes[0].size());
     cv::Mat binary;
-    TimeEach(
-        state, [&](int k) { std::memcpy(work.data(), planes[k].data(), work.size()); },
-        [&](int) {
-            const cv::Mat grey(240, 320, CV_8UC1, work.data());
-            benchmark::DoNotOptimize(
-                cv::threshold(grey, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
-        });
+    const Side ours{[&](int k) { Restore(work.get(), pictures[k].get()); },
+                    [&](int) { benchmark::DoNotOptimize(AutoThreshold(work.get())); }};
+    const Side peer{[&](int k) { std::memcpy(plane.data(), planes[k].data(), plane.size()); },
+                    [&](int) {
+                        const cv::Mat grey(240, 320, CV_8UC1, plane.data());
+                        benchmark::DoNotOptimize(cv::threshold(
+                            grey, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
+                    }};
+    TimePair(state, ours, peer);
 }
 
 // With --benchmark_repetitions the fastest repetition is reported too: on a shared machine it
@@ -234,18 +238,15 @@ double Fastest(const std::vector<double>& times) {
 void Register(const char* name, void (*function)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, function)
         ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", Fastest);
 }
 
 void RegisterAll() {
-    Register("HalveFrame", BM_HalveFrame);
-    Register("OpenCV_resize_INTER_AREA", BM_OpenCvResizeArea);
-    Register("DiffEffect", BM_DiffEffect);
-    Register("OpenCV_absdiff_threshold", BM_OpenCvAbsdiffThreshold);
-    Register("EdgeEffect", BM_EdgeEffect);
-    Register("OpenCV_threshold_filter2D", BM_OpenCvThresholdFilter2D);
-    Register("AutoThreshold", BM_AutoThreshold);
-    Register("OpenCV_threshold_OTSU", BM_OpenCvOtsu);
+    Register("HalveFrame_vs_OpenCV_resize_INTER_AREA", BM_HalveFrame);
+    Register("DiffEffect_vs_OpenCV_absdiff_threshold", BM_DiffEffect);
+    Register("EdgeEffect_vs_OpenCV_threshold_filter2D", BM_EdgeEffect);
+    Register("AutoThreshold_vs_OpenCV_threshold_OTSU", BM_AutoThreshold);
 }
 
 // Takes --opencv_threads=N out of the arguments before the benchmark library sees them.

@@ -1,16 +1,26 @@
-// The three copies every frame makes at 15 frames a second: the composed frame stretched into
-// the off-screen picture at its own size and, in the effect modes, from half size; and the
-// off-screen picture copied to the window.
+// The copies every frame makes at 15 frames a second: the composed frame stretched into the
+// off-screen picture at its own size and, in the effect modes, from half size; the off-screen
+// picture copied to the window; and a picture with a transparent colour drawn over it (the
+// hand signs and faces of the games).
+//
+// Each iteration also times a plain memcpy of the bytes the operation writes, on the same
+// thread's CPU clock: the counters memcpy_us (its time per call) and x_memcpy (operation /
+// memcpy) say how near the operation comes to a copy. StretchDIBits converts 24-bit pixels to
+// 32-bit ones, so its ratio includes that conversion.
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "common/frame_buffer.h"
-#include "platform/gdi.h"
 #include "platform/drawing/window_surface_registry.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -54,27 +64,58 @@ struct OffScreen {
     HGDIOBJ previous;
 };
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Times `operation` and a memcpy of `bytes` in turn; the iteration time is the operation's.
+void TimeAgainstMemcpy(benchmark::State& state, size_t bytes,
+                       const std::function<void()>& operation) {
+    std::vector<uint8_t> from(bytes, 0x5A);
+    std::vector<uint8_t> to(bytes);
+    double operationSeconds = 0;
+    double copySeconds = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        operation();
+        const double seconds = ThreadSeconds() - start;
+        state.SetIterationTime(seconds);
+        operationSeconds += seconds;
+        start = ThreadSeconds();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+        copySeconds += ThreadSeconds() - start;
+    }
+    state.counters["memcpy_us"] =
+        benchmark::Counter(copySeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_memcpy"] = copySeconds > 0 ? operationSeconds / copySeconds : 0;
+}
+
+constexpr size_t kPictureBytes = size_t{kWidth} * kHeight * 4;
+
 void StretchFrame(benchmark::State& state, int frameWidth, int frameHeight) {
     const Frame frame(frameWidth, frameHeight);
     OffScreen offScreen;
-    for (auto _ : state) {
+    TimeAgainstMemcpy(state, kPictureBytes, [&] {
         const int rows =
             StretchDIBits(offScreen.hdc, 0, 0, kWidth, kHeight, 0, 0, frameWidth, frameHeight,
                           FramePixels(frame.header), frame.Info(), DIB_RGB_COLORS, SRCCOPY);
         benchmark::DoNotOptimize(rows);
-    }
+    });
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
 void BM_StretchDIBitsOneToOne(benchmark::State& state) {
     StretchFrame(state, kWidth, kHeight);
 }
-BENCHMARK(BM_StretchDIBitsOneToOne)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StretchDIBitsOneToOne)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StretchDIBitsFromHalfSize(benchmark::State& state) {
     StretchFrame(state, kWidth / 2, kHeight / 2);
 }
-BENCHMARK(BM_StretchDIBitsFromHalfSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StretchDIBitsFromHalfSize)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BitBltToWindow(benchmark::State& state) {
     OffScreen offScreen;
@@ -83,15 +124,38 @@ void BM_BitBltToWindow(benchmark::State& state) {
     int windowKey = 0;
     const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
     platform::RegisterWindowSurface(hwnd, &surface, [] {});
-    for (auto _ : state) {
+    TimeAgainstMemcpy(state, kPictureBytes, [&] {
         HDC window = GetDC(hwnd);
         SetStretchBltMode(window, COLORONCOLOR);
         BitBlt(window, 0, 0, kWidth, kHeight, offScreen.hdc, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, window);
-    }
+    });
     platform::UnregisterWindowSurface(hwnd);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_BitBltToWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BitBltToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A 160 x 160 picture, a quarter of it the transparent colour, one to one and stretched to
+// 320 x 320 into the off-screen picture (args: destination size).
+void BM_TransparentBlt(benchmark::State& state) {
+    constexpr int kSide = 160;
+    const int destSide = static_cast<int>(state.range(0));
+    OffScreen offScreen;
+    const HDC pictureDC = CreateCompatibleDC(nullptr);
+    const HBITMAP picture = CreateCompatibleBitmap(pictureDC, kSide, kSide);
+    const HGDIOBJ previous = SelectObject(pictureDC, picture);
+    const Frame pixels(kSide, kSide);
+    StretchDIBits(pictureDC, 0, 0, kSide, kSide, 0, 0, kSide, kSide, FramePixels(pixels.header),
+                  pixels.Info(), DIB_RGB_COLORS, SRCCOPY);
+    PatBlt(pictureDC, 0, 0, kSide / 2, kSide / 2, BLACKNESS);
+    TimeAgainstMemcpy(state, size_t{4} * destSide * destSide, [&] {
+        TransparentBlt(offScreen.hdc, 10, 10, destSide, destSide, pictureDC, 0, 0, kSide, kSide,
+                       RGB(0, 0, 0));
+    });
+    SelectObject(pictureDC, previous);
+    DeleteDC(pictureDC);
+    DeleteObject(picture);
+}
+BENCHMARK(BM_TransparentBlt)->Arg(160)->Arg(320)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

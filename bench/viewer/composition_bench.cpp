@@ -1,7 +1,9 @@
 // The composition of one frame, per display mode and Labeling, against the memory floor: a
 // plain copy of the same bytes (the three maps read, the frame written), timed in the same
 // iterations so that both see the same machine. Counters: floor_us, the floor's time per
-// frame, and x_floor, composition time / floor time.
+// frame, and x_floor, composition time / floor time. Both are timed on the thread's own CPU
+// clock, so that time the thread spends waiting for a core on a loaded machine counts for
+// neither.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,7 +25,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(int64_t{t.tv_sec} * 1000000000 + t.tv_nsec));
+    }
+};
+using Clock = ThreadClock;
 
 const std::vector<BenchFrame>& FramesOf(int width, int height) {
     static std::map<std::pair<int, int>, std::vector<BenchFrame>> cache;

@@ -4,8 +4,14 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_nearest_span.h"
+#include "platform/drawing/surface_shape.h"
+#include "platform/drawing/window_surface_registry.h"
 
 using platform::gdi::ClipNearestSpan;
 using platform::gdi::FindDeviceContext;
@@ -67,6 +73,54 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
     return std::nullopt;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SALTIRO_BLIT_AVX2 1
+
+// Eight pixels at a time, with a masked store that leaves the keyed pixels unread and unwritten.
+__attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source, uint32_t* target,
+                                                         size_t count, uint32_t key) {
+    const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i all = _mm256_set1_epi32(-1);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colourBits), keys);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target + i), _mm256_xor_si256(keyed, all),
+                               pixels);
+    }
+    return i;
+}
+#endif
+
+// Copies the `count` pixels of `source` that are not `key` (compared without the alpha byte)
+// over `target`, several at a time where the processor allows.
+void CopyUnlessKey(const uint32_t* source, uint32_t* target, size_t count, uint32_t key) {
+    size_t i = 0;
+#ifdef SALTIRO_BLIT_AVX2
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) {
+        i = CopyUnlessKeyAvx2(source, target, count, key);
+    }
+#endif
+#ifdef __SSE2__
+    const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(pixels, colourBits), keys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         _mm_or_si128(_mm_and_si128(keyed, old), _mm_andnot_si128(keyed, pixels)));
+    }
+#endif
+    for (; i < count; ++i) {
+        if ((source[i] & 0x00FFFFFFu) != key) {
+            target[i] = source[i];
+        }
+    }
+}
+
 }  // namespace
 
 BOOL PatBlt(HDC hDC, int x, int y, int width, int height, DWORD rop) {
@@ -112,11 +166,30 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
     uint8_t* targetBits = target->bits();
     const uint8_t* sourceBits = source->constBits();
     const size_t rowBytes = static_cast<size_t>(columns.end - columns.first) * sizeof(uint32_t);
+    // A window's shape takes each whole row from the pixels just copied, while they are at hand.
+    platform::SurfaceShape* shape = blit.dest->kind == PlatformDeviceContext::Kind::Window
+                                        ? platform::WindowSurfaceShape(blit.dest->hwnd)
+                                        : nullptr;
+    const bool wholeRows = x + columns.first == 0 && columns.end - columns.first == target->width();
     for (int64_t k = rows.first; k < rows.end; ++k) {
-        std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first,
-                    PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first, rowBytes);
+        const uint32_t* sourcePixels =
+            PixelRow(*source, sourceBits, ySrc + k) + xSrc + columns.first;
+        const auto row = static_cast<int>(y + k);
+        if (shape != nullptr && wholeRows) {
+            shape->CopyRow(sourcePixels, *target, row);
+            continue;
+        }
+        std::memcpy(PixelRow(*target, targetBits, y + k) + x + columns.first, sourcePixels,
+                    rowBytes);
+        if (shape != nullptr) {
+            shape->ForgetRows(row, row + 1);
+        }
     }
-    platform::gdi::NoteDrawn(*blit.dest);
+    if (shape != nullptr) {
+        platform::WindowSurfaceChangedWithShape(blit.dest->hwnd);
+    } else {
+        platform::gdi::NoteDrawn(*blit.dest);
+    }
     return TRUE;
 }
 
@@ -132,14 +205,28 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;
+    const uint32_t key = platform::gdi::OpaquePixel(transparent) & 0x00FFFFFFu;
+    uint8_t* targetBits = target->bits();
+    const uint8_t* sourceBits = source->constBits();
+    if (srcWidth == destWidth) {
+        // One to one across: each row is a masked copy.
+        const auto count = static_cast<size_t>(columns.end - columns.first);
+        for (int64_t k = rows.first; k < rows.end; ++k) {
+            const uint32_t* sourceRow =
+                PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight)) +
+                xSrc + columns.first;
+            CopyUnlessKey(sourceRow,
+                          PixelRow(*target, targetBits, yDest + k) + xDest + columns.first, count,
+                          key);
+        }
+        platform::gdi::NoteDrawn(*blit.dest);
+        return TRUE;
+    }
     std::vector<int32_t> sourceColumns;
     sourceColumns.reserve(static_cast<size_t>(columns.end - columns.first));
     for (int64_t k = columns.first; k < columns.end; ++k) {
         sourceColumns.push_back(static_cast<int32_t>(NearestSource(k, xSrc, srcWidth, destWidth)));
     }
-    const uint32_t key = platform::gdi::OpaquePixel(transparent) & 0x00FFFFFFu;
-    uint8_t* targetBits = target->bits();
-    const uint8_t* sourceBits = source->constBits();
     for (int64_t k = rows.first; k < rows.end; ++k) {
         const uint32_t* sourceRow =
             PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight));

@@ -2,6 +2,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/drawing/gdi_blit.h"
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_nearest_span.h"
@@ -42,6 +46,71 @@ void ConvertRow(const uint8_t* bgr, uint32_t* pixels, size_t count) {
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SALTIRO_STRETCH_SSSE3 1
+
+// Four pixels from 12 bytes; the fourth byte of each becomes the opaque alpha.
+__attribute__((target("ssse3"))) inline __m128i FourPixels(const uint8_t* bgr) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
+    return _mm_or_si128(_mm_shuffle_epi8(bytes, spread), _mm_set1_epi32(0xFF000000));
+}
+
+// ConvertRow with byte shuffles; each step reads 16 bytes, so the last pixels go by words.
+__attribute__((target("ssse3"))) void ConvertRowSsse3(const uint8_t* bgr, uint32_t* pixels,
+                                                      size_t count) {
+    size_t i = 0;
+    for (; i + 6 <= count; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), FourPixels(bgr + 3 * i));
+    }
+    ConvertRow(bgr + 3 * i, pixels + i, count - i);
+}
+
+// Each of `count` / 2 pixels twice, for a picture stretched to twice its width.
+__attribute__((target("ssse3"))) void DoubleRowSsse3(const uint8_t* bgr, uint32_t* pixels,
+                                                     size_t count) {
+    size_t i = 0;
+    for (; i + 12 <= count; i += 8) {
+        const __m128i four = FourPixels(bgr + 3 * (i / 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + 4),
+                         _mm_unpackhi_epi32(four, four));
+    }
+    for (; i < count; ++i) {
+        pixels[i] = PixelFromBgr(bgr + 3 * (i / 2));
+    }
+}
+
+bool HasSsse3() {
+    static const bool bSsse3 = __builtin_cpu_supports("ssse3");
+    return bSsse3;
+}
+#endif
+
+void ConvertRowFast(const uint8_t* bgr, uint32_t* pixels, size_t count) {
+#ifdef SALTIRO_STRETCH_SSSE3
+    if (HasSsse3()) {
+        ConvertRowSsse3(bgr, pixels, count);
+        return;
+    }
+#endif
+    ConvertRow(bgr, pixels, count);
+}
+
+// Destination pixel i takes source pixel i / 2 (the row starts on an even column of a picture
+// stretched to exactly twice its width).
+void DoubleRow(const uint8_t* bgr, uint32_t* pixels, size_t count) {
+#ifdef SALTIRO_STRETCH_SSSE3
+    if (HasSsse3()) {
+        DoubleRowSsse3(bgr, pixels, count);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] = PixelFromBgr(bgr + 3 * (i / 2));
+    }
+}
+
 }  // namespace
 
 int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
@@ -73,8 +142,11 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
 
     const size_t count = static_cast<size_t>(columns.end - columns.first);
     const bool sameWidth = srcWidth == destWidth;
+    // Twice the width, from an even offset: source column xSrc + k / 2 for offset k.
+    const bool doubleWidth =
+        !sameWidth && destWidth == 2 * int64_t{srcWidth} && columns.first % 2 == 0;
     std::vector<int64_t> sourceOffsets;  // byte offset of each destination column's pixel
-    if (!sameWidth) {
+    if (!sameWidth && !doubleWidth) {
         sourceOffsets.reserve(count);
         for (int64_t k = columns.first; k < columns.end; ++k) {
             sourceOffsets.push_back(3 * NearestSource(k, xSrc, srcWidth, destWidth));
@@ -97,7 +169,9 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
         }
         const uint8_t* stored = pictureBits + (pictureHeight - 1 - sourceRow) * stride;
         if (sameWidth) {
-            ConvertRow(stored + 3 * firstSourceColumn, targetRow, count);
+            ConvertRowFast(stored + 3 * firstSourceColumn, targetRow, count);
+        } else if (doubleWidth) {
+            DoubleRow(stored + 3 * (xSrc + columns.first / 2), targetRow, count);
         } else {
             for (size_t i = 0; i < count; ++i) {
                 targetRow[i] = PixelFromBgr(stored + sourceOffsets[i]);

@@ -1,7 +1,10 @@
 #include "platform/drawing/window_surface_registry.h"
 
 #include <QImage>
+#include <memory>
 #include <unordered_map>
+
+#include "platform/drawing/surface_shape.h"
 
 namespace platform {
 namespace {
@@ -9,6 +12,7 @@ namespace {
 struct RegisteredSurface {
     QImage* surface = nullptr;
     std::function<void()> changed;
+    std::shared_ptr<SurfaceShape> shape;
 };
 
 // Never destroyed: a window may withdraw its surface while static objects are torn down.
@@ -23,7 +27,8 @@ void RegisterWindowSurface(HWND hwnd, QImage* surface, std::function<void()> cha
     if (hwnd == nullptr || surface == nullptr) {
         return;
     }
-    Surfaces()[hwnd] = RegisteredSurface{surface, std::move(changed)};
+    Surfaces()[hwnd] =
+        RegisteredSurface{surface, std::move(changed), std::make_shared<SurfaceShape>()};
 }
 
 void UnregisterWindowSurface(HWND hwnd) {
@@ -35,7 +40,12 @@ QImage* WindowSurface(HWND hwnd) {
     return found == Surfaces().end() ? nullptr : found->second.surface;
 }
 
-void WindowSurfaceChanged(HWND hwnd) {
+SurfaceShape* WindowSurfaceShape(HWND hwnd) {
+    auto found = Surfaces().find(hwnd);
+    return found == Surfaces().end() ? nullptr : found->second.shape.get();
+}
+
+void WindowSurfaceChangedWithShape(HWND hwnd) {
     auto found = Surfaces().find(hwnd);
     if (found == Surfaces().end() || !found->second.changed) {
         return;
@@ -43,6 +53,13 @@ void WindowSurfaceChanged(HWND hwnd) {
     // A copy: the window may withdraw or replace its surface from inside the notification.
     std::function<void()> changed = found->second.changed;
     changed();
+}
+
+void WindowSurfaceChanged(HWND hwnd) {
+    if (SurfaceShape* shape = WindowSurfaceShape(hwnd)) {
+        shape->ForgetAll();
+    }
+    WindowSurfaceChangedWithShape(hwnd);
 }
 
 }  // namespace platform

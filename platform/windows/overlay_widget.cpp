@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <vector>
 
+#include "platform/drawing/surface_shape.h"
+#include "platform/drawing/window_surface_registry.h"
 #include "platform/windows/window_records.h"
 
 namespace platform {
@@ -98,13 +100,32 @@ void OverlayWidget::RefreshShapeNow() {
     }
     const COLORREF key = record->layered->crKey;
     std::vector<QRect> runs;
-    if (!invisible) {
+    SurfaceShape* tracked = key == RGB(0, 0, 0) ? WindowSurfaceShape(m_hwnd) : nullptr;
+    if (invisible) {
+        // Nothing of the window is there; the black rows are looked at again once it shows.
+        if (record->shaped && record->shapeHidden) {
+            update();
+            return;
+        }
+    } else if (tracked != nullptr) {
+        // Black, the key of the overlay: only the rows that changed are looked at.
+        if (!tracked->Update(*record->surface, runs)) {
+            if (record->shaped && record->shapeKey == key && !record->shapeHidden) {
+                update();  // the black pixels did not move: only the picture changed
+                return;
+            }
+            runs = tracked->Runs();
+        }
+    } else {
         runs = ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+        if (record->shaped && record->shapeKey == key && !record->shapeHidden &&
+            runs == record->shapeRuns) {
+            update();  // same shape as the last frame's: only the picture changed
+            return;
+        }
     }
-    if (record->shaped && runs == record->shapeRuns) {
-        update();  // same shape as the last frame's: only the picture changed
-        return;
-    }
+    record->shapeKey = key;
+    record->shapeHidden = invisible;
     record->shape = QRegion();
     if (!runs.empty()) {
         // One band per row, runs left to right: the order setRects expects.

@@ -53,6 +53,8 @@ struct WindowRecord {
     QRegion shape;                 // valid when `shaped`
     std::vector<QRect> shapeRuns;  // `shape` as runs of shown pixels, row by row
     bool shaped = false;           // the colour key cuts the window's shape
+    COLORREF shapeKey = 0;         // the colour key `shape` was cut with
+    bool shapeHidden = false;      // `shape` holds nothing because the alpha is 0
     bool shapePending = false;
 
     std::unique_ptr<PlatformMenu> systemMenu;  // windows with WS_SYSMENU

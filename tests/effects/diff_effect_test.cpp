@@ -106,7 +106,15 @@ TEST(DiffEffect, ComparesTheFirstByteOnly) {
     }
 }
 
-TEST(DiffEffect, MatchesTheDescriptionOnEveryShape) {
+// Both the vector code (where the processor has it) and the portable code, on every shape:
+// widths around the vector steps leave tails of every length.
+class DiffEffectPathTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { g_bDiffEffectVectors = GetParam(); }
+    void TearDown() override { g_bDiffEffectVectors = true; }
+};
+
+TEST_P(DiffEffectPathTest, MatchesTheDescriptionOnEveryShape) {
     std::mt19937 random(13);
     for (const FrameShape& shape : FrameShapes()) {
         SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " at "
@@ -128,6 +136,11 @@ TEST(DiffEffect, MatchesTheDescriptionOnEveryShape) {
         EXPECT_EQ(store.Bytes(), expectedStore);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, DiffEffectPathTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Vectors" : "Portable";
+                         });
 
 // The composition passes the store of the full-size frame and the reduced frame: the store is
 // used in the reduced layout, its first bytes only, and the rest of it is not touched.

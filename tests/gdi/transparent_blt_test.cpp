@@ -154,7 +154,25 @@ INSTANTIATE_TEST_SUITE_P(
         TransparentCase{
             "OtherKeyCopiesBlack", 2, 1, {{1, 0}}, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, kLabelA, {".#"}},
         TransparentCase{
-            "WhollyOff", 2, 2, {}, 2, 2, -4, 0, 4, 4, 0, 0, 2, 2, kBlack, {"..", ".."}}),
+            "WhollyOff", 2, 2, {}, 2, 2, -4, 0, 4, 4, 0, 0, 2, 2, kBlack, {"..", ".."}},
+        // Rows longer than the four pixels copied at a time, keyed pixels at both ends, inside
+        // the steps and in the tail.
+        TransparentCase{"WideRowsOneToOne",
+                        13,
+                        2,
+                        {{0, 0}, {4, 0}, {5, 0}, {12, 0}, {3, 1}, {8, 1}, {12, 1}},
+                        15,
+                        2,
+                        2,
+                        0,
+                        13,
+                        2,
+                        0,
+                        0,
+                        13,
+                        2,
+                        kBlack,
+                        {"...bcd..ghijkl.", "..nop.rstu.wxy."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A face entry that failed to load selects nothing, so the temporary context keeps its black
