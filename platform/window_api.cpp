@@ -13,6 +13,7 @@
 
 #include "platform/overlay_widget.h"
 #include "platform/qt_text.h"
+#include "platform/static_control.h"
 #include "platform/window_geometry.h"
 #include "platform/window_registry.h"
 
@@ -49,7 +50,10 @@ QString TextOf(const WindowRecord& record) {
 
 }  // namespace
 
-LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; platform::ControlDefaultMessage(hWnd, msg, wParam, lParam, &result)) {
+        return result;
+    }
     switch (msg) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/application_title.h"
+#include "platform/control_messages.h"
 #include "platform/icon_internal.h"
 #include "platform/overlay_widget.h"
 #include "platform/qt_text.h"
@@ -290,10 +291,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const CurrentMessage saved = m_current;
     m_current = CurrentMessage{message, wParam, lParam};
     LRESULT result = 0;
-    const platform::MessageMapEntry* entry =
-        platform::FindMessageMapEntry(GetMessageMap(), message, wParam, lParam);
-    if (entry == nullptr || !entry->thunk(this, wParam, lParam, &result)) {
-        result = DefWindowProc(message, wParam, lParam);
+    if (!platform::ReflectToControl(message, wParam, lParam, &result)) {
+        const platform::MessageMapEntry* entry =
+            platform::FindMessageMapEntry(GetMessageMap(), message, wParam, lParam);
+        if (entry == nullptr || !entry->thunk(this, wParam, lParam, &result)) {
+            result = DefWindowProc(message, wParam, lParam);
+        }
     }
     m_current = saved;
     return result;

@@ -1,4 +1,6 @@
 // The application's start, the panel's system menu and keys, and how it closes.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/saltiro_app.h"
@@ -33,14 +35,30 @@ TEST(Application, InitInstanceShowsThePanelModallyAndEndsTheProgram) {
 }
 
 TEST(PanelSystemMenu, AboutItemOpensABoxAndThePanelStays) {
-    MessageBoxes().Clear();
     CSaltiroDlg dlg;
-    RunPanel(dlg, [&] {
+    HWND hAbout = nullptr;
+    bool panelStayed = false;
+    // Runs from the event loop until the About box's own loop runs it, then closes the box.
+    std::function<void()> closeAbout = [&] {
+        hAbout = platform::ActiveModalDialog();
+        if (hAbout == nullptr || hAbout == dlg.GetSafeHwnd()) {
+            platform::RunOnUiThread(closeAbout);
+            return;
+        }
+        platform::ClickControl(::GetDlgItem(hAbout, IDOK));
+        platform::RunOnUiThread([&] {
+            panelStayed = !::IsWindow(hAbout) && ::IsWindowVisible(dlg.GetSafeHwnd());
+            Click(dlg, IDCANCEL);
+        });
+    };
+    platform::RunOnUiThread([&] {
         EXPECT_TRUE(platform::ChooseSystemMenuItem(dlg.GetSafeHwnd(), ID_SYSCMD_ABOUT));
-        platform::PumpMessagesFor(20);
-        EXPECT_EQ(MessageBoxes().boxes.size(), 1u);
-        EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
+        // The command arrives after the menu has closed and opens the About box modally.
+        closeAbout();
     });
+    dlg.DoModal();
+    EXPECT_NE(hAbout, nullptr);
+    EXPECT_TRUE(panelStayed);
 }
 
 TEST(PanelClosing, TheWaysToCloseEndTheModalPanel) {
