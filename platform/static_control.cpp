@@ -157,9 +157,14 @@ protected:
             case QEvent::Paint:
                 PaintStatic(m_hwnd, *widget);
                 return true;
-            case QEvent::Enter:
+            case QEvent::Enter: {
+                // The pointer arriving is a move over the control, as the platform reports it.
+                const auto& enter = static_cast<QEnterEvent&>(*event);
                 UpdateCursor(m_hwnd, *widget, WM_MOUSEMOVE);
+                Deliver(WM_MOUSEMOVE, enter.position().toPoint(), enter.globalPosition().toPoint(),
+                        0);
                 return false;
+            }
             case QEvent::ToolTip:
                 return true;  // tooltips come from CToolTipCtrl
             case QEvent::MouseMove:
@@ -189,10 +194,13 @@ private:
         if (message == WM_MOUSEMOVE) {
             UpdateCursor(m_hwnd, widget, message);
         }
-        const QPoint local = event.position().toPoint();
-        const QPoint global = event.globalPosition().toPoint();
+        Deliver(message, event.position().toPoint(), event.globalPosition().toPoint(),
+                KeyFlagsOf(event));
+    }
+
+    void Deliver(UINT message, QPoint local, QPoint global, UINT keyFlags) {
         DispatchQueuedMessage(
-            m_hwnd, message, KeyFlagsOf(event),
+            m_hwnd, message, keyFlags,
             MAKELPARAM(static_cast<WORD>(local.x()), static_cast<WORD>(local.y())),
             POINT{global.x(), global.y()});
     }
