@@ -93,7 +93,9 @@ check_language() {  # check_language LANG PANEL_TITLE TAG
   }
   xdotool mousemove 5 5
   sleep 0.5
-  expect_link_colour "$(shot "about-$tag-link")" "blue and underlined" "rgb(0,0,238)"
+  local first
+  first=$(shot "about-$tag-link")
+  expect_link_colour "$first" "blue and underlined" "rgb(0,0,238)"
 
   xdotool mousemove "$lx" "$ly"
   sleep 0.8
@@ -102,7 +104,16 @@ check_language() {  # check_language LANG PANEL_TITLE TAG
   xdotool click 1
   wait_for 10 test -s "$work/opener.args" || fail "the click started no opener ($tag)"
   sleep 0.5
-  expect_link_colour "$(shot "about-$tag-clicked")" "purple after the click" "rgb(85,26,139)"
+  local clicked
+  clicked=$(shot "about-$tag-clicked")
+  expect_link_colour "$clicked" "purple after the click" "rgb(85,26,139)"
+  # The viewer keeps running behind the modal box: the overlay below it has changed meanwhile.
+  local below="400x150+440+450" changed
+  convert "$first" -crop "$below" +repage "$work/before.png"
+  convert "$clicked" -crop "$below" +repage "$work/after.png"
+  changed=$(convert "$work/before.png" "$work/after.png" -compose difference -composite \
+            -colorspace Gray -format '%[fx:mean>0]' info:)
+  [ "$changed" = 1 ] || fail "the overlay stood still while the About box showed ($tag)"
   [ "$(cat "$work/opener.args")" = "$(printf '1\nhttps://saltiro.example.org/')" ] ||
     fail "the opener got: $(cat "$work/opener.args")"
 
