@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/program_start.h"
+#include "platform/shell/program_start.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // User-interface thread.
 
 #include "platform/framework.h"
-#include "platform/registry.h"
+#include "platform/shell/registry.h"
 
 // Above 32: the target was opened. 32 or less: the error code of the opener or of the start of
 // the ".htm" application (see ShowOpenError).

@@ -9,7 +9,7 @@
 #include "app/about_dlg.h"
 #include "app/about_link_target.h"
 #include "app/saltiro_dlg.h"
-#include "platform/string_resources.h"
+#include "platform/runtime/string_resources.h"
 #include "res/resource.h"
 #include "tests/about/about_test_support.h"
 

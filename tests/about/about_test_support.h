@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace about_test {
 

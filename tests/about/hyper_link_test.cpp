@@ -12,7 +12,7 @@
 #include "app/about_dlg.h"
 #include "app/link_opening.h"
 #include "platform/gdi.h"
-#include "platform/program_start.h"
+#include "platform/shell/program_start.h"
 #include "res/resource.h"
 #include "tests/about/about_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/link_opening.h"
-#include "platform/program_start.h"
+#include "platform/shell/program_start.h"
 #include "tests/about/about_test_support.h"
 
 using about_test::DesktopScope;
