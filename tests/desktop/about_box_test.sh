@@ -14,7 +14,7 @@ work=$(mktemp -d)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 xvfb_fd=$work/display
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$xvfb_fd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$xvfb_fd" >/dev/null 2>&1 &
 xvfb_pid=$!
 app_pid=
 cleanup() {
@@ -59,7 +59,8 @@ check_language() {  # check_language LANG PANEL_TITLE TAG
     XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/share" XDG_CONFIG_DIRS="$work/etc" \
     "$program" >"$shots/about-stdout-$tag.txt" 2>&1 &
   app_pid=$!
-  wait_for 20 find_window "$title" >/dev/null || fail "no panel titled $title with LANG=$lang"
+  wait_for 20 find_window "$title" >/dev/null ||
+    fail "no panel titled $title with LANG=$lang: $(cat "$shots/about-stdout-$tag.txt")"
   sleep 1
   local panel
   panel=$(find_window "$title")
