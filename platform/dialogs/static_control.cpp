@@ -6,14 +6,14 @@
 #include <QPainter>
 #include <map>
 
-#include "platform/windows/control_messages.h"
-#include "platform/windows/cursor_internal.h"
 #include "platform/drawing/gdi_device_context.h"
 #include "platform/drawing/gdi_font_internal.h"
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_objects.h"
 #include "platform/drawing/gdi_text_colors.h"
 #include "platform/runtime/qt_text.h"
+#include "platform/windows/control_messages.h"
+#include "platform/windows/cursor_internal.h"
 #include "platform/windows/timers.h"
 #include "platform/windows/window_records.h"
 
@@ -213,7 +213,7 @@ private:
 void AttachStaticControl(HWND hwnd) {
     WindowRecord* record = FindWindowRecord(hwnd);
     if (record == nullptr || record->widget == nullptr ||
-        record->controlClass != res::ControlClass::Static) {
+        record->controlClass != platform::ControlClass::Static) {
         return;
     }
     record->widget->setMouseTracking(true);
@@ -250,7 +250,7 @@ bool ControlDefaultMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             return true;
         }
         case WM_LBUTTONDOWN:
-            if (record->controlClass != res::ControlClass::Static ||
+            if (record->controlClass != platform::ControlClass::Static ||
                 (record->style & SS_NOTIFY) == 0) {
                 return false;
             }

@@ -18,7 +18,7 @@ using about_test::RunModal;
 namespace {
 
 struct LanguageCase {
-    res::UiLanguage language;
+    platform::UiLanguage language;
     const char16_t* versionLine;
 };
 
@@ -33,11 +33,11 @@ CString CaptionOf(HWND hwnd) {
 
 TEST(AboutBox, ShowsItsTemplateWithTheLinkBoundInBothLanguages) {
     const LanguageCase cases[] = {
-        {res::UiLanguage::English, u"Trevasi , Version 1.0"},
-        {res::UiLanguage::Japanese, u"トレヴァシ Version 1.01"},
+        {platform::UiLanguage::English, u"Trevasi , Version 1.0"},
+        {platform::UiLanguage::Japanese, u"トレヴァシ Version 1.01"},
     };
     for (const LanguageCase& c : cases) {
-        SCOPED_TRACE(c.language == res::UiLanguage::Japanese ? "Japanese" : "English");
+        SCOPED_TRACE(c.language == platform::UiLanguage::Japanese ? "Japanese" : "English");
         platform::SetUiLanguage(c.language);
         CAboutDlg dlg;
         const INT_PTR result = RunModal(dlg, [&] {
@@ -65,7 +65,7 @@ TEST(AboutBox, ShowsItsTemplateWithTheLinkBoundInBothLanguages) {
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(dlg.m_link.GetSafeHwnd(), nullptr);  // unbound with its dialog
     }
-    platform::SetUiLanguage(res::UiLanguage::English);
+    platform::SetUiLanguage(platform::UiLanguage::English);
 }
 
 TEST(AboutBox, ThePanelsAboutItemOpensItModallyAndThePanelStays) {

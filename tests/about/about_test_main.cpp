@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/saltiro_app.h"
+#include "res/register_resources.h"
 #include "tests/about/about_test_support.h"
 
 namespace {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         unsetenv(name);
     }
     setenv("LANG", "C", 1);
+    res::RegisterResources();
     platform::UserInterface ui(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& request) {

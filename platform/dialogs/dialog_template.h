@@ -1,15 +1,15 @@
 #pragma once
-// The program's dialog templates as data: the dialog's styles, size, caption and font, and its
-// controls in template order (which is also the tab order). Positions and sizes are dialog
-// units.
+// Dialog templates as data: the dialog's styles, size, caption and font, and its controls in
+// template order (which is also the tab order). Positions and sizes are dialog units. The
+// program owns its templates and hands the layer a lookup for them at start-up.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "res/ui_language.h"
+#include "platform/runtime/ui_language.h"
 
-namespace res {
+namespace platform {
 
 enum class ControlClass { Button, Edit, Static, ComboBox, UpDown, Trackbar };
 
@@ -38,7 +38,15 @@ struct DialogTemplate {
     std::span<const DialogItemTemplate> items;
 };
 
-// The template `id` in `language`; null when the program has none.
+// The program's templates: template `id` in `language`, null when there is none.
+using DialogTemplateLookup = const DialogTemplate* (*)(int id, UiLanguage language);
+
+// Hands the layer the program's templates; done once at start-up, before the user interface
+// runs. Until then no dialog can be created (CDialog::DoModal gives -1).
+void RegisterDialogTemplates(DialogTemplateLookup lookup);
+
+// Template `id` in `language` from the registered lookup; null when it has none or nothing is
+// registered.
 const DialogTemplate* FindDialogTemplate(int id, UiLanguage language);
 
-}  // namespace res
+}  // namespace platform
