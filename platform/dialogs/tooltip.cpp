@@ -10,6 +10,15 @@
 #include "platform/windows/window_records.h"
 #include "platform/windows/wnd.h"
 
+namespace {
+
+QWidget* WidgetOfTool(HWND hwnd) {
+    platform::WindowRecord* record = platform::FindWindowRecord(hwnd);
+    return record != nullptr ? record->widget.data() : nullptr;
+}
+
+}  // namespace
+
 struct CToolTipCtrl::State {
     struct Tool {
         HWND hwnd = nullptr;
@@ -57,7 +66,7 @@ struct CToolTipCtrl::State {
     void Show() {
         const Tool* tool = hasPending ? Find(pendingHwnd, pendingId) : nullptr;
         hasPending = false;
-        QWidget* widget = tool != nullptr ? platform::WidgetOf(tool->hwnd) : nullptr;
+        QWidget* widget = tool != nullptr ? WidgetOfTool(tool->hwnd) : nullptr;
         if (widget == nullptr || tool->text.empty()) {
             return;
         }
@@ -144,7 +153,7 @@ void CToolTipCtrl::RelayEvent(LPMSG lpMsg) {
     }
     const State::Tool* hit = nullptr;
     for (const State::Tool& tool : m_state->tools) {
-        QWidget* widget = platform::WidgetOf(tool.hwnd);
+        QWidget* widget = WidgetOfTool(tool.hwnd);
         if (tool.hwnd == lpMsg->hwnd && widget != nullptr &&
             State::RectOf(tool, *widget)
                 .contains(GET_X_LPARAM(lpMsg->lParam), GET_Y_LPARAM(lpMsg->lParam))) {
