@@ -1,5 +1,6 @@
 #include "app/saltiro_dlg.h"
 
+#include "app/about_dlg.h"
 #include "games/player.h"
 #include "platform/runtime/text.h"
 #include "res/resource.h"
@@ -95,8 +96,7 @@ BOOL CSaltiroDlg::OnInitDialog() {
 
 void CSaltiroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & kSysCommandMask) == ID_SYSCMD_ABOUT) {
-        // A plain box until the About box exists.
-        MessageBox(u"Saltiro 1.0.1.1", nullptr, MB_OK);
+        ShowAboutBox(this);
         return;
     }
     CDialog::OnSysCommand(nID, lParam);

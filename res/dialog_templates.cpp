@@ -1,5 +1,5 @@
-// The control panel's dialog template (102) in English and Japanese. The About box's template
-// (100) joins these with its own feature.
+// The dialog templates in English and Japanese: the About box (100) and the control panel
+// (102).
 
 #include "res/dialog_templates.h"
 
@@ -86,13 +86,47 @@ constexpr DialogTemplate kControlPanel[] = {
      kControlPanelJapanese},
 };
 
+constexpr uint32_t kAboutStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr uint32_t kIcon = kChild | SS_ICON;
+constexpr uint32_t kPicture = kChild | SS_BITMAP;
+constexpr uint32_t kVersionLine = kChild | SS_LEFT | SS_NOPREFIX;
+constexpr uint32_t kLinkText = kChild | SS_LEFT;
+
+constexpr std::array<DialogItemTemplate, 6> kAboutEnglish{{
+    {IDC_STATIC, C::Static, u"", kIcon, 0, 14, 14, 20, 20, IDR_MAINFRAME},
+    {IDC_STATIC, C::Static, u"Trevasi , Version 1.0", kVersionLine, 0, 42, 14, 114, 8},
+    {IDC_STATIC, C::Static, u"Depth camera fun on the desktop", kLabel, 0, 42, 33, 185, 8},
+    {IDOK, C::Button, u"OK", kDefaultButton, 0, 190, 46, 50, 14},
+    {IDC_ABOUT_LINK, C::Static, u"Saltiro home page", kLinkText, 0, 44, 47, 82, 10},
+    {IDC_STATIC, C::Static, u"", kPicture, 0, 185, 7, 55, 24, IDB_ABOUT},
+}};
+
+constexpr std::array<DialogItemTemplate, 6> kAboutJapanese{{
+    {IDC_STATIC, C::Static, u"", kIcon, 0, 14, 14, 20, 20, IDR_MAINFRAME},
+    {IDC_STATIC, C::Static, u"トレヴァシ Version 1.01", kVersionLine, 0, 42, 14, 114, 8},
+    {IDC_STATIC, C::Static, u"デスクトップで遊ぶ深度カメラ", kLabel, 0, 42, 33, 185, 8},
+    {IDOK, C::Button, u"OK", kDefaultButton, 0, 190, 46, 50, 14},
+    {IDC_ABOUT_LINK, C::Static, u"Saltiro ホームページ", kLinkText, 0, 44, 47, 82, 10},
+    {IDC_STATIC, C::Static, u"", kPicture, 0, 185, 7, 55, 24, IDB_ABOUT},
+}};
+
+constexpr DialogTemplate kAbout[] = {
+    {IDD_ABOUTBOX, kAboutStyle, 0, 247, 67, u"About", u"MS UI Gothic", 9, kAboutEnglish},
+    {IDD_ABOUTBOX, kAboutStyle, 0, 247, 67, u"About", u"MS UI Gothic", 9, kAboutJapanese},
+};
+
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id, UiLanguage language) {
-    if (id == IDD_CONTROL_PANEL) {
-        return &kControlPanel[language == UiLanguage::Japanese ? 1 : 0];
+    const int index = language == UiLanguage::Japanese ? 1 : 0;
+    switch (id) {
+        case IDD_ABOUTBOX:
+            return &kAbout[index];
+        case IDD_CONTROL_PANEL:
+            return &kControlPanel[index];
+        default:
+            return nullptr;
     }
-    return nullptr;
 }
 
 }  // namespace res

@@ -107,8 +107,17 @@ void CDialog::EndDialog(int nResult) {
 }
 
 BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
     return TRUE;
 }
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange exchange(this, bSaveAndValidate);
+    DoDataExchange(&exchange);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
 
 void CDialog::OnOK() {
     EndDialog(IDOK);

@@ -10,6 +10,7 @@
 // right click opens the system menu. Tab moves through the WS_TABSTOP controls in template
 // order.
 
+#include "platform/dialogs/data_exchange.h"
 #include "platform/windows/wnd.h"
 
 class CDialog : public CWnd {
@@ -27,11 +28,17 @@ public:
     // hidden at once.
     void EndDialog(int nResult);
 
-    // Called once the controls exist, before the dialog is shown. TRUE puts the focus on the
-    // first WS_TABSTOP control; FALSE leaves the focus where the handler put it.
+    // Called once the controls exist, before the dialog is shown; binds the controls through
+    // UpdateData(FALSE). TRUE puts the focus on the first WS_TABSTOP control; FALSE leaves the
+    // focus where the handler put it.
     virtual BOOL OnInitDialog();
 
+    // Runs DoDataExchange in the direction given (FALSE: into the controls).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
 protected:
+    // Binds controls to member objects (DDX_Control); the base binds nothing.
+    virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnOK();      // EndDialog(IDOK)
     virtual void OnCancel();  // EndDialog(IDCANCEL)
 

@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialog_font.h"
 #include "platform/dialogs/dialog_widget.h"
 #include "platform/dialogs/system_menu.h"
+#include "platform/drawing/icon_internal.h"
 #include "platform/runtime/qt_text.h"
 #include "platform/windows/window_records.h"
 #include "platform/windows/wnd_protected_access.h"
@@ -110,6 +111,21 @@ QWidget* MakeStatic(const platform::DialogItemTemplate& item, QWidget* parent) {
     auto* label = new QLabel(ToQString(item.text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture static takes its picture's size, as the platform sizes it.
+    switch (item.style & SS_TYPEMASK) {
+        case SS_ICON: {
+            // The program has one icon, the application's.
+            const int size = GetSystemMetrics(SM_CXICON);
+            label->setPixmap(ApplicationIcon().pixmap(size, size));
+            break;
+        }
+        case SS_BITMAP:
+            label->setPixmap(
+                QPixmap(QStringLiteral(":/res/images/bitmap_%1.bmp").arg(item.imageId)));
+            break;
+        default:
+            break;
+    }
     return label;
 }
 
@@ -234,6 +250,11 @@ HWND BuildDialog(const platform::DialogTemplate& tmpl, CWnd& object, HWND owner)
         QWidget* widget = MakeControlWidget(controlHwnd, item, dialog);
         control->widget = widget;
         widget->setGeometry(ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units)));
+        if (const DWORD type = item.style & SS_TYPEMASK;
+            item.controlClass == platform::ControlClass::Static &&
+            (type == SS_ICON || type == SS_BITMAP)) {
+            widget->resize(static_cast<QLabel*>(widget)->pixmap().size());
+        }
         if (item.controlClass == platform::ControlClass::ComboBox) {
             // The template's height is that of the open list; the closed box takes its own.
             widget->resize(widget->width(), widget->sizeHint().height());

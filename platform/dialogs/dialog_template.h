@@ -23,6 +23,7 @@ struct DialogItemTemplate {
     int y = 0;
     int cx = 0;
     int cy = 0;
+    int imageId = 0;  // SS_ICON and SS_BITMAP statics: the icon or bitmap resource shown
 };
 
 struct DialogTemplate {

@@ -56,6 +56,10 @@ struct PlatformDeviceContext {
     platform::gdi::PenObject* pen;        // never null
     POINT position;                       // current position of MoveToEx / LineTo
     int stretchMode = BLACKONWHITE;
+    // What text drawn through this device context looks like (gdi_text_colors.h).
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = 2;  // OPAQUE
     // The framework's object for this handle, made on first request.
     std::unique_ptr<CDC> wrapper;
 };

@@ -86,6 +86,7 @@ struct RECT {
 
 using LPPOINT = POINT*;
 using LPRECT = RECT*;
+using LPCRECT = const RECT*;
 
 // Opaque handles. Bitmaps and pens are GDI objects, so they convert to HGDIOBJ as callers
 // expect; SelectObject hands back the previous object as HGDIOBJ.

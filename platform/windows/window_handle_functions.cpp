@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/dialogs/static_control.h"
 #include "platform/runtime/qt_text.h"
 #include "platform/windows/overlay_widget.h"
 #include "platform/windows/window_geometry.h"
@@ -49,7 +50,10 @@ QString TextOf(const WindowRecord& record) {
 
 }  // namespace
 
-LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcW(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; platform::ControlDefaultMessage(hWnd, msg, wParam, lParam, &result)) {
+        return result;
+    }
     switch (msg) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {

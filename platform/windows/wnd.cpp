@@ -10,6 +10,7 @@
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
+#include "platform/windows/control_messages.h"
 #include "platform/windows/overlay_widget.h"
 #include "platform/windows/window_classes.h"
 #include "platform/windows/window_geometry.h"
@@ -290,10 +291,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const CurrentMessage saved = m_current;
     m_current = CurrentMessage{message, wParam, lParam};
     LRESULT result = 0;
-    const platform::MessageMapEntry* entry =
-        platform::FindMessageMapEntry(GetMessageMap(), message, wParam, lParam);
-    if (entry == nullptr || !entry->thunk(this, wParam, lParam, &result)) {
-        result = DefWindowProc(message, wParam, lParam);
+    if (!platform::ReflectToControl(message, wParam, lParam, &result)) {
+        const platform::MessageMapEntry* entry =
+            platform::FindMessageMapEntry(GetMessageMap(), message, wParam, lParam);
+        if (entry == nullptr || !entry->thunk(this, wParam, lParam, &result)) {
+            result = DefWindowProc(message, wParam, lParam);
+        }
     }
     m_current = saved;
     return result;

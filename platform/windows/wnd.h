@@ -15,6 +15,7 @@
 namespace platform {
 struct WindowAccess;
 }
+struct MSG;
 
 class CWnd : public CCmdTarget {
 public:
@@ -83,9 +84,29 @@ public:
     // A box owned by this window; a null caption gives the application title.
     int MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // Binds this object to a dialog's control in place of the layer's view object (calling
+    // PreSubclassWindow first); from then on the control's messages come here. FALSE when this
+    // object is bound already or `hWnd` is not a control, or already bound to another object.
+    // A subclassed static text paints itself through WM_ERASEBKGND and the WM_CTLCOLORSTATIC it
+    // sends its dialog, and receives mouse messages, WM_SETCURSOR and WM_TIMER (wnd_subclass.cpp).
+    BOOL SubclassWindow(HWND hWnd);
+    // Sees every queued message (mouse input, timers) of this window before it is delivered;
+    // TRUE keeps it from being delivered.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    DWORD GetStyle() const;
+    CWnd* GetParent() const;  // a control's dialog, a top-level window's owner
+    void ScreenToClient(LPPOINT lpPoint) const;
+    void ScreenToClient(LPRECT lpRect) const;
+    // Marks the rectangle (client coordinates; null: all of it) for painting.
+    void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
+
     HWND m_hWnd = nullptr;
 
 protected:
+    // Called by SubclassWindow once the object is bound, before any message arrives.
+    virtual void PreSubclassWindow();
+
     // Every message of the bound window arrives here: the message map's handler, else
     // DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

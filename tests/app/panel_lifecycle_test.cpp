@@ -1,4 +1,6 @@
 // The application's start, the panel's system menu and keys, and how it closes.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/saltiro_app.h"
@@ -43,14 +45,30 @@ TEST(PanelSystemMenu, AboutItemOpensABoxAndThePanelStays) {
     };
     for (const auto& [name, open] : ways) {
         SCOPED_TRACE(name);
-        MessageBoxes().Clear();
         CSaltiroDlg dlg;
-        RunPanel(dlg, [&, open = open] {
+        HWND hAbout = nullptr;
+        bool panelStayed = false;
+        // Runs from the event loop until the About box's own loop runs it, then closes the box.
+        std::function<void()> closeAbout = [&] {
+            hAbout = platform::ActiveModalDialog();
+            if (hAbout == nullptr || hAbout == dlg.GetSafeHwnd()) {
+                platform::RunOnUiThread(closeAbout);
+                return;
+            }
+            platform::ClickControl(::GetDlgItem(hAbout, IDOK));
+            platform::RunOnUiThread([&] {
+                panelStayed = !::IsWindow(hAbout) && ::IsWindowVisible(dlg.GetSafeHwnd());
+                Click(dlg, IDCANCEL);
+            });
+        };
+        platform::RunOnUiThread([&, open = open] {
             open(dlg);
-            platform::PumpMessagesFor(20);
-            EXPECT_EQ(MessageBoxes().boxes.size(), 1u);
-            EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
+            // The command arrives after the menu has closed and opens the About box modally.
+            closeAbout();
         });
+        dlg.DoModal();
+        EXPECT_NE(hAbout, nullptr);
+        EXPECT_TRUE(panelStayed);
     }
 }
 
