@@ -62,9 +62,10 @@ TEST(PanelSystemMenu, AboutItemOpensABoxAndThePanelStays) {
             });
         };
         platform::RunOnUiThread([&, open = open] {
+            // The box opens modally, at once (F1) or once the menu has closed (the item):
+            // closeAbout waits for it either way.
+            platform::RunOnUiThread(closeAbout);
             open(dlg);
-            // The command arrives after the menu has closed and opens the About box modally.
-            closeAbout();
         });
         dlg.DoModal();
         EXPECT_NE(hAbout, nullptr);
