@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "common/player_count.h"
+
 class CPlayer {
 public:
     virtual ~CPlayer() = default;
@@ -18,8 +20,6 @@ public:
     int m_nFacePick = 0;          // 0..49, picks the face picture on show
     int m_nHandSign = 0;          // hand sign on show plus one; 0 for none
 };
-
-inline constexpr int PLAYER_COUNT = 15;
 
 // Records for user ids 0 to PLAYER_COUNT - 1 (ids start at 1, so record 0 is never used).
 extern CPlayer g_aPlayers[PLAYER_COUNT];

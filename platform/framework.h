@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/crt.h"
 #include "platform/dialog.h"
+#include "platform/file_find.h"
 #include "platform/framework_types.h"
 #include "platform/icon.h"
 #include "platform/menu.h"
