@@ -3,7 +3,7 @@
 // run; starting and stopping the viewer does not reset them.
 //
 // Threads: the user callbacks reset records on the capture thread inside the sensor's wait, the
-// frame works on them on the user-interface thread; both hold g_sensorLock (sensor_globals.h),
+// frame works on them on the user-interface thread; both hold g_sensorLock (sensor/sensor_state.h),
 // so a reset never falls in the middle of a frame's work on a record.
 
 #include <cstdint>

@@ -26,4 +26,9 @@ inline constexpr UINT DIB_RGB_COLORS = 0;
 
 // Bytes from the start of one stored row to the next: rows are padded to whole 32-bit words,
 // as every consumer of a device-independent bitmap reads them.
-constexpr int DibStride(int width, int bitCount) { return ((width * bitCount + 31) / 32) * 4; }
+// In the width's own type: int for sizes known to fit, a 64-bit type where a product of
+// outside sizes could overflow an int.
+template <typename Int>
+constexpr Int DibStride(Int width, int bitCount) {
+    return (width * static_cast<Int>(bitCount) + 31) / 32 * 4;
+}

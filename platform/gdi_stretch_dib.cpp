@@ -59,7 +59,7 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
     }
     const int64_t pictureWidth = bitmapInfo->bmiHeader.biWidth;
     const int64_t pictureHeight = bitmapInfo->bmiHeader.biHeight;
-    const int64_t stride = (pictureWidth * 24 + 31) / 32 * 4;
+    const int64_t stride = DibStride<int64_t>(pictureWidth, 24);
     // Rows counted from the top of the picture; stored row r is picture row height - 1 - r.
     const int64_t sourceTop = pictureHeight - (int64_t{ySrc} + srcHeight);
 

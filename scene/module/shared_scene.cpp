@@ -1,10 +1,11 @@
-#include "scene/module/scene_world.h"
+#include "scene/module/shared_scene.h"
 
 #include <XnOS.h>
 
 #include <algorithm>
 
-#include "scene/module/scene_source.h"
+#include "scene/module/problem_log.h"
+#include "scene/module/scene_file_location.h"
 #include "scene/scene_parser.h"
 
 namespace scene_module {
@@ -24,7 +25,7 @@ XnStatus StatusOfLoadFailure(scene::SceneLoadFailure failure) {
     return XN_STATUS_ERROR;
 }
 
-std::unique_ptr<scene::SceneSession> LoadSession(const std::string& path, XnStatus& status) {
+std::unique_ptr<scene::ScenePlayback> LoadPlayback(const std::string& path, XnStatus& status) {
     scene::SceneDescription description;
     const scene::SceneLoadResult result = scene::LoadSceneFile(path, description);
     status = StatusOfLoadFailure(result.failure);
@@ -32,7 +33,7 @@ std::unique_ptr<scene::SceneSession> LoadSession(const std::string& path, XnStat
         LogSceneProblem(result.message);
         return nullptr;
     }
-    return std::make_unique<scene::SceneSession>(std::move(description));
+    return std::make_unique<scene::ScenePlayback>(std::move(description));
 }
 
 bool SameSize(const XnMapOutputMode& a, const XnMapOutputMode& b) {
@@ -41,28 +42,28 @@ bool SameSize(const XnMapOutputMode& a, const XnMapOutputMode& b) {
 
 }  // namespace
 
-std::shared_ptr<SceneWorld> SceneWorld::Open(XnStatus& status) {
+std::shared_ptr<SharedScene> SharedScene::Open(XnStatus& status) {
     const std::optional<std::string> chosen = SceneFromEnvironment();
     const std::string path = chosen ? *chosen : DefaultScenePath();
-    std::unique_ptr<scene::SceneSession> session = LoadSession(path, status);
+    std::unique_ptr<scene::ScenePlayback> session = LoadPlayback(path, status);
     if (!session) {
         return nullptr;
     }
-    return std::shared_ptr<SceneWorld>(
-        new SceneWorld(std::move(session), path, chosen.has_value()));
+    return std::shared_ptr<SharedScene>(
+        new SharedScene(std::move(session), path, chosen.has_value()));
 }
 
-SceneWorld::SceneWorld(std::unique_ptr<scene::SceneSession> session, std::string path,
-                       bool fromEnvironment)
-    : session_(std::move(session)),
+SharedScene::SharedScene(std::unique_ptr<scene::ScenePlayback> session, std::string path,
+                         bool fromEnvironment)
+    : playback_(std::move(session)),
       path_(std::move(path)),
       pathFromEnvironment_(fromEnvironment),
-      pacer_(session_->scene().sensor.fps) {
+      pacer_(playback_->scene().sensor.fps) {
     ApplyModes();
     pacerThread_ = std::thread([this] { PacerLoop(); });
 }
 
-SceneWorld::~SceneWorld() {
+SharedScene::~SharedScene() {
     {
         std::lock_guard lock(mutex_);
         stopPacer_ = true;
@@ -71,7 +72,7 @@ SceneWorld::~SceneWorld() {
     pacerThread_.join();
 }
 
-XnStatus SceneWorld::ChooseScene(const std::string& value) {
+XnStatus SharedScene::ChooseScene(const std::string& value) {
     const std::string path = ResolveScenePath(value);
     {
         std::lock_guard lock(mutex_);
@@ -89,7 +90,7 @@ XnStatus SceneWorld::ChooseScene(const std::string& value) {
         }
     }
     XnStatus status = XN_STATUS_OK;
-    std::unique_ptr<scene::SceneSession> session = LoadSession(path, status);
+    std::unique_ptr<scene::ScenePlayback> session = LoadPlayback(path, status);
     if (!session) {
         return status;
     }
@@ -98,7 +99,7 @@ XnStatus SceneWorld::ChooseScene(const std::string& value) {
         if (generating_ > 0) {
             return XN_STATUS_INVALID_OPERATION;
         }
-        session_ = std::move(session);
+        playback_ = std::move(session);
         path_ = path;
         due_ = false;
         userEvents_.clear();
@@ -108,14 +109,14 @@ XnStatus SceneWorld::ChooseScene(const std::string& value) {
     return XN_STATUS_OK;
 }
 
-std::string SceneWorld::ScenePath() const {
+std::string SharedScene::ScenePath() const {
     std::lock_guard lock(mutex_);
     return path_;
 }
 
-std::vector<XnMapOutputMode> SceneWorld::SupportedModes() const {
+std::vector<XnMapOutputMode> SharedScene::SupportedModes() const {
     std::lock_guard lock(mutex_);
-    const scene::SensorSettings& sensor = session_->scene().sensor;
+    const scene::SensorSettings& sensor = playback_->scene().sensor;
     const XnUInt32 fps = static_cast<XnUInt32>(sensor.fps);
     std::vector<XnMapOutputMode> modes = {
         {static_cast<XnUInt32>(sensor.width), static_cast<XnUInt32>(sensor.height), fps},
@@ -135,12 +136,12 @@ std::vector<XnMapOutputMode> SceneWorld::SupportedModes() const {
     return modes;
 }
 
-XnMapOutputMode SceneWorld::Mode(MapKind kind) const {
+XnMapOutputMode SharedScene::Mode(MapKind kind) const {
     std::lock_guard lock(mutex_);
     return kind == MapKind::Depth ? depthMode_.mode : imageMode_.mode;
 }
 
-XnStatus SceneWorld::SetMode(MapKind kind, const XnMapOutputMode& mode) {
+XnStatus SharedScene::SetMode(MapKind kind, const XnMapOutputMode& mode) {
     const std::vector<XnMapOutputMode> supported = SupportedModes();
     const bool known = std::any_of(supported.begin(), supported.end(),
                                    [&](const XnMapOutputMode& m) { return SameSize(m, mode); });
@@ -162,8 +163,8 @@ XnStatus SceneWorld::SetMode(MapKind kind, const XnMapOutputMode& mode) {
     return XN_STATUS_OK;
 }
 
-void SceneWorld::ApplyModes() {
-    const scene::SensorSettings& sensor = session_->scene().sensor;
+void SharedScene::ApplyModes() {
+    const scene::SensorSettings& sensor = playback_->scene().sensor;
     const XnMapOutputMode own{static_cast<XnUInt32>(sensor.width),
                               static_cast<XnUInt32>(sensor.height),
                               static_cast<XnUInt32>(sensor.fps)};
@@ -173,7 +174,7 @@ void SceneWorld::ApplyModes() {
     if (!imageMode_.chosen) {
         imageMode_.mode = own;
     }
-    session_->SetMapSizes(
+    playback_->SetMapSizes(
         static_cast<int>(depthMode_.mode.nXRes), static_cast<int>(depthMode_.mode.nYRes),
         static_cast<int>(imageMode_.mode.nXRes), static_cast<int>(imageMode_.mode.nYRes));
     pacer_ = scene::FramePacer(static_cast<int>(depthMode_.mode.nFPS));
@@ -184,15 +185,15 @@ void SceneWorld::ApplyModes() {
     pacerWake_.notify_all();
 }
 
-bool SceneWorld::Mirrored(MapKind kind) const {
+bool SharedScene::Mirrored(MapKind kind) const {
     return kind == MapKind::Depth ? depthMirrored_.load() : imageMirrored_.load();
 }
 
-void SceneWorld::SetMirrored(MapKind kind, bool mirrored) {
+void SharedScene::SetMirrored(MapKind kind, bool mirrored) {
     (kind == MapKind::Depth ? depthMirrored_ : imageMirrored_) = mirrored;
 }
 
-void SceneWorld::StartGenerating() {
+void SharedScene::StartGenerating() {
     std::lock_guard lock(mutex_);
     if (generating_++ == 0) {
         pacer_.Start(scene::FramePacer::Clock::now());
@@ -202,7 +203,7 @@ void SceneWorld::StartGenerating() {
     pacerWake_.notify_all();
 }
 
-void SceneWorld::StopGenerating() {
+void SharedScene::StopGenerating() {
     std::lock_guard lock(mutex_);
     if (generating_ > 0) {
         --generating_;
@@ -210,13 +211,13 @@ void SceneWorld::StopGenerating() {
     pacerWake_.notify_all();
 }
 
-bool SceneWorld::HasNewData(int64_t nodeDelivery) const {
+bool SharedScene::HasNewData(int64_t nodeDelivery) const {
     std::lock_guard lock(mutex_);
     return due_ || deliveries_ > nodeDelivery;
 }
 
-UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
-                                 const std::function<void(const scene::SceneSession&)>& read) {
+UpdateOutcome SharedScene::Update(int64_t& nodeDelivery,
+                                  const std::function<void(const scene::ScenePlayback&)>& read) {
     std::lock_guard lock(mutex_);
     UpdateOutcome outcome;
     // Only a node that has read everything moves the world on: one that lags behind in this
@@ -224,18 +225,18 @@ UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
     if (due_ && nodeDelivery >= deliveries_) {
         due_ = false;
         const auto now = scene::FramePacer::Clock::now();
-        const int frames = session_->scene().sensor.real_time ? pacer_.FramesDueBy(now) : 1;
+        const int frames = playback_->scene().sensor.real_time ? pacer_.FramesDueBy(now) : 1;
         pacer_.FrameTaken(now, frames);
         pacerWake_.notify_all();
         // Frames that came and went while the consumer was busy: their users move and their
         // events are raised, but nobody reads their maps.
         for (int skipped = 1; skipped < frames; ++skipped) {
-            session_->Advance(/*render=*/false);
+            playback_->Advance(/*render=*/false);
         }
-        const scene::TickResult result = session_->Advance();
+        const scene::TickResult result = playback_->Advance();
         if (result.delivered) {
             ++deliveries_;
-            std::vector<scene::UserEvent> events = session_->TakeEvents();
+            std::vector<scene::UserEvent> events = playback_->TakeEvents();
             if (userNodes_ > 0) {
                 userEvents_.insert(userEvents_.end(), events.begin(), events.end());
             }
@@ -246,47 +247,47 @@ UpdateOutcome SceneWorld::Update(int64_t& nodeDelivery,
         }
     }
     if (deliveries_ > nodeDelivery) {
-        read(*session_);
+        read(*playback_);
         nodeDelivery = deliveries_;
         outcome.newFrame = true;
     }
     return outcome;
 }
 
-std::vector<scene::UserEvent> SceneWorld::TakeUserEvents() {
+std::vector<scene::UserEvent> SharedScene::TakeUserEvents() {
     std::lock_guard lock(mutex_);
     return std::exchange(userEvents_, {});
 }
 
-void SceneWorld::AddUserNode() {
+void SharedScene::AddUserNode() {
     std::lock_guard lock(mutex_);
     ++userNodes_;
 }
 
-void SceneWorld::RemoveUserNode() {
+void SharedScene::RemoveUserNode() {
     std::lock_guard lock(mutex_);
     if (--userNodes_ == 0) {
         userEvents_.clear();
     }
 }
 
-void SceneWorld::AttachNode(StateHandlers* newData, std::vector<StateHandlers*> configuration) {
+void SharedScene::AttachNode(StateHandlers* newData, std::vector<StateHandlers*> configuration) {
     std::lock_guard lock(handlersMutex_);
     nodeHandlers_.emplace_back(newData, std::move(configuration));
 }
 
-void SceneWorld::DetachNode(StateHandlers* newData) {
+void SharedScene::DetachNode(StateHandlers* newData) {
     std::lock_guard lock(handlersMutex_);
     std::erase_if(nodeHandlers_, [&](const auto& node) { return node.first == newData; });
 }
 
-int64_t SceneWorld::TimestampOfTick(int64_t tick) const {
+int64_t SharedScene::TimestampOfTick(int64_t tick) const {
     std::lock_guard lock(mutex_);
     const int64_t fps = std::max<int64_t>(1, depthMode_.mode.nFPS);
     return tick < 0 ? 0 : tick * 1'000'000 / fps;
 }
 
-void SceneWorld::RaiseConfigurationChanged() {
+void SharedScene::RaiseConfigurationChanged() {
     std::lock_guard lock(handlersMutex_);
     for (const auto& node : nodeHandlers_) {
         for (StateHandlers* handlers : node.second) {
@@ -295,7 +296,7 @@ void SceneWorld::RaiseConfigurationChanged() {
     }
 }
 
-void SceneWorld::PacerLoop() {
+void SharedScene::PacerLoop() {
     std::unique_lock lock(mutex_);
     while (!stopPacer_) {
         if (generating_ == 0 || due_) {

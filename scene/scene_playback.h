@@ -14,7 +14,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/motion_timeline.h"
 #include "scene/scene_description.h"
-#include "scene/scene_frames.h"
+#include "scene/scene_frame.h"
 #include "scene/user_tracker.h"
 
 namespace scene {
@@ -34,11 +34,11 @@ struct TickResult {
     int frame = 0;  // scene frame
 };
 
-class SceneSession {
+class ScenePlayback {
 public:
-    explicit SceneSession(SceneDescription scene);
-    SceneSession(const SceneSession&) = delete;
-    SceneSession& operator=(const SceneSession&) = delete;
+    explicit ScenePlayback(SceneDescription scene);
+    ScenePlayback(const ScenePlayback&) = delete;
+    ScenePlayback& operator=(const ScenePlayback&) = delete;
 
     const SceneDescription& scene() const { return scene_; }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/app/panel_harness.h"
+#include "tests/support/test_environment.h"
 
 namespace {
 

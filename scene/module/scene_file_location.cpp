@@ -1,8 +1,7 @@
-#include "scene/module/scene_source.h"
+#include "scene/module/scene_file_location.h"
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace scene_module {
@@ -35,11 +34,6 @@ std::string ResolveScenePath(const std::string& value) {
         return value;
     }
     return ModuleFolder() + "/" + value;
-}
-
-void LogSceneProblem(const std::string& message) {
-    std::fprintf(stderr, "SaltiroScene: %s\n", message.c_str());
-    std::fflush(stderr);
 }
 
 }  // namespace scene_module

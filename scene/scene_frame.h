@@ -1,14 +1,11 @@
 #pragma once
-// Frames of a scene file without OpenNI: what the scene sensor delivers at its k-th frame
-// (counting from 0, with no scripted wait failure in between), for tests and benchmarks that
-// need to know exactly what the sensor shows.
+// What the scene sensor shows at one instant, without OpenNI: the maps and the scripted users.
 //
 // The maps are unmirrored, as a sensor node shows them with mirroring off. Joint positions are
 // the scripted ones; the sensor reports them only for users it tracks.
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace scene {
@@ -33,10 +30,5 @@ struct SceneFrame {
     std::vector<SceneUserSample> users;   // the users present in this frame, in scene order
     double fov_h_rad = 0, fov_v_rad = 0;  // the projection that maps the joints onto the maps
 };
-
-// Renders frame `frameIndex` of the scene file (at its own resolution, or width x height when
-// both are > 0). Returns false and sets `error` for a bad file.
-bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int height,
-                      SceneFrame& out, std::string& error);
 
 }  // namespace scene

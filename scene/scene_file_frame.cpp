@@ -1,9 +1,9 @@
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 
 namespace scene {
 
@@ -23,7 +23,7 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
         width = description.sensor.width;
         height = description.sensor.height;
     }
-    const SceneSession session(std::move(description));
+    const ScenePlayback session(std::move(description));
     const SceneDescription& scene = session.scene();
     const int frame = SceneFrameOfTick(scene, frameIndex);
 

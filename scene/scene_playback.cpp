@@ -1,4 +1,4 @@
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 
 #include <utility>
 
@@ -16,7 +16,7 @@ const WaitFault* FaultAt(const SceneDescription& scene, int frame) {
 
 }  // namespace
 
-SceneSession::SceneSession(SceneDescription scene)
+ScenePlayback::ScenePlayback(SceneDescription scene)
     : scene_(std::move(scene)),
       renderer_(scene_),
       tracker_(scene_),
@@ -30,7 +30,7 @@ SceneSession::SceneSession(SceneDescription scene)
     }
 }
 
-void SceneSession::SetMapSizes(int depthWidth, int depthHeight, int imageWidth, int imageHeight) {
+void ScenePlayback::SetMapSizes(int depthWidth, int depthHeight, int imageWidth, int imageHeight) {
     depthWidth_ = depthWidth;
     depthHeight_ = depthHeight;
     imageWidth_ = imageWidth;
@@ -38,7 +38,7 @@ void SceneSession::SetMapSizes(int depthWidth, int depthHeight, int imageWidth, 
     imageSeparate_ = imageWidth != depthWidth || imageHeight != depthHeight;
 }
 
-FrameUser SceneSession::UserAt(size_t index, int frame) const {
+FrameUser ScenePlayback::UserAt(size_t index, int frame) const {
     const UserScript& script = scene_.users[index];
     FrameUser user;
     user.id = script.id;
@@ -55,7 +55,7 @@ FrameUser SceneSession::UserAt(size_t index, int frame) const {
     return user;
 }
 
-TickResult SceneSession::Advance(bool render) {
+TickResult ScenePlayback::Advance(bool render) {
     TickResult result;
     result.tick = nextTick_++;
     result.frame = SceneFrameOfTick(scene_, result.tick);
@@ -103,7 +103,7 @@ TickResult SceneSession::Advance(bool render) {
     return result;
 }
 
-void SceneSession::Restart() {
+void ScenePlayback::Restart() {
     nextTick_ = 0;
     deliveredTick_ = -1;
     deliveredFrame_ = -1;
@@ -114,7 +114,7 @@ void SceneSession::Restart() {
     imageFrame_ = SceneFrame{};
 }
 
-const FrameUser* SceneSession::FindUser(int id) const {
+const FrameUser* ScenePlayback::FindUser(int id) const {
     for (const FrameUser& user : users_) {
         if (user.id == id) {
             return &user;
@@ -123,7 +123,7 @@ const FrameUser* SceneSession::FindUser(int id) const {
     return nullptr;
 }
 
-std::vector<UserEvent> SceneSession::TakeEvents() {
+std::vector<UserEvent> ScenePlayback::TakeEvents() {
     return std::exchange(events_, {});
 }
 

@@ -22,7 +22,4 @@ std::string DefaultScenePath();
 // An absolute path stays as it is; a relative one names a file beside the module.
 std::string ResolveScenePath(const std::string& value);
 
-// Writes one diagnostic line to the standard error, prefixed with the module's name.
-void LogSceneProblem(const std::string& message);
-
 }  // namespace scene_module

@@ -20,7 +20,7 @@
 
 #include "scene/frame_pacer.h"
 #include "scene/module/callback_list.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 
 namespace scene_module {
 
@@ -45,12 +45,12 @@ struct UpdateOutcome {
     bool newFrame = false;  // a frame was delivered since the node's last update
 };
 
-class SceneWorld : public std::enable_shared_from_this<SceneWorld> {
+class SharedScene : public std::enable_shared_from_this<SharedScene> {
 public:
     // Loads the scene named by the environment or the default beside the module. On failure
     // returns null with `status` and a log line already written.
-    static std::shared_ptr<SceneWorld> Open(XnStatus& status);
-    ~SceneWorld();
+    static std::shared_ptr<SharedScene> Open(XnStatus& status);
+    ~SharedScene();
 
     // Switches to the scene file `value` (relative paths name files beside the module) unless
     // the environment chose the scene. Only while nothing generates.
@@ -76,18 +76,18 @@ public:
     // node is already there and a frame is due. `read` runs under the lock with the session
     // when there is a new frame for the node.
     UpdateOutcome Update(int64_t& nodeTick,
-                         const std::function<void(const scene::SceneSession&)>& read);
+                         const std::function<void(const scene::ScenePlayback&)>& read);
 
     // Runs `use` with the session under the lock (tracking requests, queries).
     template <typename Use>
-    auto WithSession(Use&& use) {
+    auto WithPlayback(Use&& use) {
         std::lock_guard lock(mutex_);
-        return use(*session_);
+        return use(*playback_);
     }
     template <typename Use>
-    auto WithSession(Use&& use) const {
+    auto WithPlayback(Use&& use) const {
         std::lock_guard lock(mutex_);
-        return use(static_cast<const scene::SceneSession&>(*session_));
+        return use(static_cast<const scene::ScenePlayback&>(*playback_));
     }
 
     // User events of the delivered frames, for a user node to raise; kept only while a user
@@ -106,15 +106,15 @@ public:
     int64_t TimestampOfTick(int64_t tick) const;
 
 private:
-    explicit SceneWorld(std::unique_ptr<scene::SceneSession> session, std::string path,
-                        bool fromEnvironment);
+    explicit SharedScene(std::unique_ptr<scene::ScenePlayback> session, std::string path,
+                         bool fromEnvironment);
     void ApplyModes();  // under the lock
     void PacerLoop();
     void RaiseConfigurationChanged();
 
     mutable std::mutex mutex_;
     std::condition_variable pacerWake_;
-    std::unique_ptr<scene::SceneSession> session_;
+    std::unique_ptr<scene::ScenePlayback> playback_;
     std::string path_;
     bool pathFromEnvironment_ = false;
     MapMode depthMode_, imageMode_;
