@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "scene/json_object_reader.h"
 
@@ -368,12 +367,16 @@ SceneDescription ParseDocument(const Json& document) {
     }
     if (reader.Has("users")) {
         const Json& users = reader.Array("users");
-        std::set<int> ids;
         for (size_t i = 0; i < users.size(); ++i) {
             UserScript user = ParseUser(users[i], i, scene.length);
-            if (!ids.insert(user.id).second) {
-                throw SceneError("users[" + std::to_string(i) + "].id",
-                                 "user id " + std::to_string(user.id) + " is used twice");
+            // An id may come back (a player who left and returns), never twice at once.
+            for (const UserScript& earlier : scene.users) {
+                if (earlier.id == user.id && user.enter < earlier.exit &&
+                    earlier.enter < user.exit) {
+                    throw SceneError(
+                        "users[" + std::to_string(i) + "].id",
+                        "user id " + std::to_string(user.id) + " is used twice at the same time");
+                }
             }
             scene.users.push_back(std::move(user));
         }
