@@ -1,7 +1,7 @@
 #include "app/saltiro_dlg.h"
 
 #include "games/player.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "res/resource.h"
 #include "sensor/sensor_setup.h"
 #include "sensor/sensor_state.h"

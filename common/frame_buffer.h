@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 inline uint8_t* FramePixels(BITMAPINFOHEADER* pFrame) {
     return reinterpret_cast<uint8_t*>(pFrame) + sizeof(BITMAPINFOHEADER);

@@ -2,7 +2,7 @@
 // The skeleton's limbs (joint pairs, drawn in this order) and the users' limb colours: user id
 // mod 15 picks the colour.
 
-#include "platform/win_types.h"
+#include "platform/runtime/win_types.h"
 #include "sensor/sensor_source.h"
 
 struct Limb {

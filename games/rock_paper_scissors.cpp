@@ -4,7 +4,7 @@
 
 #include "games/frame_mapping.h"
 #include "games/player.h"
-#include "platform/crt.h"
+#include "platform/runtime/crt.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "games/game_view.h"
 #include "games/joint_set.h"
-#include "platform/framework_dc.h"
+#include "platform/drawing/framework_dc.h"
 #include "sensor/sensor_source.h"
 
 // Limbs when m_bSkeleton is set; then, with a confident head: the head depth, the

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/framework_types.h"
+#include "platform/runtime/framework_types.h"
 #include "sensor/sensor_source.h"
 
 // What the set-up calls above the sensor. The sensor sits below the viewer and the games, so it

@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "common/skeleton_state.h"
-#include "platform/win_types.h"
+#include "platform/runtime/win_types.h"
 
 // The capture loop runs while this is set (written by the user-interface thread only).
 extern std::atomic<bool> g_bCapturing;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/bitmap_info.h"
-#include "platform/win_types.h"
+#include "platform/drawing/bitmap_info.h"
+#include "platform/runtime/win_types.h"
 #include "sensor/sensor_source.h"
 
 // Depths 1 to 7999 mm have a histogram entry; 0 (no depth) and 8000 and beyond have none.

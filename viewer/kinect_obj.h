@@ -11,7 +11,7 @@
 #include "games/game_view.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
-#include "platform/gdi_selection_guard.h"
+#include "platform/drawing/gdi_selection_guard.h"
 #include "sensor/capture_thread.h"
 #include "sensor/sensor_source.h"
 

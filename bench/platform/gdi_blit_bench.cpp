@@ -10,7 +10,7 @@
 
 #include "common/frame_buffer.h"
 #include "platform/gdi.h"
-#include "platform/window_surface.h"
+#include "platform/drawing/window_surface_registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "sensor/sensor_config_folder.h"
 
 namespace saltiro_test {

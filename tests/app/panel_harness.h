@@ -11,7 +11,7 @@
 
 #include "app/saltiro_dlg.h"
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "tests/support/test_environment.h"
 
 namespace saltiro_test {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "games/face_pictures.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "tests/games/bmp_files.h"
 #include "tests/games/game_test_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "games/game_view.h"
 #include "games/player.h"
-#include "platform/framework_dc.h"
+#include "platform/drawing/framework_dc.h"
 #include "tests/games/fixture_joint_source.h"
 #include "tests/gdi/gdi_test_support.h"
 

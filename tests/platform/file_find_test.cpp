@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/file_find.h"
-#include "platform/text.h"
+#include "platform/runtime/file_find.h"
+#include "platform/runtime/text.h"
 
 namespace {
 

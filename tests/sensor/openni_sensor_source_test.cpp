@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"

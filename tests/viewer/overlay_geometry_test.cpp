@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win_messages.h"
+#include "platform/windows/win_messages.h"
 
 namespace {
 
