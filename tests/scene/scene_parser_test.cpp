@@ -215,7 +215,9 @@ TEST(SceneFile, DemoSceneLoadsAndRunsAboutAMinute) {
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_TRUE(scene.loop);
     EXPECT_NEAR(scene.length / static_cast<double>(scene.sensor.fps), 60.0, 5.0);
-    EXPECT_EQ(scene.users.size(), 2u);
+    // Two players; the second leaves and comes back, in an entry of its own under the same id.
+    ASSERT_EQ(scene.users.size(), 3u);
+    EXPECT_EQ(scene.users[1].id, scene.users[2].id);
     EXPECT_EQ(scene.sensor.width, 640);
     EXPECT_EQ(scene.sensor.height, 480);
 }
