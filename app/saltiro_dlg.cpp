@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CSaltiroDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
+ON_COMMAND(ID_HELP, &CSaltiroDlg::OnHelp)
 ON_BN_CLICKED(IDOK, &CSaltiroDlg::OnBnClickedStart)
 ON_BN_CLICKED(IDC_IMAGE, &CSaltiroDlg::OnBnClickedImage)
 ON_BN_CLICKED(IDC_DEPTH, &CSaltiroDlg::OnBnClickedDepth)
@@ -99,6 +100,11 @@ void CSaltiroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         return;
     }
     CDialog::OnSysCommand(nID, lParam);
+}
+
+void CSaltiroDlg::OnHelp() {
+    // F1: the About box, the same way the system menu's About item opens it.
+    OnSysCommand(ID_SYSCMD_ABOUT, 0);
 }
 
 void CSaltiroDlg::OnPaint() {

@@ -29,6 +29,7 @@ public:
 
 protected:
     void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnHelp();
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnBnClickedStart();

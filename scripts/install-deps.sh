@@ -3,13 +3,13 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git dpkg-dev
   qt6-base-dev libgl-dev
   libopenni-dev libopenni0 openni-utils
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick fonts-ipafont-gothic openbox picom
 )
 
 missing=()

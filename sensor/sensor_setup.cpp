@@ -8,6 +8,7 @@
 #include "platform/framework.h"
 #include "sensor/config_file_check.h"
 #include "sensor/openni.h"
+#include "sensor/openni_registry.h"
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/setup_failure_log.h"
@@ -102,6 +103,10 @@ int SetupSensor(const SensorClient& client) {
         return 0;
     }
     const XnStatus status = xnInitFromXmlFile(pszPath, &g_sensorContext, errors.Get());
+    if (status != XN_STATUS_OK) {
+        // OpenNI only says that no device provides the nodes: name the cause when it is ours.
+        ReportUnregisteredSceneSensor(pszPath);
+    }
     std::free(pszPath);
     if (status != XN_STATUS_OK) {
         LogSensorSetupFailure(g_configPath,

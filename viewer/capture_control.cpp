@@ -13,6 +13,9 @@ void StartCapture(CKinectObj* pViewer) {
     pViewer->ShowWindow(SW_SHOW);
     g_bCapturing = true;
     pViewer->m_nFrameCount = 0;
+    // A process that exits while capturing (the display connection broke) ends the loop
+    // before the thread is joined.
+    platform::SetThreadStopRequestAtExit([] { g_bCapturing = false; });
     // Without a thread the window stays shown and no frame is announced.
     pViewer->m_pThread = AfxBeginThread(CaptureThreadProc, &pViewer->m_threadParam,
                                         THREAD_PRIORITY_NORMAL, 0, 0, nullptr);

@@ -85,6 +85,11 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         SendCommand(IDCANCEL);
         return;
     }
+    if (event->key() == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        // Help, as the framework routes it: the dialog's ID_HELP command.
+        DeliverMessage(m_hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_HELP), 0), 0);
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/drawing/icon_internal.h"
 #include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
+#include "platform/runtime/termination_signals.h"
 #include "platform/runtime/thread_registry.h"
 #include "platform/windows/window_records.h"
 
@@ -49,6 +50,7 @@ namespace platform {
 
 struct UserInterface::State {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<TerminationSignals> terminationSignals;
 };
 
 UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<State>()) {
@@ -64,9 +66,11 @@ UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<
     if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
     }
+    m_state->terminationSignals = std::make_unique<TerminationSignals>();
 }
 
 UserInterface::~UserInterface() {
+    m_state->terminationSignals.reset();
     DestroyAllWindows();
     m_state->app.reset();
 }

@@ -52,8 +52,9 @@ namespace platform {
 
 // The user interface for as long as the object lives: the Qt application (on X11 when
 // QT_QPA_PLATFORM is unset and DISPLAY is set), named "Saltiro", version 1.0.1.1, desktop entry
-// "saltiro", with icon 128 as every window's icon. Tests create one in their main(); `argc` and
-// `argv` must outlive it. One at a time.
+// "saltiro", with icon 128 as every window's icon; SIGTERM and SIGINT close it as the Close
+// button does (termination_signals.h). Tests create one in their main(); `argc` and `argv`
+// must outlive it. One at a time.
 class UserInterface {
 public:
     UserInterface(int& argc, char** argv);

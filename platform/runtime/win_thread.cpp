@@ -1,6 +1,7 @@
 #include "platform/runtime/win_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -17,12 +18,20 @@ public:
 
 namespace {
 
+std::atomic<void (*)()> g_pfnRequestStopAtExit{nullptr};
+
 struct ThreadRegistry {
     std::mutex mutex;
     std::vector<std::unique_ptr<CWinThread>> threads;
 
     ~ThreadRegistry() {
-        // The process ends: threads nobody joined are joined now.
+        // The process ends: threads nobody joined are told to end and joined now. Without the
+        // request a loop that waits for a flag nobody clears on this path would never end.
+        if (!threads.empty()) {
+            if (void (*pfnRequestStop)() = g_pfnRequestStopAtExit.load()) {
+                pfnRequestStop();
+            }
+        }
         for (auto& thread : threads) {
             if (thread->thread.joinable()) {
                 thread->thread.join();
@@ -84,6 +93,10 @@ void Sleep(DWORD dwMilliseconds) {
 }
 
 namespace platform {
+
+void SetThreadStopRequestAtExit(void (*pfnRequestStop)()) {
+    g_pfnRequestStopAtExit.store(pfnRequestStop);
+}
 
 void JoinAllThreads() {
     std::vector<std::unique_ptr<CWinThread>> remaining;

@@ -22,6 +22,15 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam,
 // Must not be called on the thread itself. A null thread gives 0 at once.
 UINT AfxJoinThread(CWinThread* pThread);
 
+namespace platform {
+
+// Called once when the process exits (exit() from anywhere, for instance the windowing
+// system's handling of a broken display connection) while threads begun with AfxBeginThread
+// still run, right before they are joined: it must make them end. Null for none.
+void SetThreadStopRequestAtExit(void (*pfnRequestStop)());
+
+}  // namespace platform
+
 // Blocks the calling thread for at least the given milliseconds. On the user-interface thread
 // no message is handled meanwhile (posted ones stay queued).
 void Sleep(DWORD dwMilliseconds);

@@ -58,6 +58,8 @@ KeyInfo QtKeyOf(UINT virtualKey) {
             return {Qt::Key_Right, QString()};
         case VK_DOWN:
             return {Qt::Key_Down, QString()};
+        case VK_F1:
+            return {Qt::Key_F1, QString()};
         case VK_F4:
             return {Qt::Key_F4, QString()};
         default:

@@ -81,9 +81,12 @@ void OverlayWidget::RefreshShapeNow() {
         return;
     }
     record->shapePending = false;
-    const bool keyed = record->layered && (record->exStyle & WS_EX_LAYERED) &&
-                       (record->layered->dwFlags & LWA_COLORKEY) && record->surface;
-    if (!keyed) {
+    const bool layered = record->layered && (record->exStyle & WS_EX_LAYERED);
+    // A pixel of alpha 0 is not there for the mouse either: at alpha 0 the shape holds nothing.
+    const bool invisible =
+        layered && (record->layered->dwFlags & LWA_ALPHA) && record->layered->bAlpha == 0;
+    const bool keyed = layered && (record->layered->dwFlags & LWA_COLORKEY) && record->surface;
+    if (!keyed && !invisible) {
         if (record->shaped) {
             record->shaped = false;
             record->shape = QRegion();
@@ -94,8 +97,10 @@ void OverlayWidget::RefreshShapeNow() {
         return;
     }
     const COLORREF key = record->layered->crKey;
-    std::vector<QRect> runs =
-        ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+    std::vector<QRect> runs;
+    if (!invisible) {
+        runs = ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+    }
     if (record->shaped && runs == record->shapeRuns) {
         update();  // same shape as the last frame's: only the picture changed
         return;

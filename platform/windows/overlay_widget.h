@@ -1,7 +1,8 @@
 #pragma once
 // The widget behind a window made by CWnd::CreateEx: a top-level window that shows its
 // registered picture, is cut to the picture's shape where the colour key of its layered
-// attributes says so, and turns mouse input into window messages in client coordinates.
+// attributes says so (and to nothing at alpha 0, where no pixel is seen), and turns mouse input
+// into window messages in client coordinates.
 
 #include <QImage>
 #include <QRegion>

@@ -7,6 +7,7 @@
 #include "sensor/sensor_globals.h"
 #include "tests/app/panel_harness.h"
 #include "viewer/kinect_obj.h"
+#include "viewer/layered_attributes.h"
 #include "viewer/overlay_geometry.h"
 
 namespace {
@@ -151,6 +152,8 @@ TEST(Viewer, DraggingWithTheLeftButtonMovesTheWindow) {
     CKinectObj viewer(nullptr);
     ASSERT_EQ(viewer.CreateOverlayWindow(64, 48), 1);
     const HWND hOverlay = viewer.GetSafeHwnd();
+    // Shown as capture start shows it: at alpha 0 no pixel would take input.
+    ApplyLayeredAttributes(hOverlay, viewer.m_crColorKey, 255);
     viewer.ShowWindow(SW_SHOW);
     PaintVisibleBar(hOverlay, 64);
     platform::PumpMessagesFor(10);

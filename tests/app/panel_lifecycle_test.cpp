@@ -33,14 +33,25 @@ TEST(Application, InitInstanceShowsThePanelModallyAndEndsTheProgram) {
 }
 
 TEST(PanelSystemMenu, AboutItemOpensABoxAndThePanelStays) {
-    MessageBoxes().Clear();
-    CSaltiroDlg dlg;
-    RunPanel(dlg, [&] {
-        EXPECT_TRUE(platform::ChooseSystemMenuItem(dlg.GetSafeHwnd(), ID_SYSCMD_ABOUT));
-        platform::PumpMessagesFor(20);
-        EXPECT_EQ(MessageBoxes().boxes.size(), 1u);
-        EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
-    });
+    // The system menu's item, and F1 the way the desktop offers help.
+    const std::pair<const char*, void (*)(CSaltiroDlg&)> ways[] = {
+        {"About item",
+         [](CSaltiroDlg& d) {
+             EXPECT_TRUE(platform::ChooseSystemMenuItem(d.GetSafeHwnd(), ID_SYSCMD_ABOUT));
+         }},
+        {"F1", [](CSaltiroDlg& d) { platform::PressKey(d.GetSafeHwnd(), platform::VK_F1); }},
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        MessageBoxes().Clear();
+        CSaltiroDlg dlg;
+        RunPanel(dlg, [&, open = open] {
+            open(dlg);
+            platform::PumpMessagesFor(20);
+            EXPECT_EQ(MessageBoxes().boxes.size(), 1u);
+            EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
+        });
+    }
 }
 
 TEST(PanelClosing, TheWaysToCloseEndTheModalPanel) {

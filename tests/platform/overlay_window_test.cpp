@@ -215,6 +215,38 @@ TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
     EXPECT_TRUE(platform::WindowShowsPixel(hwnd, POINT{30, 30}));
 }
 
+TEST_F(OverlayWindowTest, AtAlphaZeroNoPixelTakesInput) {
+    MakeLayered(RGB(0, 0, 0), 255);
+    QImage* surface = platform::WindowSurface(hwnd);
+    surface->setPixel(10, 10, qRgb(200, 100, 50));
+    platform::WindowSurfaceChanged(hwnd);
+    auto setLayered = reinterpret_cast<SetLayeredFn>(
+        GetProcAddress(GetModuleHandleW(u"USER32.DLL"), "SetLayeredWindowAttributes"));
+    struct Case {
+        BYTE alpha;
+        DWORD flags;
+        bool picturePixelShown;
+        bool blackPixelShown;
+    };
+    const Case cases[] = {
+        {0, LWA_COLORKEY | LWA_ALPHA, false, false},
+        {1, LWA_COLORKEY | LWA_ALPHA, true, false},
+        {0, LWA_ALPHA, false, false},
+        {0, LWA_COLORKEY, true, false},  // the alpha is not in force
+        {255, LWA_ALPHA, true, true},
+        {0, LWA_COLORKEY | LWA_ALPHA, false, false},  // and back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << int(c.alpha) << " flags " << c.flags);
+        setLayered(hwnd, RGB(0, 0, 0), c.alpha, c.flags);
+        EXPECT_EQ(platform::WindowShowsPixel(hwnd, POINT{10, 10}), c.picturePixelShown);
+        EXPECT_EQ(platform::WindowShowsPixel(hwnd, POINT{30, 30}), c.blackPixelShown);
+    }
+    window.mouse.clear();
+    EXPECT_FALSE(platform::SendMouse(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, POINT{10, 10}));
+    EXPECT_TRUE(window.mouse.empty());
+}
+
 TEST_F(OverlayWindowTest, MouseInputArrivesAsMessagesWithKeyFlags) {
     window.SetWindowPos(&CWnd::wndTop, 100, 50, 64, 48, SWP_SHOWWINDOW);
     struct Input {

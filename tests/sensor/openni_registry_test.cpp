@@ -56,4 +56,56 @@ TEST(OpenNiRegistry, WithoutABuildTreeRegistryTheSystemsIsUsed) {
     EXPECT_EQ(InstallPath(), nullptr);
 }
 
+const char* const kSceneQuery =
+    "<OpenNI><ProductionNodes><Node type=\"Depth\"><Query>\n"
+    "  <Vendor>Saltiro</Vendor>\n  <Name>SceneSensor</Name>\n</Query></Node>"
+    "</ProductionNodes></OpenNI>\n";
+
+TEST(OpenNiRegistry, AnUnregisteredSceneSensorIsNamedWithTheRegistryRead) {
+    TempFolder folder;
+    folder.Write("scene.xml", kSceneQuery);
+    folder.Write("kinect.xml",
+                 "<OpenNI><Query><Vendor>PrimeSense</Vendor><Name>SensorKinect</Name></Query>"
+                 "<Query><Name>SceneSensor</Name></Query></OpenNI>");
+    folder.Write("listed.xml",
+                 "<Modules>\n <Module path=\"/usr/lib/libnimCodecs.so.0\" />\n"
+                 " <Module path=\"/opt/x/lib/libSaltiroScene.so\" configDir=\"/opt/x\" />\n"
+                 "</Modules>\n");
+    folder.Write("others.xml",
+                 "<Modules><Module path=\"/usr/lib/libnimCodecs.so.0\" />"
+                 "<Module path=\"/usr/lib/libSaltiroScene.so.old\" /></Modules>");
+    const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
+    struct Case {
+        const char* config;
+        const char* registry;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"scene.xml", "listed.xml", false},
+        {"scene.xml", "others.xml", true},
+        {"scene.xml", "missing.xml", true},
+        {"kinect.xml", "others.xml", false},  // the scene sensor's name without its vendor
+        {"missing.xml", "others.xml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.config) + " with " + c.registry);
+        const std::string message =
+            UnregisteredSceneSensorMessage(file(c.config), file(c.registry));
+        EXPECT_EQ(!message.empty(), c.reported) << message;
+        if (c.reported) {
+            EXPECT_NE(message.find(file(c.registry)), std::string::npos) << message;
+            EXPECT_NE(message.find("libSaltiroScene.so"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(OpenNiRegistry, TheRegistryFileFollowsTheInstallPath) {
+    {
+        EnvironmentScope chosen("OPEN_NI_INSTALL_PATH", "/opt/ni");
+        EXPECT_EQ(OpenNiRegistryFile(), "/opt/ni/var/lib/ni/modules.xml");
+    }
+    EnvironmentScope unset("OPEN_NI_INSTALL_PATH", nullptr);
+    EXPECT_EQ(OpenNiRegistryFile(), "/var/lib/ni/modules.xml");
+}
+
 }  // namespace

@@ -1,0 +1,31 @@
+# The Debian package (cpack -G DEB in the build tree): what `cmake --install` puts under /usr,
+# with maintainer scripts that register the scene sensor with OpenNI's niReg on installation and
+# unregister it on removal.
+set(SALTIRO_PACKAGE_PREFIX /usr)
+set(SALTIRO_PACKAGE_MODULE_DIR ${SALTIRO_PACKAGE_PREFIX}/${SALTIRO_INSTALL_DIR})
+set(SALTIRO_PACKAGE_MODULE ${SALTIRO_PACKAGE_MODULE_DIR}/libSaltiroScene.so)
+set(SALTIRO_PACKAGE_SCRIPTS ${CMAKE_BINARY_DIR}/debian)
+foreach(script postinst prerm postrm)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in ${SALTIRO_PACKAGE_SCRIPTS}/${script}
+                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME saltiro)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Depth-camera picture floating over the desktop")
+set(CPACK_PACKAGE_CONTACT "Saltiro developers <saltiro@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${SALTIRO_PACKAGE_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# Libraries from the program's and the module's links; niReg for the scripts; a font that has
+# the Japanese user interface's characters.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "openni-utils, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${SALTIRO_PACKAGE_SCRIPTS}/postinst ${SALTIRO_PACKAGE_SCRIPTS}/prerm
+    ${SALTIRO_PACKAGE_SCRIPTS}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

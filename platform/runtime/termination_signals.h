@@ -1,0 +1,18 @@
+#pragma once
+// SIGTERM and SIGINT (a desktop session ending, Ctrl+C in a terminal) end the program the way
+// its Close button does: open menus and message boxes close, then every dialog in its modal
+// loop, innermost first, gets IDCANCEL. The handler only writes a byte into a pipe; the work
+// happens in the user-interface thread's event loop.
+
+namespace platform {
+
+// Installs the handlers for as long as the user interface runs. One at a time.
+class TerminationSignals {
+public:
+    TerminationSignals();
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+};
+
+}  // namespace platform
