@@ -7,6 +7,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/drawing/icon.h"
 #include "platform/runtime/crt.h"
+#include "platform/runtime/file_find.h"
 #include "platform/runtime/framework_types.h"
 #include "platform/runtime/module.h"
 #include "platform/runtime/string_resources.h"

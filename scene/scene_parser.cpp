@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <set>
+#include <iterator>
 
 #include "scene/json_object_reader.h"
 #include "scene/motion_timeline.h"
@@ -376,7 +376,6 @@ SceneDescription ParseDocument(const Json& document) {
     }
     if (reader.Has("users")) {
         const Json& users = reader.Array("users", kMaxUsers);
-        std::set<int> ids;
         int64_t poseKeys = 0;
         for (size_t i = 0; i < users.size(); ++i) {
             UserScript user = ParseUser(users[i], i, scene.length);
@@ -387,9 +386,14 @@ SceneDescription ParseDocument(const Json& document) {
                                      std::to_string(kMaxPoseKeys) +
                                      " pose keyframes (the limit for a scene)");
             }
-            if (!ids.insert(user.id).second) {
-                throw SceneError("users[" + std::to_string(i) + "].id",
-                                 "user id " + std::to_string(user.id) + " is used twice");
+            // An id may come back (a player who left and returns), never twice at once.
+            for (const UserScript& earlier : scene.users) {
+                if (earlier.id == user.id && user.enter < earlier.exit &&
+                    earlier.enter < user.exit) {
+                    throw SceneError(
+                        "users[" + std::to_string(i) + "].id",
+                        "user id " + std::to_string(user.id) + " is used twice at the same time");
+                }
             }
             scene.users.push_back(std::move(user));
         }

@@ -80,7 +80,7 @@ void UserTracker::Advance(int frame, int64_t tick, bool restarted,
 
 const UserTracker::State* UserTracker::Find(int user) const {
     const int index = IndexOf(user);
-    if (index < 0 || !states_[index].present) {
+    if (index < 0) {
         return nullptr;
     }
     return &states_[index];
@@ -92,7 +92,7 @@ UserTracker::State* UserTracker::Find(int user) {
 
 int UserTracker::IndexOf(int user) const {
     for (size_t index = 0; index < scene_.users.size(); ++index) {
-        if (scene_.users[index].id == user) {
+        if (scene_.users[index].id == user && states_[index].present) {
             return static_cast<int>(index);
         }
     }

@@ -65,7 +65,8 @@ public:
     // Ids of the users present, ascending.
     std::vector<int> PresentUsers() const;
 
-    // Index in the scene's user list, or -1.
+    // Index in the scene's user list of the entry with this id that is present now (an id may
+    // come back in a later entry once its earlier one has left), or -1.
     int IndexOf(int user) const;
 
 private:

@@ -1,12 +1,12 @@
 #include "viewer/kinect_obj.h"
 
+#include "games/face_pictures.h"
 #include "res/resource.h"
 #include "sensor/capture_thread.h"
 #include "sensor/openni_sensor_source.h"
 #include "sensor/sensor_setup.h"
 #include "sensor/sensor_state.h"
 #include "viewer/capture_control.h"
-#include "viewer/face_pictures.h"
 #include "viewer/layered_attributes.h"
 #include "viewer/overlay_geometry.h"
 
@@ -97,7 +97,9 @@ int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
                  m_rcOverlay.Height(), SWP_SHOWWINDOW);
     ShowWindow(SW_HIDE);
 
-    LoadFacePictures(this);
+    const FacePictures faces = LoadFacePictures();
+    m_phFaces = faces.m_phFaces;
+    m_nFaceCount = faces.m_nFaceCount;
 
     for (int i = 0; i < HAND_BITMAP_COUNT; ++i) {
         m_hHandBitmaps[i] =
@@ -117,16 +119,11 @@ int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
 }
 
 BOOL CKinectObj::DestroyWindow() {
-    if (m_phFaces != nullptr) {
-        // The pictures themselves go with their array.
-        for (int i = 0; i < m_nFaceCount; ++i) {
-            if (m_phFaces[i] != nullptr) {
-                DeleteObject(m_phFaces[i]);
-            }
-        }
-        std::free(m_phFaces);
-        m_phFaces = nullptr;
-    }
+    // The pictures themselves go with their array.
+    FacePictures faces{m_phFaces, m_nFaceCount};
+    ReleaseFacePictures(faces);
+    m_phFaces = faces.m_phFaces;
+    m_nFaceCount = faces.m_nFaceCount;
     if (m_hMemDC != nullptr) {
         // The off-screen picture is released with its device context, once it is no longer
         // selected into it.

@@ -8,13 +8,12 @@
 #include <memory>
 
 #include "common/frame_buffer.h"
+#include "games/game_view.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
 #include "platform/drawing/gdi_selection_guard.h"
 #include "sensor/capture_thread.h"
 #include "sensor/sensor_source.h"
-
-inline constexpr int HAND_BITMAP_COUNT = 6;
 
 class CKinectObj : public CWnd {
 public:
@@ -34,6 +33,9 @@ public:
 
     // Composes the current sensor frame and shows it.
     void ComposeFrame();
+
+    // What the skeleton overlay and the games read of this viewer in the current frame.
+    GameView ViewForGames() const;
 
     int m_nEdgeThreshold = 0;
     int m_nFrameCount = 0;  // frames handled since capture start, cycling 1 to 30000

@@ -1,18 +1,39 @@
 // The viewer's work on one frame: the glue between the sensor, the pixel work of
 // frame_composition.h, the off-screen picture and the overlay window.
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "common/player_count.h"
+#include "games/reveal_game.h"
+#include "games/skeleton_overlay.h"
 #include "sensor/sensor_state.h"
 #include "viewer/frame_composition.h"
 #include "viewer/frame_composition_effects.h"
 #include "viewer/kinect_obj.h"
 #include "viewer/prepare_frame_buffers.h"
 
+GameView CKinectObj::ViewForGames() const {
+    GameView view;
+    view.m_bSkeleton = m_bSkeleton;
+    view.m_bRockPaperScissors = m_bRockPaperScissors;
+    view.m_bReveal = m_bReveal;
+    view.m_nFrameWidth = m_nFrameWidth;
+    view.m_nFrameHeight = m_nFrameHeight;
+    std::copy(std::begin(m_hHandBitmaps), std::end(m_hHandBitmaps), view.m_hHandBitmaps);
+    view.m_bmHand = m_bmHand;
+    view.m_phFaces = m_phFaces;
+    view.m_nFaceCount = m_nFaceCount;
+    return view;
+}
+
 void CKinectObj::ComposeFrame() {
     {
-        // Node data and player records are used only while no wait refreshes or resets them.
+        // Node data and player records are used only while no wait refreshes or resets them:
+        // the user callbacks reset records inside the capture thread's wait, which holds this
+        // lock too, so a reset comes before or after the overlay's work on a record, never in
+        // the middle of it.
         std::lock_guard lock(g_sensorLock);
 
         FrameMaps maps;
@@ -39,6 +60,7 @@ void CKinectObj::ComposeFrame() {
 
         UserId aUsers[PLAYER_COUNT];
         const int nUsers = m_pSensor->GetUsers(aUsers, PLAYER_COUNT);
+        const GameView view = ViewForGames();
         if (nUsers > 0) {
             g_nSkeletonState = SKELETON_STATE_NONE;
             for (int i = 0; i < nUsers; ++i) {
@@ -46,8 +68,10 @@ void CKinectObj::ComposeFrame() {
                     if (g_nSkeletonState != SKELETON_STATE_CALIBRATING) {
                         g_nSkeletonState = SKELETON_STATE_TRACKED;
                     }
-                    // The skeleton overlay and the revealed face of the user are drawn here
-                    // into m_hMemDC once the games exist.
+                    if (m_hMemDC != nullptr) {
+                        DrawUserOverlay(view, aUsers[i], CDC::FromHandle(m_hMemDC), *m_pSensor);
+                        DrawRevealedFace(view, aUsers[i], m_hMemDC, *m_pSensor);
+                    }
                 } else if (m_pSensor->IsSkeletonCalibrating(aUsers[i])) {
                     g_nSkeletonState = SKELETON_STATE_CALIBRATING;
                 }

@@ -89,8 +89,14 @@ TEST(Viewer, OverlayWindowIsCentredHiddenTransparentAndOwnedByThePanel) {
         EXPECT_EQ(viewer->m_bmHand.bmHeight, 48);
         EXPECT_EQ(viewer->m_bmHand.bmBitsPixel, 24);
         EXPECT_NE(viewer->m_hMemDC, nullptr);
-        // Six hand signs and the off-screen picture, and its device context.
-        EXPECT_EQ(platform::LiveGdiObjectCount(), nGdiObjects + 7);
+        // The sample faces beside the program, every one loaded.
+        EXPECT_EQ(viewer->m_nFaceCount, 5);
+        ASSERT_NE(viewer->m_phFaces, nullptr);
+        for (int i = 0; i < viewer->m_nFaceCount; ++i) {
+            EXPECT_NE(viewer->m_phFaces[i], nullptr) << i;
+        }
+        // The faces, six hand signs and the off-screen picture, and its device context.
+        EXPECT_EQ(platform::LiveGdiObjectCount(), nGdiObjects + 5 + 7);
         EXPECT_EQ(platform::LiveDeviceContextCount(), nDeviceContexts + 1);
 
         viewer->DestroyWindow();

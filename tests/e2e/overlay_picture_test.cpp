@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <mutex>
 
 #include "app/display_mode.h"
@@ -28,7 +29,31 @@ struct Observation {
     std::vector<uint16_t> labels;
     XnPoint3D torso{};  // projective
     bool bTorsoKnown = false;
+    std::vector<XnPoint3D> hands;  // projective, the confident ones
 };
+
+// A confident joint of a tracked user in projective coordinates. Call with g_sensorLock held.
+bool ProjectedJoint(XnUserID nUser, XnSkeletonJoint eJoint, XnPoint3D& projective) {
+    XnSkeletonJointPosition joint{};
+    if (!xnIsSkeletonTracking(g_userNode, nUser) ||
+        xnGetSkeletonJointPosition(g_userNode, nUser, eJoint, &joint) != XN_STATUS_OK ||
+        joint.fConfidence < 0.5f) {
+        return false;
+    }
+    xnConvertRealWorldToProjective(g_depthNode, 1, &joint.position, &projective);
+    return true;
+}
+
+// Whether a pixel lies where a hand circle (radius up to 48, a 10-pixel pen) may be drawn.
+bool NearAHand(const Observation& seen, int x, int y) {
+    for (const XnPoint3D& hand : seen.hands) {
+        if (std::abs(x - static_cast<int>(hand.X)) <= 56 &&
+            std::abs(y - static_cast<int>(hand.Y)) <= 56) {
+            return true;
+        }
+    }
+    return false;
+}
 
 Observation Observe(const CKinectObj& viewer) {
     Observation seen;
@@ -44,12 +69,12 @@ Observation Observe(const CKinectObj& viewer) {
         g_sceneMeta.Data() != nullptr) {
         seen.labels.assign(g_sceneMeta.Data(), g_sceneMeta.Data() + nPixels);
     }
-    XnSkeletonJointPosition torso{};
-    if (xnIsSkeletonTracking(g_userNode, 1) &&
-        xnGetSkeletonJointPosition(g_userNode, 1, XN_SKEL_TORSO, &torso) == XN_STATUS_OK &&
-        torso.fConfidence >= 0.5f) {
-        xnConvertRealWorldToProjective(g_depthNode, 1, &torso.position, &seen.torso);
-        seen.bTorsoKnown = true;
+    seen.bTorsoKnown = ProjectedJoint(1, XN_SKEL_TORSO, seen.torso);
+    for (XnSkeletonJoint eHand : {XN_SKEL_RIGHT_HAND, XN_SKEL_LEFT_HAND}) {
+        XnPoint3D hand;
+        if (ProjectedJoint(1, eHand, hand)) {
+            seen.hands.push_back(hand);
+        }
     }
     return seen;
 }
@@ -62,7 +87,8 @@ TEST(OverlayPicture, AUserShowsInColourWhereTheSensorSeesThem) {
     SceneRun run("standing_player.json");
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] {
-        Click(dlg, IDC_IMAGE);  // no box ticked: only the users, in colour (Labeling is on)
+        Click(dlg, IDC_IMAGE);     // no box ticked: only the users, in colour (Labeling is on)
+        Click(dlg, IDC_SKELETON);  // and no limbs over them
         ASSERT_EQ(dlg.m_nDisplayMode, DISPLAY_NONE);
         Click(dlg, IDOK);
         ASSERT_NE(dlg.m_pViewer, nullptr);
@@ -83,6 +109,9 @@ TEST(OverlayPicture, AUserShowsInColourWhereTheSensorSeesThem) {
                 const QRgb pixel = seen.picture.pixel(x, y);
                 const bool bUser = seen.labels[i] == 1 && seen.depth_mm[i] != 0;
                 nUserPixels += bUser ? 1 : 0;
+                if (NearAHand(seen, x, y)) {
+                    continue;  // the hand circles are the overlay's
+                }
                 // User 1 takes the red row of the colour table.
                 const bool bRed = qRed(pixel) > 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
                 nMismatches += (bUser ? !bRed : !IsBlack(pixel)) ? 1 : 0;

@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"length": 100, "users": [{"timeline": [{"at": 0, "joints": {"left_paw": [0, 0, 1]}}]}]})",
             "joints.left_paw: unknown joint"},
         BadScene{"twice the same id", R"({"length": 10, "users": [{"id": 3}, {"id": 3}]})",
-                 "user id 3 is used twice"},
+                 "user id 3 is used twice at the same time"},
+        BadScene{"the same id overlapping",
+                 R"({"length": 10, "users": [{"id": 3, "exit": 5}, {"id": 3, "enter": 4}]})",
+                 "users[1].id: user id 3 is used twice at the same time"},
         BadScene{"id 0", R"({"length": 10, "users": [{"id": 0}]})", "users[0].id"},
         BadScene{"colour out of range",
                  R"({"length": 10, "users": [{"colors": {"shirt": [0, 256, 0]}}]})",
@@ -212,7 +215,9 @@ TEST(SceneFile, DemoSceneLoadsAndRunsAboutAMinute) {
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_TRUE(scene.loop);
     EXPECT_NEAR(scene.length / static_cast<double>(scene.sensor.fps), 60.0, 5.0);
-    EXPECT_EQ(scene.users.size(), 2u);
+    // Two players; the second leaves and comes back, in an entry of its own under the same id.
+    ASSERT_EQ(scene.users.size(), 3u);
+    EXPECT_EQ(scene.users[1].id, scene.users[2].id);
     EXPECT_EQ(scene.sensor.width, 640);
     EXPECT_EQ(scene.sensor.height, 480);
 }

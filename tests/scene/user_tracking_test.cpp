@@ -212,6 +212,21 @@ TEST(UserTracking, LeavingAndArrivingInOneFrameAreReportedInThatOrder) {
     EXPECT_EQ(app.log(), expected);
 }
 
+TEST(UserTracking, APlayerWhoLeavesAndComesBackUnderTheSameIdStartsAfresh) {
+    TrackingApplication app(R"({"length": 40, "loop": false, "users": [
+        {"id": 2, "exit": 10, "calibration": {"frames": 3}},
+        {"id": 2, "enter": 15, "position": [500, 2500], "calibration": {"frames": 4}}]})");
+    app.Run(12);
+    EXPECT_FALSE(app.tracker().IsPresent(2));
+    app.Run(10);
+    const std::vector<Logged> expected = {
+        {0, "new 2"},  {1, "calibrating 2"},  {4, "calibrated 2"}, {10, "lost 2"},
+        {15, "new 2"}, {16, "calibrating 2"}, {20, "calibrated 2"}};
+    EXPECT_EQ(app.log(), expected);
+    EXPECT_TRUE(app.tracker().IsTracking(2));
+    EXPECT_EQ(app.tracker().PresentUsers(), std::vector<int>{2});
+}
+
 TEST(UserTracking, WaitFailuresDeliverNothingAndEventsFollowAfterwards) {
     TrackingApplication app(R"({"length": 40,
         "users": [{"enter": 6, "calibration": {"frames": 2}}],
