@@ -89,14 +89,9 @@ int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
     m_rcOverlay = CRect(rcCentred.left, rcCentred.top, rcCentred.right, rcCentred.bottom);
     m_crColorKey = RGB(0, 0, 0);
 
-    HWND hOwner = m_pDialog != nullptr ? m_pDialog->GetSafeHwnd() : nullptr;
-    CreateEx(0, kOverlayClassName, u"", WS_POPUP, 0, 0, nWidth, nHeight, hOwner, nullptr, nullptr);
-    SetWindowLongW(m_hWnd, GWL_EXSTYLE, GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-    ApplyLayeredAttributes(m_hWnd, m_crColorKey, 0);
-    SetWindowPos(&wndTop, m_rcOverlay.left, m_rcOverlay.top, m_rcOverlay.Width(),
-                 m_rcOverlay.Height(), SWP_SHOWWINDOW);
-    ShowWindow(SW_HIDE);
-
+    // The pictures are loaded before the window is made: a window shown and hidden at once and
+    // shown again much later (the face files take a while) can stay unmapped under some window
+    // managers, so the window's show, hide and capture's show follow each other closely.
     const FacePictures faces = LoadFacePictures();
     m_phFaces = faces.m_phFaces;
     m_nFaceCount = faces.m_nFaceCount;
@@ -106,6 +101,14 @@ int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
             LoadBitmapW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kHandBitmapIds[i]));
     }
     GetObjectW(m_hHandBitmaps[0], sizeof(m_bmHand), &m_bmHand);
+
+    HWND hOwner = m_pDialog != nullptr ? m_pDialog->GetSafeHwnd() : nullptr;
+    CreateEx(0, kOverlayClassName, u"", WS_POPUP, 0, 0, nWidth, nHeight, hOwner, nullptr, nullptr);
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, GetWindowLongW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ApplyLayeredAttributes(m_hWnd, m_crColorKey, 0);
+    SetWindowPos(&wndTop, m_rcOverlay.left, m_rcOverlay.top, m_rcOverlay.Width(),
+                 m_rcOverlay.Height(), SWP_SHOWWINDOW);
+    ShowWindow(SW_HIDE);
 
     if (m_hMemDC == nullptr) {
         HDC hWindowDC = ::GetDC(m_hWnd);
