@@ -1,0 +1,338 @@
+#include "tracker/user_segmenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tracker {
+namespace {
+
+// Neighbouring pixels belong to one surface when their depths differ by less than this.
+inline int ContinuityMargin(int depth_mm) {
+    return 50 + static_cast<int>(4.0e-6f * static_cast<float>(depth_mm) * depth_mm);
+}
+
+// A person seen whole or in good part: enough surface, tall enough.
+constexpr float kPersonAreaMm2 = 0.12e6f;
+constexpr float kPersonHeightMm = 700.0f;
+// Pieces smaller than this are noise unless they lie by a user.
+constexpr int kPieceMinPixels = 12;
+// A piece joins a user it lies within this many pixels of, and this near in depth.
+constexpr int kPieceReachPixels = 24;
+constexpr float kPieceDepthMm = 500.0f;
+// A region is a user's when this share of its pixels (or this many) were the user's before.
+constexpr float kVoteShare = 0.05f;
+constexpr int kVoteMinPixels = 20;
+
+int32_t Find(std::vector<int32_t>& parent, int32_t p) {
+    while (parent[p] != p) {
+        parent[p] = parent[parent[p]];
+        p = parent[p];
+    }
+    return p;
+}
+
+void Union(std::vector<int32_t>& parent, int32_t a, int32_t b) {
+    a = Find(parent, a);
+    b = Find(parent, b);
+    if (a != b) {
+        // The smaller index stays root: roots are met first in scan order.
+        if (a < b) {
+            parent[b] = a;
+        } else {
+            parent[a] = b;
+        }
+    }
+}
+
+}  // namespace
+
+void UserSegmenter::Reset() {
+    labels_.clear();
+    users_.clear();
+    hiddenFrames_.fill(0);
+    width_ = height_ = 0;
+}
+
+const UserRegion* UserSegmenter::Find(uint16_t id) const {
+    for (const UserRegion& user : users_) {
+        if (user.id == id) {
+            return &user;
+        }
+    }
+    return nullptr;
+}
+
+UserRegion* UserSegmenter::FindUser(uint16_t id) {
+    return const_cast<UserRegion*>(static_cast<const UserSegmenter*>(this)->Find(id));
+}
+
+uint16_t UserSegmenter::FreeId() const {
+    for (uint16_t id = 1; id <= kMaxUsers; ++id) {
+        if (!Find(id)) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+void UserSegmenter::BuildComponents(const DepthFrame& frame,
+                                    const std::vector<uint8_t>& foreground) {
+    const int w = frame.width, h = frame.height;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    const uint16_t* depth = frame.depth_mm;
+    parent_.resize(pixels);
+    for (int j = 0; j < h; ++j) {
+        const size_t row = static_cast<size_t>(j) * w;
+        for (int i = 0; i < w; ++i) {
+            const size_t p = row + i;
+            if (!foreground[p]) {
+                parent_[p] = -1;
+                continue;
+            }
+            parent_[p] = static_cast<int32_t>(p);
+            const int d = depth[p];
+            const int margin = ContinuityMargin(d);
+            if (i > 0 && foreground[p - 1] && std::abs(depth[p - 1] - d) < margin) {
+                Union(parent_, static_cast<int32_t>(p - 1), static_cast<int32_t>(p));
+            }
+            if (j > 0 && foreground[p - w] && std::abs(depth[p - w] - d) < margin) {
+                Union(parent_, static_cast<int32_t>(p - w), static_cast<int32_t>(p));
+            }
+        }
+    }
+
+    // Every pixel straight to its root. A parent never lies after its child in scan order
+    // (the smaller index stays root), so one pass in order flattens the forest.
+    for (size_t p = 0; p < pixels; ++p) {
+        if (parent_[p] >= 0) {
+            parent_[p] = parent_[parent_[p]];
+        }
+    }
+
+    // Number the components and gather what each covers. A root, met first in scan order,
+    // stores its component as -(index + 2) so that its members, which point at it, find it.
+    const FrameProjection projection(frame);
+    const bool havePrevious = labels_.size() == pixels;
+    components_.clear();
+    for (int j = 0; j < h; ++j) {
+        const size_t row = static_cast<size_t>(j) * w;
+        for (int i = 0; i < w; ++i) {
+            const size_t p = row + i;
+            const int32_t link = parent_[p];
+            if (link == -1) {
+                continue;
+            }
+            int32_t index;
+            if (link == static_cast<int32_t>(p)) {
+                index = static_cast<int32_t>(components_.size());
+                components_.emplace_back();
+                Component& fresh = components_.back();
+                fresh.left = fresh.right = i;
+                fresh.top = fresh.bottom = j;
+                parent_[p] = -index - 2;
+            } else {
+                index = -parent_[link] - 2;
+            }
+            Component& c = components_[index];
+            const float z = depth[p];
+            const Point3 world = projection.ToWorld(i, j, z);
+            ++c.pixels;
+            c.sumX += world.x;
+            c.sumY += world.y;
+            c.sumZ += world.z;
+            c.area_mm2 += projection.PixelArea(z);
+            c.topY = std::max(c.topY, world.y);
+            c.bottomY = std::min(c.bottomY, world.y);
+            c.left = std::min(c.left, i);
+            c.right = std::max(c.right, i);
+            c.bottom = j;
+            if (havePrevious) {
+                const uint16_t previous = labels_[p];
+                if (previous >= 1 && previous <= kMaxUsers) {
+                    ++c.votes[previous - 1];
+                }
+            }
+        }
+    }
+    // From here on parent_ holds the component of each pixel, or -1. Backwards, so that the
+    // members of a root are done before the root itself changes.
+    for (size_t p = pixels; p-- > 0;) {
+        const int32_t link = parent_[p];
+        if (link < -1) {
+            parent_[p] = -link - 2;
+        } else if (link >= 0) {
+            parent_[p] = -parent_[link] - 2;
+        }
+    }
+}
+
+void UserSegmenter::AssignComponents(SegmentationEvents& events) {
+    // 1. Regions that mostly cover a user's pixels of the last frame stay that user's.
+    for (Component& c : components_) {
+        c.user = 0;
+        if (c.pixels < kPieceMinPixels) {
+            continue;
+        }
+        int best = 0;
+        for (int slot = 1; slot < kMaxUsers; ++slot) {
+            if (c.votes[slot] > c.votes[best]) {
+                best = slot;
+            }
+        }
+        const int needed = std::max(kVoteMinPixels, static_cast<int>(kVoteShare * c.pixels));
+        if (c.votes[best] >= needed || (c.votes[best] > 0 && c.votes[best] * 2 >= c.pixels)) {
+            c.user = static_cast<uint16_t>(best + 1);
+        }
+    }
+    auto personSized = [](const Component& c) {
+        return c.area_mm2 >= kPersonAreaMm2 && c.topY - c.bottomY >= kPersonHeightMm;
+    };
+    // 2. Person-sized regions of no user: a hidden user come back, else a new user. The
+    //    largest first, so that a new user takes its id by size, not by scan order.
+    std::vector<size_t> order(components_.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        order[k] = k;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return components_[a].pixels > components_[b].pixels;
+    });
+    std::vector<bool> claimed(kMaxUsers + 1, false);
+    for (const Component& c : components_) {
+        claimed[c.user] = true;
+    }
+    for (size_t k : order) {
+        Component& c = components_[k];
+        if (c.user != 0 || !personSized(c)) {
+            continue;
+        }
+        const float x = static_cast<float>(c.sumX / c.pixels), z = static_cast<float>(c.sumZ / c.pixels);
+        UserRegion* returning = nullptr;
+        float nearest = kReturnDistanceMm;
+        for (UserRegion& user : users_) {
+            if (claimed[user.id]) {
+                continue;
+            }
+            const float distance = std::hypot(user.centre.x - x, user.centre.z - z);
+            if (distance < nearest) {
+                nearest = distance;
+                returning = &user;
+            }
+        }
+        if (returning) {
+            c.user = returning->id;
+            claimed[c.user] = true;
+            continue;
+        }
+        const uint16_t id = FreeId();
+        if (id == 0) {
+            continue;  // every id taken
+        }
+        UserRegion fresh;
+        fresh.id = id;
+        users_.push_back(fresh);
+        std::sort(users_.begin(), users_.end(),
+                  [](const UserRegion& a, const UserRegion& b) { return a.id < b.id; });
+        c.user = id;
+        claimed[id] = true;
+        hiddenFrames_[id] = 0;
+        events.found.push_back(id);
+    }
+    std::sort(events.found.begin(), events.found.end());
+
+    // 3. Pieces of no user that lie by one join it.
+    for (Component& piece : components_) {
+        if (piece.user != 0 || piece.pixels < kPieceMinPixels) {
+            continue;
+        }
+        const float pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
+        int bestGap = kPieceReachPixels + 1;
+        for (const Component& body : components_) {
+            if (body.user == 0 || !personSized(body)) {
+                continue;
+            }
+            const int gapX = std::max({0, body.left - piece.right, piece.left - body.right});
+            const int gapY = std::max({0, body.top - piece.bottom, piece.top - body.bottom});
+            const int gap = std::max(gapX, gapY);
+            const float bodyZ = static_cast<float>(body.sumZ / body.pixels);
+            if (gap < bestGap && std::fabs(bodyZ - pieceZ) < kPieceDepthMm) {
+                bestGap = gap;
+                piece.user = body.user;
+            }
+        }
+    }
+}
+
+SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
+                                          const std::vector<uint8_t>& foreground) {
+    SegmentationEvents events;
+    const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
+    if (frame.width != width_ || frame.height != height_) {
+        labels_.clear();  // another resolution: nothing of the last frame carries over
+        width_ = frame.width;
+        height_ = frame.height;
+    }
+    BuildComponents(frame, foreground);
+    AssignComponents(events);
+
+    // The label map and each user's region.
+    labels_.assign(pixels, 0);
+    for (size_t p = 0; p < pixels; ++p) {
+        const int32_t component = parent_[p];
+        if (component >= 0) {
+            labels_[p] = components_[component].user;
+        }
+    }
+    for (UserRegion& user : users_) {
+        double x = 0, y = 0, z = 0;
+        int count = 0;
+        int left = width_, top = height_, right = -1, bottom = -1;
+        for (const Component& c : components_) {
+            if (c.user != user.id) {
+                continue;
+            }
+            count += c.pixels;
+            x += c.sumX;
+            y += c.sumY;
+            z += c.sumZ;
+            left = std::min(left, c.left);
+            top = std::min(top, c.top);
+            right = std::max(right, c.right);
+            bottom = std::max(bottom, c.bottom);
+        }
+        user.visible = count > 0;
+        user.pixels = count;
+        if (count == 0) {
+            continue;  // hidden: keeps where it was last seen
+        }
+        user.centre = Point3{static_cast<float>(x / count), static_cast<float>(y / count),
+                             static_cast<float>(z / count)};
+        user.left = left;
+        user.top = top;
+        user.right = right;
+        user.bottom = bottom;
+        user.touchesLeft = left == 0;
+        user.touchesTop = top == 0;
+        user.touchesRight = right == width_ - 1;
+        user.touchesBottom = bottom == height_ - 1;
+    }
+
+    // Users out of sight too long are lost.
+    for (auto it = users_.begin(); it != users_.end();) {
+        if (it->visible) {
+            hiddenFrames_[it->id] = 0;
+            ++it;
+            continue;
+        }
+        if (++hiddenFrames_[it->id] > kLostAfterFrames) {
+            events.lost.push_back(it->id);
+            hiddenFrames_[it->id] = 0;
+            it = users_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return events;
+}
+
+}  // namespace tracker
