@@ -23,15 +23,18 @@ public:
 
     // How much nearer than the background a depth must be to count as foreground: sensor noise
     // and depth quantisation grow with the square of the distance.
+    // (3.0e-6 per millimetre, as 3 / 2^20 in integer arithmetic.)
     static int ForegroundMargin(int depth_mm) {
-        return 45 + static_cast<int>(3.0e-6f * static_cast<float>(depth_mm) * depth_mm);
+        return 45 + static_cast<int>((static_cast<uint32_t>(depth_mm) * depth_mm * 3u) >> 20);
     }
 
     // Marks in `foreground` (one byte per pixel) the pixels nearer than the background.
     void Classify(const DepthFrame& frame, std::vector<uint8_t>& foreground) const;
 
-    // Learns from the frame; `users` (labels, 0 = none) tells which pixels belong to users.
-    void Update(const DepthFrame& frame, const std::vector<uint16_t>& users);
+    // Learns from the frame; `foreground` is what Classify gave for it, `users` (labels,
+    // 0 = none) tells which pixels belong to users.
+    void Update(const DepthFrame& frame, const std::vector<uint8_t>& foreground,
+                const std::vector<uint16_t>& users);
 
     const std::vector<uint16_t>& depth_mm() const { return background_; }
     void Reset();

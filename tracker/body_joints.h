@@ -31,11 +31,10 @@ inline constexpr int kBodyJointCount = 15;
 inline constexpr int kJointNumberLimit = 25;
 
 inline constexpr std::array<BodyJoint, kBodyJointCount> kBodyJoints = {
-    BodyJoint::Head,          BodyJoint::Neck,       BodyJoint::Torso,
-    BodyJoint::LeftShoulder,  BodyJoint::LeftElbow,  BodyJoint::LeftHand,
-    BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand,
-    BodyJoint::LeftHip,       BodyJoint::LeftKnee,   BodyJoint::LeftFoot,
-    BodyJoint::RightHip,      BodyJoint::RightKnee,  BodyJoint::RightFoot,
+    BodyJoint::Head,      BodyJoint::Neck,      BodyJoint::Torso,         BodyJoint::LeftShoulder,
+    BodyJoint::LeftElbow, BodyJoint::LeftHand,  BodyJoint::RightShoulder, BodyJoint::RightElbow,
+    BodyJoint::RightHand, BodyJoint::LeftHip,   BodyJoint::LeftKnee,      BodyJoint::LeftFoot,
+    BodyJoint::RightHip,  BodyJoint::RightKnee, BodyJoint::RightFoot,
 };
 
 // Whether `number` is one of the fifteen.
@@ -49,8 +48,8 @@ constexpr bool IsBodyJoint(int number) {
 }
 
 struct JointEstimate {
-    Point3 position;         // real-world millimetres, in the map's own (mirrored or not) space
-    float confidence = 0;    // 0 to 1: below 0.5 the position is a guess
+    Point3 position;       // real-world millimetres, in the map's own (mirrored or not) space
+    float confidence = 0;  // 0 to 1: below 0.5 the position is a guess
 };
 
 // A skeleton indexed by joint number; entries of other numbers stay empty.

@@ -44,8 +44,8 @@ public:
         : centreX_(frame.width / 2.0f),
           centreY_(frame.height / 2.0f),
           inverseFocalX_(static_cast<float>(2.0 * std::tan(frame.fov_h_rad / 2.0) / frame.width)),
-          inverseFocalY_(
-              static_cast<float>(2.0 * std::tan(frame.fov_v_rad / 2.0) / frame.height)) {}
+          inverseFocalY_(static_cast<float>(2.0 * std::tan(frame.fov_v_rad / 2.0) / frame.height)) {
+    }
 
     // The real-world point seen at pixel (i, j) at depth z.
     Point3 ToWorld(int i, int j, float z) const {

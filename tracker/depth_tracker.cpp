@@ -12,10 +12,9 @@ constexpr int kFloorFrames = 30;
 
 BodyMeasure Median(std::vector<BodyMeasure> measures) {
     const size_t middle = measures.size() / 2;
-    std::nth_element(measures.begin(), measures.begin() + middle, measures.end(),
-                     [](const BodyMeasure& a, const BodyMeasure& b) {
-                         return a.stature_mm < b.stature_mm;
-                     });
+    std::nth_element(
+        measures.begin(), measures.begin() + middle, measures.end(),
+        [](const BodyMeasure& a, const BodyMeasure& b) { return a.stature_mm < b.stature_mm; });
     BodyMeasure result = measures[middle];
     std::nth_element(measures.begin(), measures.begin() + middle, measures.end(),
                      [](const BodyMeasure& a, const BodyMeasure& b) {
@@ -42,7 +41,7 @@ std::vector<TrackerEvent> DepthTracker::ProcessFrame(const DepthFrame& frame) {
     }
     background_.Classify(frame, foreground_);
     const SegmentationEvents found = segmenter_.Process(frame, foreground_);
-    background_.Update(frame, segmenter_.labels());
+    background_.Update(frame, foreground_, segmenter_.labels());
     if (!background_.learning() && (!floorY_ || ++framesSinceFloor_ >= kFloorFrames)) {
         framesSinceFloor_ = 0;
         if (const auto floor = FindFloorHeight(frame, background_.depth_mm())) {

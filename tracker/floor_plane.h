@@ -13,6 +13,7 @@ namespace tracker {
 
 // The floor's height (real-world y, millimetres) seen in the background map `background`
 // (the frame's size and projection), or nothing when no floor shows.
-std::optional<float> FindFloorHeight(const DepthFrame& frame, const std::vector<uint16_t>& background);
+std::optional<float> FindFloorHeight(const DepthFrame& frame,
+                                     const std::vector<uint16_t>& background);
 
 }  // namespace tracker

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tracker {
 namespace {
@@ -14,12 +15,13 @@ constexpr float kHipY = 0.53f, kHipSpan = 0.057f;
 constexpr float kKneeY = 0.285f;
 constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
+constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
 constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
 
 // The mean depth of a cylinder's or sphere's visible surface near its middle lies this share
-// of the radius in front of its axis (cylinder strip |u| < 0.5; sphere disc).
-constexpr float kCylinderStripDepth = 0.92f;
+// of the radius in front of its axis (cylinder strip |u| < 0.5, its median; sphere disc).
+constexpr float kCylinderStripDepth = 0.96f;
 constexpr float kSphereDiscDepth = 0.71f;
 
 constexpr float kSure = 0.9f, kLikely = 0.75f, kGuess = 0.3f;
@@ -31,6 +33,13 @@ float Percentile(std::vector<float>& values, float share) {
     const size_t k = std::min(values.size() - 1, static_cast<size_t>(share * values.size()));
     std::nth_element(values.begin(), values.begin() + k, values.end());
     return values[k];
+}
+
+// The highest of the heights, unless it stands apart from the next ones (a stray pixel).
+float TopOf(std::vector<float>& heights) {
+    const size_t n = std::min<size_t>(3, heights.size());
+    std::partial_sort(heights.begin(), heights.begin() + n, heights.end(), std::greater<float>());
+    return n == 3 && heights[0] - heights[2] > 20.0f ? heights[2] : heights[0];
 }
 
 Point3 Normalised(Point3 v) {
@@ -74,7 +83,7 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     for (const Point3& p : points) {
         heights.push_back(p.y);
     }
-    const float top = Percentile(heights, 0.998f);
+    const float top = TopOf(heights);
     float bottom;
     if (floorY) {
         bottom = *floorY;
@@ -91,7 +100,8 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     // user's points around the centre line.
     std::vector<float> xs;
     for (const Point3& p : points) {
-        if (p.y > bottom + 0.6f * stature && p.y < bottom + 0.75f * stature) {
+        // The chest below the shoulders: the arms hang apart from the trunk there.
+        if (p.y > bottom + kChestLow * stature && p.y < bottom + kChestHigh * stature) {
             xs.push_back(p.x);
         }
     }
@@ -102,7 +112,7 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     std::sort(xs.begin(), xs.end());
     // Walk out from the centre while the points stay dense; a gap wider than a few pixels
     // ends the trunk (arms hang apart from it).
-    const float gap = 0.03f * stature;
+    const float gap = 0.012f * stature;
     auto centreAt = std::lower_bound(xs.begin(), xs.end(), centre);
     float high = centre, low = centre;
     for (auto it = centreAt; it != xs.end() && *it - high < gap; ++it) {
@@ -181,13 +191,15 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
             }
         }
         centreX = count > 0 ? static_cast<float>(sum / count) : median;
+        // The axis depth from the chest, where the width was measured: the middle of the
+        // strip in front of the axis, arms in front of it left to the nearer values.
         for (const Point3& p : points_) {
-            if (p.y > above(0.55f) && p.y < above(0.8f) && std::fabs(p.x - centreX) < 0.5f * r) {
+            if (p.y > above(kChestLow) && p.y < above(kChestHigh) &&
+                std::fabs(p.x - centreX) < 0.5f * r) {
                 zs.push_back(p.z);
             }
         }
-        // Arms in front of the trunk are nearer: the trunk is the farther part of the strip.
-        axisZ = zs.size() >= 10 ? Percentile(zs, 0.7f) + kCylinderStripDepth * r : user.centre.z;
+        axisZ = zs.size() >= 10 ? Percentile(zs, 0.6f) + kCylinderStripDepth * r : user.centre.z;
     } else if (!fitted_) {
         centreX = user.centre.x;
         axisZ = user.centre.z;
@@ -215,7 +227,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
     }
     if (headYs.size() >= 15) {
-        const float top = Percentile(headYs, 0.98f);
+        const float top = TopOf(headYs);
         const float centreY = top - headR;
         double sumX = 0;
         std::vector<float> headZs;
@@ -281,8 +293,8 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
                              shoulder.z};
     if (own.size() < 8) {
         Keep(arm.hand, restingHand);
-        Keep(arm.elbow, Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s,
-                               shoulder.z});
+        Keep(arm.elbow,
+             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
         return;
     }
     // The hand is the arm's far end: the points farthest from the trunk's centre.
@@ -293,7 +305,7 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     Point3 end{0, 0, 0};
     int count = 0;
     for (const Point3& p : own) {
-        if (Length(p - torso) >= farthest - 0.04f * s) {
+        if (Length(p - torso) >= farthest - 0.025f * s) {
             end = end + p;
             ++count;
         }
@@ -301,7 +313,7 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     end = end * (1.0f / count);
     const float handR = kHandRadius * s;
     const Point3 direction = Normalised(end - shoulder);
-    Point3 hand = end - direction * (0.7f * handR);
+    Point3 hand = end - direction * (0.55f * handR);
     hand.z += 0.4f * handR * (1.0f - std::fabs(direction.z));
     const float reach = (kUpperArm + kForearm) * s;
     if (Length(hand - shoulder) > reach) {
@@ -314,8 +326,7 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     Point3 sum{0, 0, 0};
     int support = 0;
     for (const Point3& p : own) {
-        if (std::fabs(Length(p - shoulder) - upper) < 0.035f * s &&
-            Length(p - hand) > 0.06f * s) {
+        if (std::fabs(Length(p - shoulder) - upper) < 0.035f * s && Length(p - hand) > 0.06f * s) {
             sum = sum + p;
             ++support;
         }
@@ -329,9 +340,8 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     // Else bend the arm between shoulder and hand, the elbow outwards and down.
     const Point3 along = hand - shoulder;
     const float distance = std::max(Length(along), 1.0f);
-    const float a = std::clamp((distance * distance + upper * upper - forearm * forearm) /
-                                   (2 * distance),
-                               0.0f, upper);
+    const float a = std::clamp(
+        (distance * distance + upper * upper - forearm * forearm) / (2 * distance), 0.0f, upper);
     const float bend = std::sqrt(std::max(0.0f, upper * upper - a * a));
     const Point3 axis = along * (1.0f / distance);
     Point3 outward{sideSign * 0.5f, -1.0f, 0.0f};
@@ -390,8 +400,7 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
     const float legR = kLegRadius * s;
     for (int k = 0; k < 2; ++k) {
         const Point3 hip =
-            skeleton_[static_cast<int>(k == 0 ? BodyJoint::LeftHip : BodyJoint::RightHip)]
-                .position;
+            skeleton_[static_cast<int>(k == 0 ? BodyJoint::LeftHip : BodyJoint::RightHip)].position;
         if (knees[k].size() >= 6) {
             double x = 0;
             std::vector<float> zs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tracker {
 namespace {
@@ -79,91 +80,114 @@ uint16_t UserSegmenter::FreeId() const {
 void UserSegmenter::BuildComponents(const DepthFrame& frame,
                                     const std::vector<uint8_t>& foreground) {
     const int w = frame.width, h = frame.height;
-    const size_t pixels = static_cast<size_t>(w) * h;
     const uint16_t* depth = frame.depth_mm;
-    parent_.resize(pixels);
+    const uint8_t* fore = foreground.data();
+
+    // Runs: each row cut into stretches of foreground without a jump in depth.
+    runs_.clear();
+    rowRuns_.assign(static_cast<size_t>(h) + 1, 0);
     for (int j = 0; j < h; ++j) {
+        rowRuns_[j] = static_cast<int32_t>(runs_.size());
         const size_t row = static_cast<size_t>(j) * w;
-        for (int i = 0; i < w; ++i) {
-            const size_t p = row + i;
-            if (!foreground[p]) {
-                parent_[p] = -1;
+        int i = 0;
+        while (i < w) {
+            if (!fore[row + i]) {
+                // Foreground is rare: whole words of background are skipped.
+                uint64_t word;
+                if (i + 8 <= w && (std::memcpy(&word, fore + row + i, sizeof word), word == 0)) {
+                    i += 8;
+                } else {
+                    ++i;
+                }
                 continue;
             }
-            parent_[p] = static_cast<int32_t>(p);
-            const int d = depth[p];
-            const int margin = ContinuityMargin(d);
-            if (i > 0 && foreground[p - 1] && std::abs(depth[p - 1] - d) < margin) {
-                Union(parent_, static_cast<int32_t>(p - 1), static_cast<int32_t>(p));
+            const int first = i;
+            while (i + 1 < w && fore[row + i + 1] &&
+                   std::abs(depth[row + i + 1] - depth[row + i]) <
+                       ContinuityMargin(depth[row + i])) {
+                ++i;
             }
-            if (j > 0 && foreground[p - w] && std::abs(depth[p - w] - d) < margin) {
-                Union(parent_, static_cast<int32_t>(p - w), static_cast<int32_t>(p));
+            const int32_t index = static_cast<int32_t>(runs_.size());
+            runs_.push_back(Run{j, first, i, index});
+            ++i;
+        }
+    }
+    rowRuns_[h] = static_cast<int32_t>(runs_.size());
+
+    // Runs of neighbouring rows that touch without a jump in depth are one region.
+    std::vector<int32_t> parent(runs_.size());
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        parent[k] = static_cast<int32_t>(k);
+    }
+    for (int j = 1; j < h; ++j) {
+        int32_t above = rowRuns_[j - 1];
+        const int32_t aboveEnd = rowRuns_[j];
+        const size_t row = static_cast<size_t>(j) * w;
+        for (int32_t k = rowRuns_[j]; k < rowRuns_[j + 1]; ++k) {
+            const Run& run = runs_[k];
+            while (above < aboveEnd && runs_[above].last < run.first) {
+                ++above;
+            }
+            for (int32_t q = above; q < aboveEnd && runs_[q].first <= run.last; ++q) {
+                const int from = std::max(run.first, runs_[q].first);
+                const int to = std::min(run.last, runs_[q].last);
+                for (int i = from; i <= to; ++i) {
+                    const int d = depth[row + i];
+                    if (std::abs(depth[row - w + i] - d) < ContinuityMargin(d)) {
+                        Union(parent, q, k);
+                        break;
+                    }
+                }
             }
         }
     }
-
-    // Every pixel straight to its root. A parent never lies after its child in scan order
-    // (the smaller index stays root), so one pass in order flattens the forest.
-    for (size_t p = 0; p < pixels; ++p) {
-        if (parent_[p] >= 0) {
-            parent_[p] = parent_[parent_[p]];
-        }
+    // A parent never comes after its child (the smaller index stays root), so one pass in
+    // order takes every run straight to its root.
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        parent[k] = parent[parent[k]];
     }
 
-    // Number the components and gather what each covers. A root, met first in scan order,
-    // stores its component as -(index + 2) so that its members, which point at it, find it.
+    // Number the regions and gather what each covers.
     const FrameProjection projection(frame);
+    const size_t pixels = static_cast<size_t>(w) * h;
     const bool havePrevious = labels_.size() == pixels;
     components_.clear();
-    for (int j = 0; j < h; ++j) {
-        const size_t row = static_cast<size_t>(j) * w;
-        for (int i = 0; i < w; ++i) {
-            const size_t p = row + i;
-            const int32_t link = parent_[p];
-            if (link == -1) {
-                continue;
-            }
-            int32_t index;
-            if (link == static_cast<int32_t>(p)) {
-                index = static_cast<int32_t>(components_.size());
-                components_.emplace_back();
-                Component& fresh = components_.back();
-                fresh.left = fresh.right = i;
-                fresh.top = fresh.bottom = j;
-                parent_[p] = -index - 2;
-            } else {
-                index = -parent_[link] - 2;
-            }
-            Component& c = components_[index];
-            const float z = depth[p];
-            const Point3 world = projection.ToWorld(i, j, z);
-            ++c.pixels;
+    for (size_t k = 0; k < runs_.size(); ++k) {
+        Run& run = runs_[k];
+        int32_t index;
+        if (parent[k] == static_cast<int32_t>(k)) {
+            index = static_cast<int32_t>(components_.size());
+            components_.emplace_back();
+            Component& fresh = components_.back();
+            fresh.left = run.first;
+            fresh.right = run.last;
+            fresh.top = fresh.bottom = run.row;
+        } else {
+            index = runs_[parent[k]].parent;  // its root was numbered already
+        }
+        run.parent = index;
+        Component& c = components_[index];
+        const size_t row = static_cast<size_t>(run.row) * w;
+        for (int i = run.first; i <= run.last; ++i) {
+            const float z = depth[row + i];
+            const Point3 world = projection.ToWorld(i, run.row, z);
             c.sumX += world.x;
             c.sumY += world.y;
-            c.sumZ += world.z;
+            c.sumZ += z;
             c.area_mm2 += projection.PixelArea(z);
             c.topY = std::max(c.topY, world.y);
             c.bottomY = std::min(c.bottomY, world.y);
-            c.left = std::min(c.left, i);
-            c.right = std::max(c.right, i);
-            c.bottom = j;
             if (havePrevious) {
-                const uint16_t previous = labels_[p];
+                const uint16_t previous = labels_[row + i];
                 if (previous >= 1 && previous <= kMaxUsers) {
                     ++c.votes[previous - 1];
                 }
             }
         }
-    }
-    // From here on parent_ holds the component of each pixel, or -1. Backwards, so that the
-    // members of a root are done before the root itself changes.
-    for (size_t p = pixels; p-- > 0;) {
-        const int32_t link = parent_[p];
-        if (link < -1) {
-            parent_[p] = -link - 2;
-        } else if (link >= 0) {
-            parent_[p] = -parent_[link] - 2;
-        }
+        c.pixels += run.last - run.first + 1;
+        c.left = std::min(c.left, run.first);
+        c.right = std::max(c.right, run.last);
+        c.bottom = run.row;
     }
 }
 
@@ -206,7 +230,8 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         if (c.user != 0 || !personSized(c)) {
             continue;
         }
-        const float x = static_cast<float>(c.sumX / c.pixels), z = static_cast<float>(c.sumZ / c.pixels);
+        const float x = static_cast<float>(c.sumX / c.pixels),
+                    z = static_cast<float>(c.sumZ / c.pixels);
         UserRegion* returning = nullptr;
         float nearest = kReturnDistanceMm;
         for (UserRegion& user : users_) {
@@ -277,10 +302,11 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
 
     // The label map and each user's region.
     labels_.assign(pixels, 0);
-    for (size_t p = 0; p < pixels; ++p) {
-        const int32_t component = parent_[p];
-        if (component >= 0) {
-            labels_[p] = components_[component].user;
+    for (const Run& run : runs_) {
+        const uint16_t user = components_[run.parent].user;
+        if (user != 0) {
+            uint16_t* row = labels_.data() + static_cast<size_t>(run.row) * width_;
+            std::fill(row + run.first, row + run.last + 1, user);
         }
     }
     for (UserRegion& user : users_) {

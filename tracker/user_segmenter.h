@@ -20,7 +20,7 @@ struct UserRegion {
     uint16_t id = 0;
     bool visible = false;  // false while hidden: no pixel this frame, not yet lost
     int pixels = 0;
-    Point3 centre;                                 // mean real-world point of its pixels
+    Point3 centre;                                   // mean real-world point of its pixels
     int left = 0, top = 0, right = -1, bottom = -1;  // pixel bounds (inclusive)
     bool touchesLeft = false, touchesRight = false, touchesTop = false, touchesBottom = false;
 };
@@ -65,7 +65,14 @@ private:
     uint16_t FreeId() const;
     UserRegion* FindUser(uint16_t id);
 
-    std::vector<int32_t> parent_;  // union-find over pixels, then the component per pixel
+    // A row's stretch of depth-continuous foreground pixels.
+    struct Run {
+        int row, first, last;  // columns [first, last]
+        int32_t parent;        // union-find over runs; then the run's component
+    };
+
+    std::vector<Run> runs_;
+    std::vector<int32_t> rowRuns_;  // per row: its first run; one more entry ends the last row
     std::vector<Component> components_;
     std::vector<uint16_t> labels_;
     std::vector<UserRegion> users_;

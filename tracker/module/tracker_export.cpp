@@ -27,7 +27,8 @@ void TrackerUserExport::GetDescription(XnProductionNodeDescription* description)
 XnStatus TrackerUserExport::EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
                                                      xn::EnumerationErrors* errors) {
     xn::NodeInfoList depthTrees;
-    XnStatus status = context.EnumerateProductionTrees(XN_NODE_TYPE_DEPTH, nullptr, depthTrees, errors);
+    XnStatus status =
+        context.EnumerateProductionTrees(XN_NODE_TYPE_DEPTH, nullptr, depthTrees, errors);
     if (status != XN_STATUS_OK) {
         return status;
     }

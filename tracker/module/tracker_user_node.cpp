@@ -147,8 +147,8 @@ XnStatus TrackerUserNode::UpdateData() {
         frame.depth_mm = depth;
         frame.fov_h_rad = fov.fHFOV;
         frame.fov_v_rad = fov.fVFOV;
-        frame.mirrored = xnIsCapabilitySupported(depth_, XN_CAPABILITY_MIRROR) &&
-                         xnIsMirrored(depth_);
+        frame.mirrored =
+            xnIsCapabilitySupported(depth_, XN_CAPABILITY_MIRROR) && xnIsMirrored(depth_);
         events = tracker_.ProcessFrame(frame);
         const std::vector<uint16_t>& labels = tracker_.labels();
         // The buffer keeps its place while the size stays: a caller may hold its pointer.
@@ -386,8 +386,8 @@ XnStatus TrackerUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoin
         return XN_STATUS_NO_SUCH_USER;
     }
     position.position = XnPoint3D{estimate->position.x, estimate->position.y, estimate->position.z};
-    const bool active = tracker::IsBodyJoint(static_cast<int>(joint)) &&
-                        activeJoints_[static_cast<int>(joint)];
+    const bool active =
+        tracker::IsBodyJoint(static_cast<int>(joint)) && activeJoints_[static_cast<int>(joint)];
     position.fConfidence = active ? estimate->confidence : 0.0f;
     return XN_STATUS_OK;
 }
@@ -524,8 +524,8 @@ void TrackerUserNode::UnregisterFromCalibrationComplete(XnCallbackHandle handle)
     calibrationCompleteHandlers_.Remove(handle);
 }
 
-XnStatus TrackerUserNode::RegisterToCalibrationStart(XnModuleCalibrationStart handler,
-                                                     void* cookie, XnCallbackHandle& handle) {
+XnStatus TrackerUserNode::RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
+                                                     XnCallbackHandle& handle) {
     return calibrationStartHandlers_.Add(handler, cookie, handle);
 }
 
