@@ -218,8 +218,9 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         trunkConfidence);
 
     // The head: the top of the silhouette above the trunk, hands in front of it left out.
+    // The face lies no nearer than the chest does.
     const float headR = kHeadRadius * s;
-    const float headNear = axisZ - headR - 60.0f;
+    const float headNear = axisZ - std::max(headR + 60.0f, r + 20.0f);
     std::vector<float> headYs;
     for (const Point3& p : points_) {
         if (p.y > above(kNeckY) && std::fabs(p.x - centreX) < 0.1f * s && p.z >= headNear) {

@@ -14,7 +14,7 @@ inline int ContinuityMargin(int depth_mm) {
 }
 
 // A person seen whole or in good part: enough surface, tall enough.
-constexpr float kPersonAreaMm2 = 0.12e6f;
+constexpr float kPersonAreaMm2 = 0.2e6f;
 constexpr float kPersonHeightMm = 700.0f;
 // Pieces smaller than this are noise unless they lie by a user.
 constexpr int kPieceMinPixels = 12;
@@ -24,6 +24,8 @@ constexpr float kPieceDepthMm = 500.0f;
 // A region is a user's when this share of its pixels (or this many) were the user's before.
 constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
+// How far a user's surface may move along the ray between frames.
+constexpr int kSameSurfaceMm = 300;
 
 int32_t Find(std::vector<int32_t>& parent, int32_t p) {
     while (parent[p] != p) {
@@ -50,6 +52,7 @@ void Union(std::vector<int32_t>& parent, int32_t a, int32_t b) {
 
 void UserSegmenter::Reset() {
     labels_.clear();
+    previousDepth_.clear();
     users_.clear();
     hiddenFrames_.fill(0);
     width_ = height_ = 0;
@@ -150,7 +153,7 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
     // Number the regions and gather what each covers.
     const FrameProjection projection(frame);
     const size_t pixels = static_cast<size_t>(w) * h;
-    const bool havePrevious = labels_.size() == pixels;
+    const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
     components_.clear();
     for (size_t k = 0; k < runs_.size(); ++k) {
         Run& run = runs_[k];
@@ -178,8 +181,12 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
             c.topY = std::max(c.topY, world.y);
             c.bottomY = std::min(c.bottomY, world.y);
             if (havePrevious) {
+                // A vote only from the same surface: pixels a user uncovered show what lay
+                // behind, which is not that user.
                 const uint16_t previous = labels_[row + i];
-                if (previous >= 1 && previous <= kMaxUsers) {
+                if (previous >= 1 && previous <= kMaxUsers &&
+                    std::abs(static_cast<int>(previousDepth_[row + i]) - static_cast<int>(z)) <
+                        kSameSurfaceMm) {
                     ++c.votes[previous - 1];
                 }
             }
@@ -342,6 +349,8 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
         user.touchesRight = right == width_ - 1;
         user.touchesBottom = bottom == height_ - 1;
     }
+
+    previousDepth_.assign(frame.depth_mm, frame.depth_mm + pixels);
 
     // Users out of sight too long are lost.
     for (auto it = users_.begin(); it != users_.end();) {

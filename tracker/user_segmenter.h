@@ -75,6 +75,7 @@ private:
     std::vector<int32_t> rowRuns_;  // per row: its first run; one more entry ends the last row
     std::vector<Component> components_;
     std::vector<uint16_t> labels_;
+    std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
     std::vector<UserRegion> users_;
     std::array<int, kMaxUsers + 1> hiddenFrames_{};
     int width_ = 0, height_ = 0;
