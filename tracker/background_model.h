@@ -28,11 +28,13 @@ public:
         return 45 + static_cast<int>((static_cast<uint32_t>(depth_mm) * depth_mm * 3u) >> 20);
     }
 
-    // Marks in `foreground` (one byte per pixel) the pixels nearer than the background.
-    void Classify(const DepthFrame& frame, std::vector<uint8_t>& foreground) const;
+    // Marks in `foreground` (one byte per pixel) the pixels nearer than the background, and
+    // on the way takes every farther depth into the background. During the learning frames
+    // nothing is foreground.
+    void Classify(const DepthFrame& frame, std::vector<uint8_t>& foreground);
 
-    // Learns from the frame; `foreground` is what Classify gave for it, `users` (labels,
-    // 0 = none) tells which pixels belong to users.
+    // Learns the rest from the frame once its users are known: `foreground` is what Classify
+    // gave for it, `users` (labels, 0 = none) tells which pixels belong to users.
     void Update(const DepthFrame& frame, const std::vector<uint8_t>& foreground,
                 const std::vector<uint16_t>& users);
 

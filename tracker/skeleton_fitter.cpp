@@ -378,8 +378,10 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                 if (p.y < floorY + low || p.y >= floorY + high) {
                     continue;
                 }
-                const float d0 = std::hypot(p.x - seeds[0].x, p.z - seeds[0].z);
-                const float d1 = std::hypot(p.x - seeds[1].x, p.z - seeds[1].z);
+                const float d0 = (p.x - seeds[0].x) * (p.x - seeds[0].x) +
+                                 (p.z - seeds[0].z) * (p.z - seeds[0].z);
+                const float d1 = (p.x - seeds[1].x) * (p.x - seeds[1].x) +
+                                 (p.z - seeds[1].z) * (p.z - seeds[1].z);
                 members[d0 <= d1 ? 0 : 1].push_back(p);
             }
             for (int k = 0; k < 2; ++k) {

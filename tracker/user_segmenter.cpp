@@ -152,6 +152,7 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
 
     // Number the regions and gather what each covers.
     const FrameProjection projection(frame);
+    const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
     const size_t pixels = static_cast<size_t>(w) * h;
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
     components_.clear();
@@ -171,23 +172,36 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
         run.parent = index;
         Component& c = components_[index];
         const size_t row = static_cast<size_t>(run.row) * w;
+        const uint16_t* d = depth + row;
+        // Sums along the run in a form that becomes vector code; the row's ray turns them
+        // into real-world sums.
+        float sumZ = 0, sumUZ = 0, sumZZ = 0, nearest = 1e9f, farthest = 0;
         for (int i = run.first; i <= run.last; ++i) {
-            const float z = depth[row + i];
-            const Point3 world = projection.ToWorld(i, run.row, z);
-            c.sumX += world.x;
-            c.sumY += world.y;
-            c.sumZ += z;
-            c.area_mm2 += projection.PixelArea(z);
-            c.topY = std::max(c.topY, world.y);
-            c.bottomY = std::min(c.bottomY, world.y);
-            if (havePrevious) {
-                // A vote only from the same surface: pixels a user uncovered show what lay
-                // behind, which is not that user.
-                const uint16_t previous = labels_[row + i];
-                if (previous >= 1 && previous <= kMaxUsers &&
-                    std::abs(static_cast<int>(previousDepth_[row + i]) - static_cast<int>(z)) <
+            const float z = d[i];
+            sumZ += z;
+            sumUZ += (static_cast<float>(i) + 0.5f - centreX) * z;
+            sumZZ += z * z;
+            nearest = std::min(nearest, z);
+            farthest = std::max(farthest, z);
+        }
+        const float rayY = projection.ToWorld(0, run.row, 1.0f).y;
+        c.sumX += inverseFocalX * sumUZ;
+        c.sumY += rayY * sumZ;
+        c.sumZ += sumZ;
+        c.area_mm2 += projection.PixelArea(1.0f) * sumZZ;
+        c.topY = std::max(c.topY, rayY * (rayY > 0 ? farthest : nearest));
+        c.bottomY = std::min(c.bottomY, rayY * (rayY > 0 ? nearest : farthest));
+        if (havePrevious) {
+            // A vote only from the same surface: pixels a user uncovered show what lay
+            // behind, which is not that user.
+            const uint16_t* previous = labels_.data() + row;
+            const uint16_t* previousDepth = previousDepth_.data() + row;
+            for (int i = run.first; i <= run.last; ++i) {
+                const uint16_t label = previous[i];
+                if (label >= 1 && label <= kMaxUsers &&
+                    std::abs(static_cast<int>(previousDepth[i]) - static_cast<int>(d[i])) <
                         kSameSurfaceMm) {
-                    ++c.votes[previous - 1];
+                    ++c.votes[label - 1];
                 }
             }
         }
@@ -308,12 +322,17 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     AssignComponents(events);
 
     // The label map and each user's region.
+    // The depth beside the labels is kept where there is a label: what the next frame's
+    // votes compare with.
     labels_.assign(pixels, 0);
+    previousDepth_.resize(pixels);
     for (const Run& run : runs_) {
         const uint16_t user = components_[run.parent].user;
         if (user != 0) {
-            uint16_t* row = labels_.data() + static_cast<size_t>(run.row) * width_;
-            std::fill(row + run.first, row + run.last + 1, user);
+            const size_t row = static_cast<size_t>(run.row) * width_;
+            std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1, user);
+            std::copy(frame.depth_mm + row + run.first, frame.depth_mm + row + run.last + 1,
+                      previousDepth_.data() + row + run.first);
         }
     }
     for (UserRegion& user : users_) {
@@ -349,8 +368,6 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
         user.touchesRight = right == width_ - 1;
         user.touchesBottom = bottom == height_ - 1;
     }
-
-    previousDepth_.assign(frame.depth_mm, frame.depth_mm + pixels);
 
     // Users out of sight too long are lost.
     for (auto it = users_.begin(); it != users_.end();) {
