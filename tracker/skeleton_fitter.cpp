@@ -18,6 +18,8 @@ constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
 constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
+// Farther in front of the trunk than this, a point is taken for a hand held out.
+constexpr float kWellInFrontMm = 150.0f;
 
 // The mean depth of a cylinder's or sphere's visible surface near its middle lies this share
 // of the radius in front of its axis (cylinder strip |u| < 0.5, its median; sphere disc).
@@ -298,15 +300,30 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
              Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
         return;
     }
-    // The hand is the arm's far end: the points farthest from the trunk's centre.
-    float farthest = 0;
+    // The hand is the arm's far end: the points farthest from the trunk's centre, among those
+    // the arm can reach. A hand held towards the sensor is nearer to the trunk than a hip
+    // beside it may be, so what lies well in front of the trunk counts farther by as much.
+    const float reachable = (kUpperArm + kForearm + kHandRadius) * s;
+    const float trunkFront = torso.z - body_.torsoRadius_mm;
+    auto score = [&](const Point3& p) {
+        return Length(p - torso) + std::max(0.0f, trunkFront - p.z - kWellInFrontMm);
+    };
+    float farthest = -1;
     for (const Point3& p : own) {
-        farthest = std::max(farthest, Length(p - torso));
+        if (Length(p - shoulder) <= reachable) {
+            farthest = std::max(farthest, score(p));
+        }
+    }
+    if (farthest < 0) {
+        Keep(arm.hand, restingHand);
+        Keep(arm.elbow,
+             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
+        return;
     }
     Point3 end{0, 0, 0};
     int count = 0;
     for (const Point3& p : own) {
-        if (Length(p - torso) >= farthest - 0.025f * s) {
+        if (Length(p - shoulder) <= reachable && score(p) >= farthest - 0.025f * s) {
             end = end + p;
             ++count;
         }

@@ -18,9 +18,11 @@ constexpr float kPersonAreaMm2 = 0.2e6f;
 constexpr float kPersonHeightMm = 700.0f;
 // Pieces smaller than this are noise unless they lie by a user.
 constexpr int kPieceMinPixels = 12;
-// A piece joins a user it lies within this many pixels of, and this near in depth.
+// A piece joins a user it lies within this many pixels of, and within this depth of the
+// user's middle: a hand held out towards the sensor, seen end on, parts from its arm by a
+// jump in depth.
 constexpr int kPieceReachPixels = 24;
-constexpr float kPieceDepthMm = 500.0f;
+constexpr float kPieceInFrontMm = 900.0f, kPieceBehindMm = 500.0f;
 // A region is a user's when this share of its pixels (or this many) were the user's before.
 constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
@@ -301,7 +303,8 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
             const int gapY = std::max({0, body.top - piece.bottom, piece.top - body.bottom});
             const int gap = std::max(gapX, gapY);
             const float bodyZ = static_cast<float>(body.sumZ / body.pixels);
-            if (gap < bestGap && std::fabs(bodyZ - pieceZ) < kPieceDepthMm) {
+            if (gap < bestGap && pieceZ > bodyZ - kPieceInFrontMm &&
+                pieceZ < bodyZ + kPieceBehindMm) {
                 bestGap = gap;
                 piece.user = body.user;
             }
