@@ -21,9 +21,11 @@ constexpr const char* kTrackerQuery =
     "<Query><Vendor>Saltiro</Vendor><Name>DepthTracker</Name></Query>";
 const std::string kWalkIn = SALTIRO_TRACKER_FIXTURES "/walk_in.json";
 
-std::string Configuration(bool withUser) {
+std::string Configuration(bool withUser, bool mirror) {
     std::string xml = "<OpenNI><ProductionNodes>";
-    xml += std::string("<Node type=\"Depth\" name=\"Depth1\">") + kSceneQuery + "</Node>";
+    xml += std::string("<Node type=\"Depth\" name=\"Depth1\">") + kSceneQuery +
+           "<Configuration><Mirror on=\"" + (mirror ? "true" : "false") +
+           "\"/></Configuration></Node>";
     xml += std::string("<Node type=\"Image\" name=\"Image1\">") + kSceneQuery + "</Node>";
     if (withUser) {
         xml += std::string("<Node type=\"User\" name=\"User1\">") + kTrackerQuery + "</Node>";
@@ -52,8 +54,8 @@ protected:
         unsetenv("SALTIRO_SCENE");
     }
 
-    XnStatus Open(bool withUser) {
-        const std::string config = folder_.Write("config.xml", Configuration(withUser));
+    XnStatus Open(bool withUser, bool mirror = false) {
+        const std::string config = folder_.Write("config.xml", Configuration(withUser, mirror));
         xn::EnumerationErrors errors;
         const XnStatus status = context_.InitFromXmlFile(config.c_str(), script_, &errors);
         if (status == XN_STATUS_OK) {
@@ -137,8 +139,12 @@ TEST_F(TrackerThroughOpenNI, ConfigurationUserNodeIsTheTrackerOnTheSceneDepth) {
     EXPECT_FALSE(user_.GetSkeletonCap().IsJointAvailable(XN_SKEL_LEFT_WRIST));
 }
 
-TEST_F(TrackerThroughOpenNI, UserIsFoundCalibratedAndTrackedInOrder) {
-    ASSERT_EQ(Open(true), XN_STATUS_OK);
+class TrackerOnMirroredDepth : public TrackerThroughOpenNI,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TrackerOnMirroredDepth, UserIsFoundCalibratedAndTrackedInOrder) {
+    const bool mirror = GetParam();
+    ASSERT_EQ(Open(true, mirror), XN_STATUS_OK);
     RegisterApplicationCallbacks();
     ASSERT_EQ(context_.StartGeneratingAll(), XN_STATUS_OK);
     WaitForEvent(120);
@@ -163,22 +169,37 @@ TEST_F(TrackerThroughOpenNI, UserIsFoundCalibratedAndTrackedInOrder) {
     EXPECT_TRUE(user_.GetSkeletonCap().IsTracking(1));
     EXPECT_TRUE(user_.GetSkeletonCap().IsCalibrated(1));
 
-    // The head where the scene put it (the scene sensor's frame k has frame ID k + 1).
+    // The joints where the scene put them, mirrored with the depth map (the scene sensor's
+    // frame k has frame ID k + 1). A standing user: the hands hang at the sides.
     Wait(10);
-    XnSkeletonJointPosition head{};
-    ASSERT_EQ(user_.GetSkeletonCap().GetSkeletonJointPosition(1, XN_SKEL_HEAD, head), XN_STATUS_OK);
-    EXPECT_GE(head.fConfidence, 0.5f);
     scene::SceneFrame truth;
     std::string error;
     ASSERT_TRUE(scene::RenderSceneFrame(kWalkIn, static_cast<int>(user_.GetFrameID()) - 1, 0, 0,
                                         truth, error))
         << error;
     ASSERT_EQ(truth.users.size(), 1u);
-    const scene::JointSample& scripted = truth.users[0].joints[XN_SKEL_HEAD];
-    EXPECT_NEAR(head.position.X, scripted.x_mm, 60);
-    EXPECT_NEAR(head.position.Y, scripted.y_mm, 60);
-    EXPECT_NEAR(head.position.Z, scripted.z_mm, 60);
+    const struct {
+        XnSkeletonJoint joint;
+        float tolerance_mm;
+    } joints[] = {{XN_SKEL_HEAD, 60},
+                  {XN_SKEL_TORSO, 80},
+                  {XN_SKEL_LEFT_HAND, 100},
+                  {XN_SKEL_RIGHT_HAND, 100},
+                  {XN_SKEL_LEFT_FOOT, 100}};
+    for (const auto& [joint, tolerance] : joints) {
+        XnSkeletonJointPosition position{};
+        ASSERT_EQ(user_.GetSkeletonCap().GetSkeletonJointPosition(1, joint, position),
+                  XN_STATUS_OK);
+        EXPECT_GE(position.fConfidence, 0.5f) << "joint " << joint;
+        const scene::JointSample& scripted = truth.users[0].joints[joint];
+        EXPECT_NEAR(position.position.X, mirror ? -scripted.x_mm : scripted.x_mm, tolerance)
+            << "joint " << joint;
+        EXPECT_NEAR(position.position.Y, scripted.y_mm, tolerance) << "joint " << joint;
+        EXPECT_NEAR(position.position.Z, scripted.z_mm, tolerance) << "joint " << joint;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mirror, TrackerOnMirroredDepth, ::testing::Bool());
 
 TEST_F(TrackerThroughOpenNI, LabelsCentresAndStatuses) {
     ASSERT_EQ(Open(true), XN_STATUS_OK);
