@@ -26,7 +26,11 @@ constexpr float kWellInFrontMm = 150.0f;
 constexpr float kCylinderStripDepth = 0.96f;
 constexpr float kSphereDiscDepth = 0.71f;
 
-constexpr float kSure = 0.9f, kLikely = 0.75f, kGuess = 0.3f;
+constexpr float kSure = 0.9f, kLikely = 0.75f, kHidden = 0.35f, kGuess = 0.3f;
+// A hand whose far end has this many trunk points within this distance of its surface lies
+// against the trunk.
+constexpr float kTouchingMm = 30.0f;
+constexpr int kTouchingPoints = 3;
 
 float Percentile(std::vector<float>& values, float share) {
     if (values.empty()) {
@@ -253,6 +257,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
 
     // What is neither trunk, head nor legs belongs to the arms.
     armPoints_.clear();
+    trunkPoints_.clear();
     std::vector<Point3> legPoints;
     for (const Point3& p : points_) {
         const float dx = std::fabs(p.x - centreX);
@@ -266,7 +271,8 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         if (p.y >= above(kHipY - 0.05f) && p.y <= above(kNeckY) && dx < r + 0.02f * s) {
             const float surface = axisZ - std::sqrt(std::max(0.0f, r * r - dx * dx));
             if (p.z >= surface - 70.0f) {
-                continue;  // trunk
+                trunkPoints_.push_back(p);
+                continue;
             }
         }
         armPoints_.push_back(p);
@@ -337,7 +343,14 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     if (Length(hand - shoulder) > reach) {
         hand = shoulder + Normalised(hand - shoulder) * reach;
     }
-    Set(arm.hand, hand, count >= 3 ? kSure : kLikely);
+    // An arm that runs on into the trunk's surface ends there only as far as the picture
+    // can tell: the hand lies against the body or in front of it, hidden among its points.
+    int trunkNear = 0;
+    const float touching = handR + kTouchingMm;
+    for (const Point3& p : trunkPoints_) {
+        trunkNear += Length(p - end) < touching ? 1 : 0;
+    }
+    Set(arm.hand, hand, trunkNear >= kTouchingPoints ? kHidden : count >= 3 ? kSure : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;

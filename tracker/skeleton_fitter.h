@@ -58,7 +58,7 @@ private:
     BodyMeasure body_;
     Skeleton skeleton_{};
     bool fitted_ = false;
-    std::vector<Point3> points_, armPoints_;
+    std::vector<Point3> points_, armPoints_, trunkPoints_;
 };
 
 }  // namespace tracker

@@ -1,9 +1,10 @@
 // The user tracker against the scene's ground truth: runs the tracker on every frame of the
 // scene files given (default: the accuracy scenes beside this tool), driving calibration and
 // tracking as the program does, and prints per joint the mean and 95th-percentile error in
-// millimetres, the share of tracked frames with all fifteen joints within 100 mm, the
-// user-pixel IoU against the scene's labels, id switches, the time from walking fully into
-// view to a successful calibration, and the time per frame.
+// millimetres (and the share of estimates below confidence 0.5, counted in the errors too), the
+// share of tracked frames with all fifteen joints within 100 mm, the user-pixel IoU against the
+// scene's labels, id switches, the time from walking fully into view to a successful calibration,
+// and the time per frame.
 //
 //   tracker_accuracy [scene.json ...]
 
@@ -27,6 +28,7 @@ using tracker::TrackerEvent;
 struct Totals {
     std::map<int, std::vector<float>> errors;   // per joint number
     std::map<int, std::array<double, 3>> bias;  // per joint number: summed x, y, z error
+    std::map<int, long> unsure;                 // per joint number: confidence below 0.5
     long trackedUserFrames = 0, allWithin100 = 0;
     double intersection = 0, unionPixels = 0;
     int idSwitches = 0;
@@ -220,6 +222,7 @@ bool RunScene(const std::string& path, Totals& totals) {
                               (estimate->position.y - g.y_mm) * (estimate->position.y - g.y_mm) +
                               (estimate->position.z - g.z_mm) * (estimate->position.z - g.z_mm));
                 totals.errors[number].push_back(error);
+                totals.unsure[number] += estimate->confidence < 0.5f ? 1 : 0;
                 std::array<double, 3>& bias = totals.bias[number];
                 bias[0] += estimate->position.x - g.x_mm;
                 bias[1] += estimate->position.y - g.y_mm;
@@ -258,7 +261,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("\n%-16s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", "samples",
+    std::printf("\n%-16s %8s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", "samples", "unsure",
                 "mean offset x, y, z (mm)");
     for (scene::Joint joint : scene::kAllJoints) {
         const std::vector<float>& errors = totals.errors[static_cast<int>(joint)];
@@ -268,9 +271,10 @@ int main(int argc, char** argv) {
         }
         const std::array<double, 3>& bias = totals.bias[static_cast<int>(joint)];
         const double n = errors.empty() ? NAN : static_cast<double>(errors.size());
-        std::printf("%-16s %8.1f %8.1f %8zu   %6.0f %6.0f %6.0f\n",
+        std::printf("%-16s %8.1f %8.1f %8zu %7.1f%%   %6.0f %6.0f %6.0f\n",
                     JointName(static_cast<int>(joint)), sum / n, Percentile(errors, 0.95f),
-                    errors.size(), bias[0] / n, bias[1] / n, bias[2] / n);
+                    errors.size(), 100.0 * totals.unsure[static_cast<int>(joint)] / n, bias[0] / n,
+                    bias[1] / n, bias[2] / n);
     }
     std::printf(
         "\nall 15 joints within 100 mm: %.1f %% of %ld tracked user frames\n",
