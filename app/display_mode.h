@@ -2,7 +2,7 @@
 // What the picture shows, and how the control panel's boxes and effect list choose it.
 
 #include "common/display_mode.h"
-#include "platform/win_types.h"
+#include "platform/runtime/win_types.h"
 
 // The mode chosen by the Image and Depth boxes alone (any non-zero BOOL counts as ticked).
 int DisplayModeFromBoxes(BOOL bImage, BOOL bDepth);

@@ -2,7 +2,7 @@
 // tree found beside the program.
 
 #include "app/saltiro_app.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "sensor/openni_registry.h"
 #include "sensor/sensor_setup.h"
 

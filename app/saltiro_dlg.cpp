@@ -1,10 +1,11 @@
 #include "app/saltiro_dlg.h"
 
-#include "platform/text.h"
+#include "games/player.h"
+#include "platform/runtime/text.h"
 #include "res/resource.h"
-#include "sensor/capture_thread.h"
-#include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
+#include "sensor/sensor_state.h"
+#include "viewer/capture_control.h"
 #include "viewer/kinect_obj.h"
 #include "viewer/layered_attributes.h"
 
@@ -137,7 +138,14 @@ void CSaltiroDlg::StartViewer() {
         // No window class, no viewer: the same as any failed Start.
         pViewer = nullptr;
     }
-    if (pViewer == nullptr || !SetupSensor(pViewer, GetDlgItem(IDC_FPS))) {
+    if (pViewer != nullptr) {
+        pViewer->m_pFpsEdit = GetDlgItem(IDC_FPS);
+    }
+    const SensorClient client{[pViewer](int nWidth, int nHeight) {
+                                  return pViewer->CreateOverlayWindow(nWidth, nHeight);
+                              },
+                              ResetPlayer};
+    if (pViewer == nullptr || !SetupSensor(client)) {
         AfxMessageBox(LoadString(IDS_INIT_FAILED).c_str(), MB_OK);
         delete pViewer;
         return;

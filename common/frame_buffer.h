@@ -10,9 +10,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 inline uint8_t* FramePixels(BITMAPINFOHEADER* pFrame) {
     return reinterpret_cast<uint8_t*>(pFrame) + sizeof(BITMAPINFOHEADER);
@@ -41,14 +42,19 @@ inline void SetFrameHeader(BITMAPINFOHEADER* pFrame, int width, int height) {
     pFrame->biSizeImage = static_cast<DWORD>(FramePixelBytes(width, height));
 }
 
-// A zeroed header and uncleared pixels, from the C heap (release with std::free); null when
-// the memory cannot be had.
-inline BITMAPINFOHEADER* AllocateFrame(int width, int height) {
+// Frame buffers live on the C heap; the owner releases them with std::free.
+struct FrameBufferFree {
+    void operator()(BITMAPINFOHEADER* pFrame) const { std::free(pFrame); }
+};
+using FrameBuffer = std::unique_ptr<BITMAPINFOHEADER, FrameBufferFree>;
+
+// A zeroed header and uncleared pixels; null when the memory cannot be had.
+inline FrameBuffer AllocateFrame(int width, int height) {
     void* block = std::malloc(sizeof(BITMAPINFOHEADER) + FramePixelBytes(width, height));
     if (block == nullptr) {
         return nullptr;
     }
-    auto* pFrame = new (block) BITMAPINFOHEADER{};
-    SetFrameHeader(pFrame, width, height);
+    FrameBuffer pFrame(new (block) BITMAPINFOHEADER{});
+    SetFrameHeader(pFrame.get(), width, height);
     return pFrame;
 }

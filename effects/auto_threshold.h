@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // Otsu's threshold of the frame's grey levels: levels 0 to the result form the lower class.
 // -1 for a single grey level, an empty frame, or a frame of another depth than 24 or 32 bits.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // Paints every pixel that kept its grey value (within 20) since the last call white (255) and
 // every other pixel near-black (1), and remembers the grey values in `pPrevStore`, which has the

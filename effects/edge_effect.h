@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // The 3 x 3 Laplacian, row by row: the first row applies to the row before the centre in
 // memory, within a row from the left neighbour to the right one.

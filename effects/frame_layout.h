@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/bitmap_info.h"
 #include "common/frame_buffer.h"
+#include "platform/drawing/bitmap_info.h"
 
 struct FrameLayout {
     int width = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // Halves the frame in both directions in place, each destination pixel the rounded-down mean of
 // a 2 x 2 block; biWidth and biHeight become half (an odd last row or column is dropped) and

@@ -3,10 +3,12 @@
 // run; starting and stopping the viewer does not reset them.
 //
 // Threads: the user callbacks reset records on the capture thread inside the sensor's wait, the
-// frame works on them on the user-interface thread; both hold g_sensorLock (sensor_globals.h),
+// frame works on them on the user-interface thread; both hold g_sensorLock (sensor/sensor_state.h),
 // so a reset never falls in the middle of a frame's work on a record.
 
 #include <cstdint>
+
+#include "common/player_count.h"
 
 class CPlayer {
 public:
@@ -18,8 +20,6 @@ public:
     int m_nFacePick = 0;          // 0..49, picks the face picture on show
     int m_nHandSign = 0;          // hand sign on show plus one; 0 for none
 };
-
-inline constexpr int PLAYER_COUNT = 15;
 
 // Records for user ids 0 to PLAYER_COUNT - 1 (ids start at 1, so record 0 is never used).
 extern CPlayer g_aPlayers[PLAYER_COUNT];

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/win_styles.h"
+#include "platform/windows/win_styles.h"
 #include "res/dialog_template.h"
 #include "res/resource.h"
 

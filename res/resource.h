@@ -1,8 +1,8 @@
 #pragma once
 // The program's resource ids. IDOK (1) and IDCANCEL (2) are the platform's standard command
-// ids (platform/win_messages.h).
+// ids (platform/windows/win_messages.h).
 
-#include "platform/win_messages.h"
+#include "platform/windows/win_messages.h"
 
 // Dialogs.
 inline constexpr int IDD_ABOUTBOX = 100;

@@ -15,7 +15,7 @@
 #include "scene/body_shape.h"
 #include "scene/camera_projection.h"
 #include "scene/scene_description.h"
-#include "scene/scene_frames.h"
+#include "scene/scene_frame.h"
 
 namespace scene {
 

@@ -2,180 +2,32 @@
 
 #include <sys/stat.h>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
-#include <stdexcept>
+
+#include "scene/json_object_reader.h"
 
 namespace scene {
 namespace {
 
-using Json = nlohmann::json;
-
-// A problem at one place of the document; `where` reads like "users[0].height".
-struct SceneError : std::runtime_error {
-    SceneError(const std::string& where, const std::string& problem)
-        : std::runtime_error(where.empty() ? problem : where + ": " + problem) {}
-};
-
-std::string Describe(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
-    }
-    return text;
-}
-
-std::string FormatNumber(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-// Walks one JSON object: every key read is remembered, so that Finish() can reject the keys
-// nobody asked for (a misspelt key must not be silently ignored).
-class ObjectReader {
-public:
-    ObjectReader(const Json& object, std::string where)
-        : object_(object), where_(std::move(where)) {
-        if (!object_.is_object()) {
-            throw SceneError(where_, "must be an object, found " + Describe(object_));
-        }
-    }
-
-    bool Has(const std::string& key) {
-        used_.insert(key);
-        return object_.contains(key) && !object_.at(key).is_null();
-    }
-    bool HasNull(const std::string& key) {
-        used_.insert(key);
-        return object_.contains(key) && object_.at(key).is_null();
-    }
-    const Json& At(const std::string& key) {
-        used_.insert(key);
-        return object_.at(key);
-    }
-    std::string Where(const std::string& key) const {
-        return where_.empty() ? key : where_ + "." + key;
-    }
-
-    double Number(const std::string& key, double fallback, double min, double max) {
-        if (!Has(key)) {
-            return fallback;
-        }
-        return CheckedNumber(At(key), Where(key), min, max);
-    }
-    int Integer(const std::string& key, int fallback, int min, int max) {
-        if (!Has(key)) {
-            return fallback;
-        }
-        return CheckedInteger(At(key), Where(key), min, max);
-    }
-    int RequiredInteger(const std::string& key, int min, int max) {
-        if (!Has(key)) {
-            throw SceneError(Where(key), "is missing");
-        }
-        return CheckedInteger(At(key), Where(key), min, max);
-    }
-    bool Boolean(const std::string& key, bool fallback) {
-        if (!Has(key)) {
-            return fallback;
-        }
-        const Json& value = At(key);
-        if (!value.is_boolean()) {
-            throw SceneError(Where(key), "must be true or false, found " + Describe(value));
-        }
-        return value.get<bool>();
-    }
-    std::string Text(const std::string& key, const std::string& fallback) {
-        if (!Has(key)) {
-            return fallback;
-        }
-        const Json& value = At(key);
-        if (!value.is_string()) {
-            throw SceneError(Where(key), "must be a string, found " + Describe(value));
-        }
-        return value.get<std::string>();
-    }
-    Rgb Color(const std::string& key, Rgb fallback) {
-        if (!Has(key)) {
-            return fallback;
-        }
-        const Json& value = At(key);
-        const std::string where = Where(key);
-        if (!value.is_array() || value.size() != 3) {
-            throw SceneError(where, "must be [red, green, blue], found " + Describe(value));
-        }
-        return Rgb{static_cast<uint8_t>(CheckedInteger(value[0], where + "[0]", 0, 255)),
-                   static_cast<uint8_t>(CheckedInteger(value[1], where + "[1]", 0, 255)),
-                   static_cast<uint8_t>(CheckedInteger(value[2], where + "[2]", 0, 255))};
-    }
-    std::vector<double> Numbers(const std::string& key, size_t count, double min, double max) {
-        const Json& value = At(key);
-        const std::string where = Where(key);
-        if (!value.is_array() || value.size() != count) {
-            throw SceneError(where, "must be a list of " + std::to_string(count) +
-                                        " numbers, found " + Describe(value));
-        }
-        std::vector<double> numbers;
-        for (size_t i = 0; i < count; ++i) {
-            numbers.push_back(
-                CheckedNumber(value[i], where + "[" + std::to_string(i) + "]", min, max));
-        }
-        return numbers;
-    }
-    const Json& Array(const std::string& key) {
-        const Json& value = At(key);
-        if (!value.is_array()) {
-            throw SceneError(Where(key), "must be a list, found " + Describe(value));
-        }
-        return value;
-    }
-
-    void Finish() const {
-        for (const auto& item : object_.items()) {
-            if (!used_.count(item.key())) {
-                throw SceneError(Where(item.key()), "unknown key");
-            }
-        }
-    }
-
-    static double CheckedNumber(const Json& value, const std::string& where, double min,
-                                double max) {
-        if (!value.is_number()) {
-            throw SceneError(where, "must be a number, found " + Describe(value));
-        }
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || number < min || number > max) {
-            throw SceneError(where, "must lie between " + FormatNumber(min) + " and " +
-                                        FormatNumber(max) + ", found " + Describe(value));
-        }
-        return number;
-    }
-    static int CheckedInteger(const Json& value, const std::string& where, int min, int max) {
-        if (!value.is_number_integer()) {
-            throw SceneError(where, "must be a whole number, found " + Describe(value));
-        }
-        const int64_t number = value.get<int64_t>();
-        if (number < min || number > max) {
-            throw SceneError(where, "must lie between " + std::to_string(min) + " and " +
-                                        std::to_string(max) + ", found " + Describe(value));
-        }
-        return static_cast<int>(number);
-    }
-
-private:
-    const Json& object_;
-    std::string where_;
-    std::set<std::string> used_;
-};
-
 constexpr int kMaxFrames = 10'000'000;
 constexpr double kMaxCoordinate = 100'000.0;  // 100 m: anything farther is a typing error
+
+Rgb ParseColor(ObjectReader& reader, const std::string& key, Rgb fallback) {
+    if (!reader.Has(key)) {
+        return fallback;
+    }
+    const Json& value = reader.At(key);
+    const std::string where = reader.Where(key);
+    if (!value.is_array() || value.size() != 3) {
+        throw SceneError(where, "must be [red, green, blue], found " + Describe(value));
+    }
+    return Rgb{static_cast<uint8_t>(ObjectReader::CheckedInteger(value[0], where + "[0]", 0, 255)),
+               static_cast<uint8_t>(ObjectReader::CheckedInteger(value[1], where + "[1]", 0, 255)),
+               static_cast<uint8_t>(ObjectReader::CheckedInteger(value[2], where + "[2]", 0, 255))};
+}
 
 Hand ParseHand(ObjectReader& reader) {
     const std::string name = reader.Text("hand", "right");
@@ -291,7 +143,7 @@ void ParseBackground(const Json& json, Background& background) {
         ObjectReader floor(reader.At("floor"), "background.floor");
         background.floor_y =
             static_cast<float>(floor.Number("y", background.floor_y, -kMaxCoordinate, -1.0));
-        background.floor_color = floor.Color("color", background.floor_color);
+        background.floor_color = ParseColor(floor, "color", background.floor_color);
         floor.Finish();
     }
     if (reader.HasNull("back_wall")) {
@@ -300,7 +152,7 @@ void ParseBackground(const Json& json, Background& background) {
         ObjectReader wall(reader.At("back_wall"), "background.back_wall");
         background.wall_z =
             static_cast<float>(wall.Number("z", background.wall_z, 1.0, kMaxCoordinate));
-        background.wall_color = wall.Color("color", background.wall_color);
+        background.wall_color = ParseColor(wall, "color", background.wall_color);
         wall.Finish();
     }
     if (reader.Has("boxes")) {
@@ -311,7 +163,7 @@ void ParseBackground(const Json& json, Background& background) {
             Box box;
             box.min = ParsePoint(boxReader, "min");
             box.max = ParsePoint(boxReader, "max");
-            box.color = boxReader.Color("color", Rgb{120, 84, 60});
+            box.color = ParseColor(boxReader, "color", Rgb{120, 84, 60});
             boxReader.Finish();
             if (!(box.min.x < box.max.x && box.min.y < box.max.y && box.min.z < box.max.z)) {
                 throw SceneError(where, "min must be less than max on every axis");
@@ -395,11 +247,11 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
     user.height_mm = static_cast<float>(reader.Number("height", user.height_mm, 500.0, 2500.0));
     if (reader.Has("colors")) {
         ObjectReader colors(reader.At("colors"), where + ".colors");
-        user.colors.skin = colors.Color("skin", user.colors.skin);
-        user.colors.hair = colors.Color("hair", user.colors.hair);
-        user.colors.shirt = colors.Color("shirt", user.colors.shirt);
-        user.colors.trousers = colors.Color("trousers", user.colors.trousers);
-        user.colors.shoes = colors.Color("shoes", user.colors.shoes);
+        user.colors.skin = ParseColor(colors, "skin", user.colors.skin);
+        user.colors.hair = ParseColor(colors, "hair", user.colors.hair);
+        user.colors.shirt = ParseColor(colors, "shirt", user.colors.shirt);
+        user.colors.trousers = ParseColor(colors, "trousers", user.colors.trousers);
+        user.colors.shoes = ParseColor(colors, "shoes", user.colors.shoes);
         colors.Finish();
     }
     if (reader.Has("position")) {

@@ -3,6 +3,6 @@
 // defines TRUE and FALSE as macros unless they exist, so the platform's own constants must be
 // declared first.
 
-#include "platform/win_types.h"
+#include "platform/runtime/win_types.h"
 
 #include <XnOpenNI.h>

@@ -2,7 +2,7 @@
 // Where the set-up reads SamplesConfig.xml: the folder of the executable. Tests point it at a
 // folder of their own, so that each can give the program the configuration it needs.
 
-#include "platform/framework_types.h"
+#include "platform/runtime/framework_types.h"
 
 // Replaces the executable's folder for the set-up; an empty folder restores it.
 void SetSensorConfigFolderForTests(const CString& folder);

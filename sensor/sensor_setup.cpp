@@ -9,7 +9,6 @@
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/user_callbacks.h"
-#include "viewer/kinect_obj.h"
 
 // The calls below are the framework's older names, which it keeps and marks deprecated.
 #pragma GCC diagnostic ignored "-Wattribute-warning"
@@ -62,8 +61,8 @@ int FailWithOpenContext(SensorSetupOutcome outcome) {
 
 }  // namespace
 
-int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
-    pViewer->m_pFpsEdit = pFpsEdit;
+int SetupSensor(const SensorClient& client) {
+    g_pfnResetPlayer = client.pfnResetPlayer;
     EnumerationErrorsGuard errors;
 
     WCHAR szPath[kPathBufferSize];
@@ -136,8 +135,8 @@ int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
 
     // Without the callbacks users are never calibrated, but the picture still runs; their
     // results are not tested.
-    xnRegisterUserCallbacks(g_userNode, OnNewUser, OnLostUser, pViewer, &g_hUserCallbacks);
-    xnRegisterCalibrationCallbacks(g_userNode, OnCalibrationStart, OnCalibrationEnd, pViewer,
+    xnRegisterUserCallbacks(g_userNode, OnNewUser, OnLostUser, nullptr, &g_hUserCallbacks);
+    xnRegisterCalibrationCallbacks(g_userNode, OnCalibrationStart, OnCalibrationEnd, nullptr,
                                    &g_hCalibrationCallbacks);
 
     if (xnNeedPoseForSkeletonCalibration(g_userNode)) {
@@ -150,7 +149,7 @@ int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
             std::fflush(stdout);
             return FailWithOpenContext(SensorSetupOutcome::NoPoseDetection);
         }
-        xnRegisterToPoseCallbacks(g_userNode, OnPoseDetected, OnPoseEnd, pViewer,
+        xnRegisterToPoseCallbacks(g_userNode, OnPoseDetected, OnPoseEnd, nullptr,
                                   &g_hPoseCallbacks);
         // The framework writes the name without a length; a module may give up to a full
         // node name, so it lands in a buffer of that size and is cut to fit the pose buffer.
@@ -169,8 +168,9 @@ int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit) {
         return FailWithOpenContext(SensorSetupOutcome::GenerationNotStarted);
     }
     // Without its window the viewer can show nothing.
-    if (pViewer->CreateOverlayWindow(static_cast<int>(g_depthMeta.FullXRes()),
-                                     static_cast<int>(g_depthMeta.FullYRes())) != 1) {
+    if (!client.createOverlayWindow ||
+        client.createOverlayWindow(static_cast<int>(g_depthMeta.FullXRes()),
+                                   static_cast<int>(g_depthMeta.FullYRes())) != 1) {
         return FailWithOpenContext(SensorSetupOutcome::NoOverlayWindow);
     }
     g_lastOutcome = SensorSetupOutcome::Succeeded;

@@ -1,19 +1,30 @@
 #pragma once
 // Opening the sensor context for a new viewer, and closing it again.
 
-#include "platform/framework_types.h"
+#include <functional>
 
-class CKinectObj;
-class CWnd;
+#include "platform/runtime/framework_types.h"
+#include "sensor/sensor_source.h"
+
+// What the set-up calls above the sensor. The sensor sits below the viewer and the games, so it
+// is handed these rather than including them.
+struct SensorClient {
+    // Makes the viewer's overlay window for a depth map of this size: 1 on success (the
+    // viewer's CreateOverlayWindow).
+    std::function<int(int nWidth, int nHeight)> createOverlayWindow;
+    // Resets the game record of a user the sensor finds or loses (the games' ResetPlayer).
+    // Called on the capture thread, inside its wait, with g_sensorLock held.
+    void (*pfnResetPlayer)(UserId nUserId) = nullptr;
+};
 
 // Opens the context from SamplesConfig.xml in the executable's folder, takes its depth, image
 // and user nodes, checks them, registers the user callbacks, starts generation and has the
-// viewer create its overlay window sized to the depth map. `pFpsEdit` is where the viewer
-// shows the frame rate. User-interface thread, before the capture thread exists.
+// client create the overlay window sized to the depth map. User-interface thread, before the
+// capture thread exists.
 //
 // Returns 1 on success, 0 on failure. A failure leaves no context open and no pose buffer
 // allocated; where the reason is worth telling, it goes to the standard output.
-int SetupSensor(CKinectObj* pViewer, CWnd* pFpsEdit);
+int SetupSensor(const SensorClient& client);
 
 // The sensor's share of the viewer's teardown: frees the pose buffer and shuts the context down
 // (which ends generation and drops the nodes and callbacks). Nothing for what is already closed.

@@ -1,9 +1,16 @@
 #include "sensor/user_callbacks.h"
 
-#include "games/player.h"
 #include "sensor/sensor_globals.h"
 
+void (*g_pfnResetPlayer)(UserId nUserId) = nullptr;
+
 namespace {
+
+void ResetPlayerOf(XnUserID nUserId) {
+    if (g_pfnResetPlayer != nullptr) {
+        g_pfnResetPlayer(nUserId);
+    }
+}
 
 // Calibration again after a failure, or first for a new user: after the pose where one is
 // needed, else at once.
@@ -18,12 +25,12 @@ void RequestCalibration(XnUserID nUserId) {
 }  // namespace
 
 void XN_CALLBACK_TYPE OnNewUser(XnNodeHandle, XnUserID nUserId, void*) {
-    ResetPlayer(nUserId);
+    ResetPlayerOf(nUserId);
     RequestCalibration(nUserId);
 }
 
 void XN_CALLBACK_TYPE OnLostUser(XnNodeHandle, XnUserID nUserId, void*) {
-    ResetPlayer(nUserId);
+    ResetPlayerOf(nUserId);
 }
 
 void XN_CALLBACK_TYPE OnCalibrationStart(XnNodeHandle, XnUserID, void*) {

@@ -6,6 +6,11 @@
 // the next event for that user.
 
 #include "sensor/openni.h"
+#include "sensor/sensor_source.h"
+
+// The player reset that the new-user and lost-user callbacks call; set by SetupSensor before
+// the capture thread starts, null for none.
+extern void (*g_pfnResetPlayer)(UserId nUserId);
 
 void XN_CALLBACK_TYPE OnNewUser(XnNodeHandle hNode, XnUserID nUserId, void* pCookie);
 void XN_CALLBACK_TYPE OnLostUser(XnNodeHandle hNode, XnUserID nUserId, void* pCookie);

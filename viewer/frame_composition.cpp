@@ -5,6 +5,7 @@
 
 #include "common/display_mode.h"
 #include "common/frame_buffer.h"
+#include "common/skeleton_state.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 
@@ -22,8 +23,6 @@ const float g_aUserColors[USER_COLOR_COUNT][3] = {
 };
 
 namespace {
-
-constexpr int SKELETON_CALIBRATING = 1;
 
 // A depth with a histogram entry, 1 to DEPTH_HISTOGRAM_SIZE - 1 (0 wraps around to the top).
 inline bool HasHistogramEntry(unsigned nDepth) {
@@ -112,11 +111,11 @@ DepthPass ChooseDepthPass(const FrameMaps& maps, const CompositionSettings& sett
     const int nMode = settings.nDisplayMode;
     const bool bRuns = settings.bLabeling || nMode == DISPLAY_IMAGE_DEPTH ||
                        nMode == DISPLAY_DEPTH || nMode == DISPLAY_DIFF ||
-                       nMode == DISPLAY_LAPLACIAN || nSkeletonState == SKELETON_CALIBRATING;
+                       nMode == DISPLAY_LAPLACIAN || nSkeletonState == SKELETON_STATE_CALIBRATING;
     if (!bRuns) {
         return DepthPass::Skipped;
     }
-    if (nSkeletonState == SKELETON_CALIBRATING) {
+    if (nSkeletonState == SKELETON_STATE_CALIBRATING) {
         return DepthPass::CalibrationRed;
     }
     if (nMode == DISPLAY_DIFF || nMode == DISPLAY_LAPLACIAN) {

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/bitmap_info.h"
-#include "platform/win_types.h"
+#include "platform/drawing/bitmap_info.h"
+#include "platform/runtime/win_types.h"
+#include "sensor/sensor_source.h"
 
 // Depths 1 to 7999 mm have a histogram entry; 0 (no depth) and 8000 and beyond have none.
 inline constexpr int DEPTH_HISTOGRAM_SIZE = 8000;
@@ -19,17 +20,6 @@ extern float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 
 // Blue, green and red factors of the user colours, chosen by label modulo USER_COLOR_COUNT.
 extern const float g_aUserColors[USER_COLOR_COUNT][3];
-
-// One frame as the sensor gives it. All maps start with the top row.
-struct FrameMaps {
-    int width = 0;  // of the depth and label maps; the frame buffer takes this size
-    int height = 0;
-    const uint16_t* depth_mm = nullptr;  // width x height
-    const uint16_t* labels = nullptr;    // width x height user labels; null: every label is 0
-    int imageWidth = 0;
-    int imageHeight = 0;
-    const uint8_t* rgb = nullptr;  // imageWidth x imageHeight, red, green, blue per pixel
-};
 
 // The viewer's settings that decide what the picture shows.
 struct CompositionSettings {

@@ -1,15 +1,15 @@
 #include "viewer/frame_composition_effects.h"
 
 #include "common/display_mode.h"
+#include "common/frame_buffer.h"
+#include "common/skeleton_state.h"
 #include "effects/auto_threshold.h"
 #include "effects/diff_effect.h"
 #include "effects/edge_effect.h"
 #include "effects/halve_frame.h"
-#include "common/frame_buffer.h"
 
 namespace {
 
-constexpr int SKELETON_CALIBRATING = 1;
 // The effects' cost stays bounded; the stretch enlarges the reduced picture again.
 constexpr LONG MAX_EFFECT_ROWS = 240;
 constexpr int AUTO_THRESHOLD_PERIOD = 100;
@@ -19,7 +19,7 @@ constexpr int EDGE_THRESHOLD_OFFSET = 40;
 
 void ApplyFrameEffects(int nDisplayMode, int nSkeletonState, int nFrameCount, int& nEdgeThreshold,
                        BITMAPINFOHEADER* pFrame, BITMAPINFOHEADER* pPrevFrame) {
-    if (nSkeletonState == SKELETON_CALIBRATING ||
+    if (nSkeletonState == SKELETON_STATE_CALIBRATING ||
         (nDisplayMode != DISPLAY_DIFF && nDisplayMode != DISPLAY_LAPLACIAN)) {
         return;
     }

@@ -2,7 +2,7 @@
 // The image effects of the display modes DISPLAY_DIFF and DISPLAY_LAPLACIAN, applied to a
 // composed frame.
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 // In DISPLAY_DIFF and DISPLAY_LAPLACIAN, halves `pFrame` until it has at most 240 rows and
 // applies the mode's effect: the difference effect against the pixels of `pPrevFrame`, or the

@@ -1,6 +1,6 @@
 // The viewer's handler of WM_FRAMEREADY: frame counter, frame-rate read-out, composition.
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "viewer/frame_rate_meter.h"
 #include "viewer/kinect_obj.h"
 

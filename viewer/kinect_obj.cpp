@@ -1,12 +1,11 @@
 #include "viewer/kinect_obj.h"
 
-#include <cstdlib>
-
-#include "app/saltiro_dlg.h"
 #include "res/resource.h"
 #include "sensor/capture_thread.h"
-#include "sensor/sensor_globals.h"
+#include "sensor/openni_sensor_source.h"
 #include "sensor/sensor_setup.h"
+#include "sensor/sensor_state.h"
+#include "viewer/capture_control.h"
 #include "viewer/face_pictures.h"
 #include "viewer/layered_attributes.h"
 #include "viewer/overlay_geometry.h"
@@ -47,8 +46,9 @@ ON_WM_CREATE()
 ON_MESSAGE(WM_FRAMEREADY, &CKinectObj::OnFrameReady)
 END_MESSAGE_MAP()
 
-CKinectObj::CKinectObj(CSaltiroDlg* pDialog) {
+CKinectObj::CKinectObj(CWnd* pDialog) {
     m_pDialog = pDialog;
+    m_pSensor = &TheOpenNiSensor();
     g_bPoseRequired = FALSE;
     m_nDepthThreshold = 20;
     m_nImageThreshold = 200;
@@ -61,17 +61,11 @@ CKinectObj::CKinectObj(CSaltiroDlg* pDialog) {
     m_nDisplayMode = 3;
     RegisterOverlayClass();
     m_hMemDC = nullptr;
-    m_pFrame = nullptr;
-    m_pPrevFrame = nullptr;
 }
 
 // A viewer whose set-up failed never made its window or pictures; one that ran is torn down
-// by DestroyWindow first. The frame buffers are released here too, in case a viewer is deleted
-// without its teardown.
-CKinectObj::~CKinectObj() {
-    std::free(m_pFrame);
-    std::free(m_pPrevFrame);
-}
+// by DestroyWindow first. The frame buffers go with their owners in either case.
+CKinectObj::~CKinectObj() = default;
 
 int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
     HDC hScreenDC = ::GetDC(nullptr);
@@ -115,7 +109,7 @@ int CKinectObj::CreateOverlayWindow(int nWidth, int nHeight) {
         HDC hWindowDC = ::GetDC(m_hWnd);
         m_hMemBitmap = CreateCompatibleBitmap(hWindowDC, nWidth, nHeight);
         m_hMemDC = CreateCompatibleDC(hWindowDC);
-        m_hMemDCFirstBitmap = SelectObject(m_hMemDC, m_hMemBitmap);
+        m_pMemBitmapSelection = std::make_unique<platform::SelectionGuard>(m_hMemDC, m_hMemBitmap);
         PatBlt(m_hMemDC, 0, 0, nWidth, nHeight, BLACKNESS);
         ::ReleaseDC(m_hWnd, hWindowDC);
     }
@@ -136,10 +130,7 @@ BOOL CKinectObj::DestroyWindow() {
     if (m_hMemDC != nullptr) {
         // The off-screen picture is released with its device context, once it is no longer
         // selected into it.
-        if (m_hMemDCFirstBitmap != nullptr) {
-            SelectObject(m_hMemDC, m_hMemDCFirstBitmap);
-            m_hMemDCFirstBitmap = nullptr;
-        }
+        m_pMemBitmapSelection.reset();
         DeleteDC(m_hMemDC);
         m_hMemDC = nullptr;
     }
@@ -150,10 +141,8 @@ BOOL CKinectObj::DestroyWindow() {
     // No wait may run in a context that is being shut down, nor read this viewer's parameter
     // block after it is gone: the capture thread has ended before anything below.
     EndCapture(this);
-    std::free(m_pFrame);
-    m_pFrame = nullptr;
-    std::free(m_pPrevFrame);
-    m_pPrevFrame = nullptr;
+    m_pFrame.reset();
+    m_pPrevFrame.reset();
     ShutdownSensorContext();
     ReleasePictures();
     return CWnd::DestroyWindow();

@@ -5,11 +5,14 @@
 // state and the capture thread's parameter block. User-interface thread only, except that the
 // capture thread reads m_threadParam while it runs.
 
+#include <memory>
+
+#include "common/frame_buffer.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
+#include "platform/drawing/gdi_selection_guard.h"
 #include "sensor/capture_thread.h"
-
-class CSaltiroDlg;
+#include "sensor/sensor_source.h"
 
 inline constexpr int HAND_BITMAP_COUNT = 6;
 
@@ -17,7 +20,7 @@ class CKinectObj : public CWnd {
 public:
     // Registers the window class "Saltiro" when it is not registered yet; throws
     // CResourceException when that fails.
-    explicit CKinectObj(CSaltiroDlg* pDialog);
+    explicit CKinectObj(CWnd* pDialog);
     ~CKinectObj() override;
 
     // Creates the hidden, fully transparent overlay window centred on the screen, the pictures
@@ -48,8 +51,8 @@ public:
     BOOL m_bSkeleton = FALSE;
     BOOL m_bRockPaperScissors = FALSE;
     BOOL m_bReveal = FALSE;
-    CSaltiroDlg* m_pDialog = nullptr;  // the owning panel; may be null
-    HBITMAP* m_phFaces = nullptr;      // m_nFaceCount face pictures on the C heap
+    CWnd* m_pDialog = nullptr;     // the owning panel; may be null
+    HBITMAP* m_phFaces = nullptr;  // m_nFaceCount face pictures on the C heap
     HBITMAP m_hHandBitmaps[HAND_BITMAP_COUNT] = {};
     BITMAP m_bmHand;  // description of m_hHandBitmaps[0]
     int m_nFaceCount = 0;
@@ -60,15 +63,19 @@ public:
     int m_nFpsElapsed = 0;  // milliseconds from m_nFpsStart to the latest frame
     int m_nFpsFrames = 0;   // position of the latest frame in the measuring window
     int m_nFps = 0;
-    BITMAPINFOHEADER* m_pPrevFrame = nullptr;  // previous picture of the difference effect
-    BITMAPINFOHEADER* m_pFrame = nullptr;      // the composed picture
+    FrameBuffer m_pPrevFrame;  // previous picture of the difference effect
+    FrameBuffer m_pFrame;      // the composed picture
     CaptureThreadParam m_threadParam;
     CWinThread* m_pThread = nullptr;
 
-    // The off-screen picture's bitmap, and the bitmap its device context held before, so that
-    // the teardown can put that back and release the picture.
+    // The off-screen picture's bitmap, selected into m_hMemDC for as long as the guard lives;
+    // the teardown ends the selection before it releases the picture.
     HBITMAP m_hMemBitmap = nullptr;
-    HGDIOBJ m_hMemDCFirstBitmap = nullptr;
+    std::unique_ptr<platform::SelectionGuard> m_pMemBitmapSelection;
+
+    // What every frame reads of the sensor: the program's OpenNI sensor unless a test gives
+    // another.
+    SensorSource* m_pSensor = nullptr;
 
 protected:
     void OnLButtonDown(UINT nFlags, CPoint point);

@@ -1,6 +1,6 @@
 #include "viewer/overlay_geometry.h"
 
-#include "platform/win_messages.h"
+#include "platform/windows/win_messages.h"
 
 RECT CentredOverlayRect(int nScreenWidth, int nScreenHeight, int nWidth, int nHeight) {
     RECT rc;

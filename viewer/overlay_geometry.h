@@ -1,7 +1,7 @@
 #pragma once
 // Where the overlay window goes, and how a drag moves it.
 
-#include "platform/framework_types.h"
+#include "platform/runtime/framework_types.h"
 
 // A nWidth x nHeight rectangle centred on a screen of the given size, in screen coordinates.
 // The halves truncate toward zero, so a frame wider than the screen starts left of it.

@@ -1,4 +1,4 @@
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 
 #include "depth_frames.h"
 

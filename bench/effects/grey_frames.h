@@ -8,14 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap_info.h"
+#include "common/frame_buffer.h"
 
 #include "depth_frames.h"
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using FrameHandle = std::unique_ptr<BITMAPINFOHEADER, FreeDeleter>;
+using FrameHandle = FrameBuffer;
 
 FrameHandle GreyFrame(const DepthMap& map);
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/gdi.h"
-#include "platform/window_surface.h"
 #include "common/frame_buffer.h"
+#include "platform/gdi.h"
+#include "platform/drawing/window_surface_registry.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr int kHeight = 480;
 
 // A frame of random pixels, as the composition leaves it.
 struct Frame {
-    Frame(int width, int height) : header(AllocateFrame(width, height)) {
+    Frame(int width, int height) : header(AllocateFrame(width, height).release()) {
         std::mt19937 random(static_cast<unsigned>(width));
         uint8_t* pixels = FramePixels(header);
         for (size_t i = 0; i < FramePixelBytes(width, height); ++i) {

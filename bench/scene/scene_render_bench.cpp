@@ -10,7 +10,7 @@
 
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::optional<scene::SceneDescription> LoadDemo() {
     return description;
 }
 
-std::vector<scene::PlacedBody> BodiesAt(const scene::SceneSession& session, int frame) {
+std::vector<scene::PlacedBody> BodiesAt(const scene::ScenePlayback& session, int frame) {
     std::vector<scene::PlacedBody> bodies;
     const scene::SceneDescription& description = session.scene();
     for (size_t index = 0; index < description.users.size(); ++index) {
@@ -46,7 +46,7 @@ void RenderDemoFrame(benchmark::State& state) {
         state.SkipWithError("the demo scene does not load");
         return;
     }
-    const scene::SceneSession session(std::move(*description));
+    const scene::ScenePlayback session(std::move(*description));
     const std::vector<scene::PlacedBody> bodies = BodiesAt(session, kTwoPlayerFrame);
     if (bodies.size() != 2) {
         state.SkipWithError("the demo frame does not show two players");
@@ -74,7 +74,7 @@ void AdvanceDemo(benchmark::State& state) {
         state.SkipWithError("the demo scene does not load");
         return;
     }
-    scene::SceneSession session(std::move(*description));
+    scene::ScenePlayback session(std::move(*description));
     for (auto _ : state) {
         session.Advance();
         benchmark::DoNotOptimize(session.depthFrame().depth_mm.data());

@@ -1,6 +1,6 @@
 #include "bench_frames.h"
 
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 
 namespace {
 

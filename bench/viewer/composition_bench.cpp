@@ -17,8 +17,8 @@
 
 #include "bench_frames.h"
 #include "common/frame_buffer.h"
-#include "viewer/frame_buffers.h"
 #include "viewer/frame_composition.h"
+#include "viewer/prepare_frame_buffers.h"
 
 namespace {
 
@@ -36,13 +36,9 @@ const std::vector<BenchFrame>& FramesOf(int width, int height) {
 }
 
 struct Buffers {
-    BITMAPINFOHEADER* pFrame = nullptr;
-    BITMAPINFOHEADER* pPrevFrame = nullptr;
+    FrameBuffer pFrame;
+    FrameBuffer pPrevFrame;
     Buffers(int width, int height) { PrepareFrameBuffers(pFrame, pPrevFrame, width, height); }
-    ~Buffers() {
-        std::free(pFrame);
-        std::free(pPrevFrame);
-    }
 };
 
 // The floor: the camera image copied into the frame; the depth and label maps copied, piece
@@ -82,14 +78,14 @@ void BM_Compose(benchmark::State& state) {
     for (auto _ : state) {
         const BenchFrame& frame = frames[nFrame++ % frames.size()];
         Clock::time_point start = Clock::now();
-        ComposeFramePixels(frame.Maps(), settings, 0, g_afDepthHistogram, buffers.pFrame);
+        ComposeFramePixels(frame.Maps(), settings, 0, g_afDepthHistogram, buffers.pFrame.get());
         benchmark::ClobberMemory();
         const double dCompose = SecondsSince(start);
         state.SetIterationTime(dCompose);
         dComposeSeconds += dCompose;
 
         start = Clock::now();
-        CopyFloor(frame, floorBuffers.pFrame);
+        CopyFloor(frame, floorBuffers.pFrame.get());
         dFloorSeconds += SecondsSince(start);
     }
     state.counters["floor_us"] =

@@ -9,7 +9,7 @@
 
 namespace scene_module {
 
-SceneDepthNode::SceneDepthNode(std::shared_ptr<SceneWorld> world)
+SceneDepthNode::SceneDepthNode(std::shared_ptr<SharedScene> world)
     : SceneMapNode(std::move(world), MapKind::Depth) {
     OnModeChanged();
     Attach({&modeChanged_, &fovChanged_});
@@ -28,10 +28,10 @@ XnStatus SceneDepthNode::GetGeneralProperty(const XnChar* name, XnUInt32 size, v
     if (std::strcmp(name, kWorldProperty) != 0) {
         return XN_STATUS_NO_SUCH_PROPERTY;
     }
-    if (size != sizeof(SceneWorld*)) {
+    if (size != sizeof(SharedScene*)) {
         return XN_STATUS_INVALID_BUFFER_SIZE;
     }
-    SceneWorld* world = world_.get();
+    SharedScene* world = world_.get();
     std::memcpy(buffer, &world, sizeof world);
     return XN_STATUS_OK;
 }
@@ -43,7 +43,7 @@ void SceneDepthNode::OnModeChanged() {
     SizeMapBuffer(depth_, mode, supported, 1);
 }
 
-void SceneDepthNode::ReadFrame(const scene::SceneSession& session) {
+void SceneDepthNode::ReadFrame(const scene::ScenePlayback& session) {
     const scene::SceneFrame& frame = session.depthFrame();
     std::lock_guard lock(bufferMutex_);
     if (frame.depth_mm.size() != depth_.size()) {
@@ -64,13 +64,13 @@ XnDepthPixel* SceneDepthNode::GetDepthMap() {
 }
 
 XnDepthPixel SceneDepthNode::GetDeviceMaxDepth() {
-    return world_->WithSession([](const scene::SceneSession& session) {
+    return world_->WithPlayback([](const scene::ScenePlayback& session) {
         return static_cast<XnDepthPixel>(session.scene().sensor.max_depth_mm);
     });
 }
 
 void SceneDepthNode::GetFieldOfView(XnFieldOfView& fov) {
-    world_->WithSession([&](const scene::SceneSession& session) {
+    world_->WithPlayback([&](const scene::ScenePlayback& session) {
         fov.fHFOV = scene::DegreesToRadians(session.scene().sensor.fov_h_deg);
         fov.fVFOV = scene::DegreesToRadians(session.scene().sensor.fov_v_deg);
     });

@@ -14,13 +14,13 @@
 namespace scene_module {
 
 // The general property through which the image and user nodes built on a depth node find
-// its scene: a SceneWorld* (valid while the depth node lives).
+// its scene: a SharedScene* (valid while the depth node lives).
 inline constexpr const char* kWorldProperty = "Saltiro.World";
 
 class SceneDepthNode : public SceneMapNode<xn::ModuleDepthGenerator>,
                        public virtual xn::ModuleAlternativeViewPointInterface {
 public:
-    explicit SceneDepthNode(std::shared_ptr<SceneWorld> world);
+    explicit SceneDepthNode(std::shared_ptr<SharedScene> world);
     ~SceneDepthNode() override;
 
     XnBool IsCapabilitySupported(const XnChar* name) override;
@@ -45,10 +45,10 @@ public:
                                        XnCallbackHandle& handle) override;
     void UnregisterFromViewPointChange(XnCallbackHandle handle) override;
 
-    const std::shared_ptr<SceneWorld>& world() const { return world_; }
+    const std::shared_ptr<SharedScene>& world() const { return world_; }
 
 private:
-    void ReadFrame(const scene::SceneSession& session) override;
+    void ReadFrame(const scene::ScenePlayback& session) override;
     void OnModeChanged() override;
 
     std::mutex bufferMutex_;

@@ -1,9 +1,9 @@
 #include "scene/module/scene_exports.h"
 
+#include "scene/module/problem_log.h"
 #include "scene/module/scene_depth_node.h"
 #include "scene/module/scene_image_node.h"
 #include "scene/module/scene_node_identity.h"
-#include "scene/module/scene_source.h"
 #include "scene/module/scene_user_node.h"
 
 namespace scene_module {
@@ -21,7 +21,7 @@ XnStatus SceneDepthExport::EnumerateProductionTrees(xn::Context&, xn::NodeInfoLi
 XnStatus SceneDepthExport::Create(xn::Context&, const XnChar*, const XnChar*, xn::NodeInfoList*,
                                   const XnChar*, xn::ModuleProductionNode** instance) {
     XnStatus status = XN_STATUS_OK;
-    std::shared_ptr<SceneWorld> world = SceneWorld::Open(status);
+    std::shared_ptr<SharedScene> world = SharedScene::Open(status);
     if (!world) {
         return status;
     }
@@ -76,7 +76,7 @@ XnStatus SceneDependentExport::EnumerateProductionTrees(xn::Context& context,
 XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*,
                                       xn::NodeInfoList* neededTrees, const XnChar*,
                                       xn::ModuleProductionNode** instance) {
-    std::shared_ptr<SceneWorld> world;
+    std::shared_ptr<SharedScene> world;
     if (neededTrees != nullptr) {
         for (xn::NodeInfoList::Iterator it = neededTrees->Begin(); it != neededTrees->End(); ++it) {
             xn::NodeInfo depth = *it;
@@ -85,7 +85,7 @@ XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*
                 !IsSceneSensorNode(node.GetHandle(), XN_NODE_TYPE_DEPTH)) {
                 continue;
             }
-            SceneWorld* shared = nullptr;
+            SharedScene* shared = nullptr;
             if (xnGetGeneralProperty(node.GetHandle(), kWorldProperty, sizeof shared, &shared) ==
                     XN_STATUS_OK &&
                 shared != nullptr) {

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <memory>
 
-#include "scene/module/scene_world.h"
+#include "scene/module/shared_scene.h"
 
 namespace scene_module {
 
@@ -24,7 +24,7 @@ inline constexpr const char* kFrameIndexProperty = "Saltiro.FrameIndex";
 template <typename Interface>
 class SceneGenerator : public virtual Interface {
 public:
-    explicit SceneGenerator(std::shared_ptr<SceneWorld> world) : world_(std::move(world)) {}
+    explicit SceneGenerator(std::shared_ptr<SharedScene> world) : world_(std::move(world)) {}
     ~SceneGenerator() override {
         if (generating_) {
             world_->StopGenerating();
@@ -100,7 +100,7 @@ public:
         int64_t frameTick = frameTick_;
         // The world's clock moves in here: on the thread that waits, as a device's would.
         const UpdateOutcome outcome =
-            world_->Update(delivery_, [&](const scene::SceneSession& session) {
+            world_->Update(delivery_, [&](const scene::ScenePlayback& session) {
                 frame = session.deliveredFrame();
                 frameTick = session.deliveredTick();
                 ReadFrame(session);
@@ -120,7 +120,7 @@ public:
 
 protected:
     // Copies what the node shows from the session; runs under the world's lock.
-    virtual void ReadFrame(const scene::SceneSession& session) = 0;
+    virtual void ReadFrame(const scene::ScenePlayback& session) = 0;
     // After a new frame was read, outside the world's lock.
     virtual void AfterNewFrame() {}
 
@@ -131,7 +131,7 @@ protected:
     // Call first thing in the most derived destructor, before any list dies.
     void Detach() { world_->DetachNode(&newData_); }
 
-    std::shared_ptr<SceneWorld> world_;
+    std::shared_ptr<SharedScene> world_;
     // Written by updates, read from any thread.
     std::atomic<bool> newFrame_ = false;   // the last update brought a new frame
     std::atomic<int64_t> frameTick_ = -1;  // the tick whose frame the node holds

@@ -6,7 +6,7 @@
 namespace scene_module {
 namespace {
 
-XnPixelFormat FormatOf(const scene::SceneSession& session) {
+XnPixelFormat FormatOf(const scene::ScenePlayback& session) {
     return session.scene().sensor.image_format == scene::ImageFormat::Grayscale8
                ? XN_PIXEL_FORMAT_GRAYSCALE_8_BIT
                : XN_PIXEL_FORMAT_RGB24;
@@ -18,7 +18,7 @@ size_t BytesPerPixel(XnPixelFormat format) {
 
 }  // namespace
 
-SceneImageNode::SceneImageNode(std::shared_ptr<SceneWorld> world)
+SceneImageNode::SceneImageNode(std::shared_ptr<SharedScene> world)
     : SceneMapNode(std::move(world), MapKind::Image) {
     OnModeChanged();
     Attach({&modeChanged_, &formatChanged_});
@@ -36,7 +36,7 @@ void SceneImageNode::OnModeChanged() {
     SizeMapBuffer(image_, mode, supported, BytesPerPixel(format));
 }
 
-void SceneImageNode::ReadFrame(const scene::SceneSession& session) {
+void SceneImageNode::ReadFrame(const scene::ScenePlayback& session) {
     const scene::SceneFrame& frame = session.imageFrame();
     const XnPixelFormat format = FormatOf(session);
     const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
@@ -77,8 +77,8 @@ XnStatus SceneImageNode::SetPixelFormat(XnPixelFormat format) {
 }
 
 XnPixelFormat SceneImageNode::GetPixelFormat() {
-    return world_->WithSession(
-        [](const scene::SceneSession& session) { return FormatOf(session); });
+    return world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return FormatOf(session); });
 }
 
 XnStatus SceneImageNode::RegisterToPixelFormatChange(XnModuleStateChangedHandler handler,

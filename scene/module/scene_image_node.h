@@ -13,7 +13,7 @@ namespace scene_module {
 
 class SceneImageNode : public SceneMapNode<xn::ModuleImageGenerator> {
 public:
-    explicit SceneImageNode(std::shared_ptr<SceneWorld> world);
+    explicit SceneImageNode(std::shared_ptr<SharedScene> world);
     ~SceneImageNode() override;
 
     XnUInt32 GetDataSize() override;
@@ -26,7 +26,7 @@ public:
     void UnregisterFromPixelFormatChange(XnCallbackHandle handle) override;
 
 private:
-    void ReadFrame(const scene::SceneSession& session) override;
+    void ReadFrame(const scene::ScenePlayback& session) override;
     void OnModeChanged() override;
 
     std::mutex bufferMutex_;

@@ -10,7 +10,7 @@ namespace scene_module {
 template <typename Interface>
 class SceneMapNode : public SceneGenerator<Interface>, public virtual xn::ModuleMirrorInterface {
 public:
-    SceneMapNode(std::shared_ptr<SceneWorld> world, MapKind kind)
+    SceneMapNode(std::shared_ptr<SharedScene> world, MapKind kind)
         : SceneGenerator<Interface>(std::move(world)), kind_(kind) {
         // First on the list, so the node has resized its buffers before anyone hears of it.
         modeChanged_.Add(&SceneMapNode::ModeChangedThunk, this);

@@ -5,7 +5,6 @@
 
 #include "scene/camera_projection.h"
 #include "scene/module/map_copy.h"
-#include "scene/module/scene_source.h"
 
 namespace scene_module {
 namespace {
@@ -50,7 +49,8 @@ constexpr XnCalibrationStatus kFailedCalibration = XN_CALIBRATION_STATUS_TORSO;
 
 }  // namespace
 
-SceneUserNode::SceneUserNode(std::shared_ptr<SceneWorld> world) : SceneGenerator(std::move(world)) {
+SceneUserNode::SceneUserNode(std::shared_ptr<SharedScene> world)
+    : SceneGenerator(std::move(world)) {
     for (scene::Joint joint : scene::kAllJoints) {
         activeJoints_[static_cast<int>(joint)] = true;
     }
@@ -64,8 +64,8 @@ SceneUserNode::~SceneUserNode() {
 }
 
 bool SceneUserNode::PoseDetectionOffered() const {
-    return world_->WithSession(
-        [](const scene::SceneSession& session) { return session.scene().sensor.pose_detection; });
+    return world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_detection; });
 }
 
 XnBool SceneUserNode::IsCapabilitySupported(const XnChar* name) {
@@ -82,7 +82,7 @@ xn::ModulePoseDetectionInteface* SceneUserNode::GetPoseDetectionInteface() {
     return PoseDetectionOffered() ? this : nullptr;
 }
 
-void SceneUserNode::ReadFrame(const scene::SceneSession& session) {
+void SceneUserNode::ReadFrame(const scene::ScenePlayback& session) {
     const scene::SceneFrame& frame = session.depthFrame();
     const bool mirror = world_->Mirrored(MapKind::Depth);
     const scene::CameraProjection projection =
@@ -165,8 +165,8 @@ void SceneUserNode::AfterNewFrame() {
     if (events.empty()) {
         return;
     }
-    const std::string poseName = world_->WithSession(
-        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    const std::string poseName = world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_name; });
     for (const scene::UserEvent& event : events) {
         RaiseEvent(event, poseName);
     }
@@ -418,31 +418,31 @@ XnStatus SceneUserNode::GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoi
 }
 
 XnBool SceneUserNode::IsTracking(XnUserID user) {
-    return world_->WithSession([&](scene::SceneSession& session) {
+    return world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().IsTracking(static_cast<int>(user));
     });
 }
 
 XnBool SceneUserNode::IsCalibrated(XnUserID user) {
-    return world_->WithSession([&](scene::SceneSession& session) {
+    return world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().IsCalibrated(static_cast<int>(user));
     });
 }
 
 XnBool SceneUserNode::IsCalibrating(XnUserID user) {
-    return world_->WithSession([&](scene::SceneSession& session) {
+    return world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().IsCalibrating(static_cast<int>(user));
     });
 }
 
 XnStatus SceneUserNode::RequestCalibration(XnUserID user, XnBool force) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().RequestCalibration(static_cast<int>(user), force != FALSE);
     }));
 }
 
 XnStatus SceneUserNode::AbortCalibration(XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().AbortCalibration(static_cast<int>(user));
     }));
 }
@@ -468,26 +468,26 @@ XnBool SceneUserNode::IsCalibrationData(XnUInt32) {
 }
 
 XnStatus SceneUserNode::StartTracking(XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StartTracking(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopTracking(XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StopTracking(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::Reset(XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().ResetUser(static_cast<int>(user));
     }));
 }
 
 XnBool SceneUserNode::NeedPoseForCalibration() {
-    return world_->WithSession(
-        [](const scene::SceneSession& session) { return session.scene().sensor.pose_required; });
+    return world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_required; });
 }
 
 XnStatus SceneUserNode::GetCalibrationPose(XnChar* pose) {
@@ -495,8 +495,8 @@ XnStatus SceneUserNode::GetCalibrationPose(XnChar* pose) {
         return XN_STATUS_NULL_OUTPUT_PTR;
     }
     // The name has at most 19 characters (the parser sees to it): callers' 20-byte buffers fit.
-    const std::string name = world_->WithSession(
-        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    const std::string name = world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_name; });
     std::memcpy(pose, name.c_str(), name.size() + 1);
     return XN_STATUS_OK;
 }
@@ -564,8 +564,8 @@ XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength
     if (poses == nullptr || poses[0] == nullptr) {
         return XN_STATUS_NULL_OUTPUT_PTR;
     }
-    const std::string name = world_->WithSession(
-        [](const scene::SceneSession& session) { return session.scene().sensor.pose_name; });
+    const std::string name = world_->WithPlayback(
+        [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_name; });
     if (name.size() + 1 > nameLength) {
         return XN_STATUS_OUTPUT_BUFFER_OVERFLOW;
     }
@@ -575,19 +575,19 @@ XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength
 }
 
 XnStatus SceneUserNode::StartPoseDetection(const XnChar* pose, XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StartPoseDetection(static_cast<int>(user), pose);
     }));
 }
 
 XnStatus SceneUserNode::StopPoseDetection(XnUserID user) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StopPoseDetection(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pose) {
-    return StatusOf(world_->WithSession([&](scene::SceneSession& session) {
+    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         if (pose == nullptr || session.scene().sensor.pose_name != pose) {
             return scene::TrackerStatus::WrongPose;
         }

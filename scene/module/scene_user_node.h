@@ -24,7 +24,7 @@ class SceneUserNode : public SceneGenerator<xn::ModuleUserGenerator>,
                       public virtual xn::ModuleSkeletonInterface,
                       public virtual xn::ModulePoseDetectionInteface {
 public:
-    explicit SceneUserNode(std::shared_ptr<SceneWorld> world);
+    explicit SceneUserNode(std::shared_ptr<SharedScene> world);
     ~SceneUserNode() override;
 
     XnBool IsCapabilitySupported(const XnChar* name) override;
@@ -130,7 +130,7 @@ private:
         XnPoint3D centre{0, 0, 0};
     };
 
-    void ReadFrame(const scene::SceneSession& session) override;
+    void ReadFrame(const scene::ScenePlayback& session) override;
     void AfterNewFrame() override;
     void ComputeCentres(const scene::SceneFrame& frame, const scene::CameraProjection& projection,
                         bool mirror);  // under stateMutex_

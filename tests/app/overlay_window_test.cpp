@@ -1,8 +1,8 @@
 // The viewer's overlay window, pictures and teardown, and its frame handler, without a sensor.
 #include <gtest/gtest.h>
 
+#include "platform/drawing/gdi_accounting.h"
 #include "platform/gdi.h"
-#include "platform/gdi_accounting.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "tests/app/panel_harness.h"

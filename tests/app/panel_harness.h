@@ -11,7 +11,8 @@
 
 #include "app/saltiro_dlg.h"
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
+#include "tests/support/test_environment.h"
 
 namespace saltiro_test {
 
@@ -36,38 +37,11 @@ HWND ControlOf(const CSaltiroDlg& dlg, int nID);
 CString TextOf(const CSaltiroDlg& dlg, int nID);
 void Click(const CSaltiroDlg& dlg, int nID);
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    void Write(const std::string& name, const std::string& content) const;
-
-private:
-    std::filesystem::path m_path;
-};
-
 // Points the sensor set-up at `folder` for the object's lifetime.
 class ConfigFolderScope {
 public:
     explicit ConfigFolderScope(const std::filesystem::path& folder);
     ~ConfigFolderScope();
-};
-
-// Sets an environment variable for the object's lifetime (unset when `value` is null).
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char* name, const char* value);
-    ~EnvironmentScope();
-
-private:
-    std::string m_name;
-    bool m_bHadValue = false;
-    std::string m_oldValue;
 };
 
 // An OpenNI configuration with the given production nodes (XML inside <ProductionNodes>).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi_accounting.h"
+#include "platform/drawing/gdi_accounting.h"
 #include "res/resource.h"
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"

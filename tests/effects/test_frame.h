@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
 
 class TestFrame {
 public:

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "gdi_test_support.h"
-#include "platform/gdi_accounting.h"
+#include "platform/drawing/gdi_accounting.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gdi_test_support.h"
-#include "platform/framework_dc.h"
-#include "platform/gdi_accounting.h"
+#include "platform/drawing/framework_dc.h"
+#include "platform/drawing/gdi_accounting.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap_info.h"
+#include "platform/drawing/bitmap_info.h"
+#include "platform/drawing/window_surface_registry.h"
 #include "platform/gdi.h"
-#include "platform/window_surface.h"
 
 namespace gdi_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/crt.h"
-#include "platform/module.h"
-#include "platform/win_thread.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/module.h"
+#include "platform/runtime/win_thread.h"
 
 namespace {
 

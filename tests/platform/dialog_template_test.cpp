@@ -8,9 +8,9 @@
 #include <QWidget>
 
 #include "panel_dialog.h"
-#include "platform/dialog_font.h"
-#include "platform/dialog_units.h"
-#include "platform/string_resources.h"
+#include "platform/dialogs/dialog_font.h"
+#include "platform/dialogs/dialog_units.h"
+#include "platform/runtime/string_resources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/string_resources.h"
+#include "platform/runtime/string_resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace {
 

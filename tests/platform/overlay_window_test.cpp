@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/drawing/window_surface_registry.h"
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
-#include "platform/window_surface.h"
+#include "platform/testing/test_hooks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 #include "res/resource.h"
 
 class RecordingDialog : public CDialog {

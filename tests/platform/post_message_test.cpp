@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/framework.h"
-#include "platform/test_hooks.h"
+#include "platform/testing/test_hooks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/win_app.h"
+#include "platform/runtime/win_app.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

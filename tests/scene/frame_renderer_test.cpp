@@ -8,9 +8,9 @@
 #include <string>
 
 #include "scene/camera_projection.h"
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 #include "scene_test_files.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST(FrameRenderer, SameFrameGivesTheSameMapsWhateverWasDrawnBefore) {
         {"id": 2, "position": [600, 3000], "timeline": [{"at": 10, "move": "wave", "frames": 60, "cycles": 3}]}]})";
     scene::SceneDescription description;
     ASSERT_TRUE(scene::ParseSceneText(text, "walk.json", description).ok());
-    scene::SceneSession session(std::move(description));
+    scene::ScenePlayback session(std::move(description));
     scene::FrameRenderer reused(session.scene());
     scene::SceneFrame target;
     auto bodiesAt = [&](int frame) {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 #include "scene_test_files.h"
 
 namespace {

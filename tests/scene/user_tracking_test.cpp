@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 
 namespace {
 
@@ -27,25 +27,25 @@ std::ostream& operator<<(std::ostream& out, const Logged& logged) {
 
 class TrackingApplication {
 public:
-    explicit TrackingApplication(const std::string& text) : session_(Parse(text)) {}
+    explicit TrackingApplication(const std::string& text) : playback_(Parse(text)) {}
 
     // Runs `ticks` ticks and answers the events of each.
     void Run(int ticks) {
         for (int i = 0; i < ticks; ++i) {
-            const scene::TickResult result = session_.Advance();
+            const scene::TickResult result = playback_.Advance();
             if (!result.delivered) {
                 log_.push_back({result.tick, "wait failed"});
                 continue;
             }
-            for (const scene::UserEvent& event : session_.TakeEvents()) {
+            for (const scene::UserEvent& event : playback_.TakeEvents()) {
                 Answer(result.tick, event);
             }
         }
     }
 
     const std::vector<Logged>& log() const { return log_; }
-    scene::SceneSession& session() { return session_; }
-    scene::UserTracker& tracker() { return session_.tracker(); }
+    scene::ScenePlayback& session() { return playback_; }
+    scene::UserTracker& tracker() { return playback_.tracker(); }
 
 private:
     static scene::SceneDescription Parse(const std::string& text) {
@@ -56,9 +56,10 @@ private:
     }
 
     void LookForPoseOrCalibrate(int user) {
-        if (session_.scene().sensor.pose_required) {
-            EXPECT_EQ(tracker().StartPoseDetection(user, session_.scene().sensor.pose_name.c_str()),
-                      TrackerStatus::Ok);
+        if (playback_.scene().sensor.pose_required) {
+            EXPECT_EQ(
+                tracker().StartPoseDetection(user, playback_.scene().sensor.pose_name.c_str()),
+                TrackerStatus::Ok);
         } else {
             EXPECT_EQ(tracker().RequestCalibration(user, true), TrackerStatus::Ok);
         }
@@ -98,7 +99,7 @@ private:
         }
     }
 
-    scene::SceneSession session_;
+    scene::ScenePlayback playback_;
     std::vector<Logged> log_;
 };
 
@@ -173,7 +174,7 @@ TEST(UserTracking, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
         scene::ParseSceneText(R"({"length": 50, "users": [{"calibration": {"frames": 10}}]})",
                               "abort.json", description)
             .ok());
-    scene::SceneSession session(std::move(description));
+    scene::ScenePlayback session(std::move(description));
     session.Advance();
     session.TakeEvents();
     session.tracker().RequestCalibration(1, false);

@@ -65,10 +65,7 @@ struct TestFrame {
     }
 };
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using FramePtr = std::unique_ptr<BITMAPINFOHEADER, FreeDeleter>;
+using FramePtr = FrameBuffer;
 
 // The pixel at column x of map row y (row 0 at the top) of a bottom-up frame.
 inline Bgr PixelAt(const BITMAPINFOHEADER* pFrame, int x, int y) {

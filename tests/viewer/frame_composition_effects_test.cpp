@@ -6,7 +6,7 @@
 
 #include "app/display_mode.h"
 #include "tests/viewer/composition_fixture.h"
-#include "viewer/frame_buffers.h"
+#include "viewer/prepare_frame_buffers.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ protected:
         frame_ = std::make_unique<TestFrame>(w, h, depths);
         ASSERT_TRUE(PrepareFrameBuffers(pFrame_, pPrevFrame_, w, h));
         ASSERT_TRUE(ComposeFramePixels(frame_->Maps(), {nMode, FALSE, 20, 200}, 0,
-                                       g_afDepthHistogram, pFrame_));
-    }
-    ~EffectsStepTest() override {
-        std::free(pFrame_);
-        std::free(pPrevFrame_);
+                                       g_afDepthHistogram, pFrame_.get()));
     }
     // Each interior pixel: `left` for x < boundary, else `right`, and the two columns at the
     // boundary `edge`.
@@ -38,35 +34,35 @@ protected:
                 if (nEdge >= 0 && (x == nEdge - 1 || x == nEdge)) {
                     v = edge;
                 }
-                ASSERT_EQ(PixelAt(pFrame_, x, y), (Bgr{v, v, v})) << "x " << x << ", y " << y;
+                ASSERT_EQ(PixelAt(pFrame_.get(), x, y), (Bgr{v, v, v})) << "x " << x << ", y " << y;
             }
         }
     }
 
     std::unique_ptr<TestFrame> frame_;
-    BITMAPINFOHEADER* pFrame_ = nullptr;
-    BITMAPINFOHEADER* pPrevFrame_ = nullptr;
+    FrameBuffer pFrame_;
+    FrameBuffer pPrevFrame_;
     int nEdgeThreshold_ = 180;
 };
 
 TEST_F(EffectsStepTest, DiffHalvesA480RowFrameOnceAndComparesWithTheStore) {
     Compose(640, 480, DISPLAY_DIFF);
-    ApplyFrameEffects(DISPLAY_DIFF, 0, 7, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_DIFF, 0, 7, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     EXPECT_EQ(pFrame_->biWidth, 320);
     EXPECT_EQ(pFrame_->biHeight, 240);
     // Against the zero-filled store, grey 128 has changed and grey 1 has not.
     ExpectColumns(160, 1, 255);
-    EXPECT_EQ(FramePixels(pPrevFrame_)[0], 128);  // bottom-left pixel's grey, remembered
+    EXPECT_EQ(FramePixels(pPrevFrame_.get())[0], 128);  // bottom-left pixel's grey, remembered
 
     // The same picture again: all still.
     Compose(640, 480, DISPLAY_DIFF);
-    ApplyFrameEffects(DISPLAY_DIFF, 0, 8, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_DIFF, 0, 8, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     ExpectColumns(160, 255, 255);
 }
 
 TEST_F(EffectsStepTest, FramesOf240RowsOrFewerAreNotReduced) {
     Compose(320, 240, DISPLAY_DIFF);
-    ApplyFrameEffects(DISPLAY_DIFF, 0, 1, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_DIFF, 0, 1, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     EXPECT_EQ(pFrame_->biWidth, 320);
     EXPECT_EQ(pFrame_->biHeight, 240);
     ExpectColumns(160, 1, 255);
@@ -74,7 +70,7 @@ TEST_F(EffectsStepTest, FramesOf240RowsOrFewerAreNotReduced) {
 
 TEST_F(EffectsStepTest, ReductionRepeatsUntilAtMost240Rows) {
     Compose(8, 961, DISPLAY_DIFF);
-    ApplyFrameEffects(DISPLAY_DIFF, 0, 1, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_DIFF, 0, 1, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     EXPECT_EQ(pFrame_->biWidth, 2);
     EXPECT_EQ(pFrame_->biHeight, 240);
 }
@@ -82,7 +78,7 @@ TEST_F(EffectsStepTest, ReductionRepeatsUntilAtMost240Rows) {
 TEST_F(EffectsStepTest, LaplacianRenewsTheThresholdOnEveryHundredthFrame) {
     // Frame 99 keeps the threshold: 180 + 40 puts both greys in one class, no edge.
     Compose(640, 480, DISPLAY_LAPLACIAN);
-    ApplyFrameEffects(DISPLAY_LAPLACIAN, 0, 99, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_LAPLACIAN, 0, 99, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     EXPECT_EQ(nEdgeThreshold_, 180);
     EXPECT_EQ(pFrame_->biHeight, 240);
     ExpectColumns(160, 254, 254);
@@ -90,7 +86,7 @@ TEST_F(EffectsStepTest, LaplacianRenewsTheThresholdOnEveryHundredthFrame) {
     // Frame 100 takes the automatic threshold of greys 1 and 128, which is 1: 1 + 40 splits
     // them and outlines the boundary.
     Compose(640, 480, DISPLAY_LAPLACIAN);
-    ApplyFrameEffects(DISPLAY_LAPLACIAN, 0, 100, nEdgeThreshold_, pFrame_, pPrevFrame_);
+    ApplyFrameEffects(DISPLAY_LAPLACIAN, 0, 100, nEdgeThreshold_, pFrame_.get(), pPrevFrame_.get());
     EXPECT_EQ(nEdgeThreshold_, 1);
     ExpectColumns(160, 254, 254, 160, 1);
 }
@@ -103,12 +99,13 @@ TEST_F(EffectsStepTest, CalibrationAndTheOtherModesLeaveTheFrameAlone) {
     for (Case c : {Case{DISPLAY_DIFF, 1}, Case{DISPLAY_LAPLACIAN, 1}, Case{DISPLAY_NONE, 0},
                    Case{DISPLAY_IMAGE_DEPTH, 0}, Case{DISPLAY_DEPTH, 2}, Case{DISPLAY_IMAGE, 0}}) {
         Compose(640, 480, DISPLAY_DIFF);
-        const std::vector<Bgr> before = AllPixels(pFrame_);
-        ApplyFrameEffects(c.nMode, c.nSkeletonState, 100, nEdgeThreshold_, pFrame_, pPrevFrame_);
+        const std::vector<Bgr> before = AllPixels(pFrame_.get());
+        ApplyFrameEffects(c.nMode, c.nSkeletonState, 100, nEdgeThreshold_, pFrame_.get(),
+                          pPrevFrame_.get());
         EXPECT_EQ(pFrame_->biHeight, 480) << "mode " << c.nMode;
-        EXPECT_EQ(AllPixels(pFrame_), before) << "mode " << c.nMode;
+        EXPECT_EQ(AllPixels(pFrame_.get()), before) << "mode " << c.nMode;
         EXPECT_EQ(nEdgeThreshold_, 180);
-        EXPECT_EQ(FramePixels(pPrevFrame_)[0], 0);
+        EXPECT_EQ(FramePixels(pPrevFrame_.get())[0], 0);
     }
 }
 

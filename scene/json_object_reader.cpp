@@ -1,0 +1,150 @@
+#include "scene/json_object_reader.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace scene {
+namespace {
+
+std::string FormatNumber(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+std::string Describe(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) {
+        text = text.substr(0, 37) + "...";
+    }
+    return text;
+}
+
+ObjectReader::ObjectReader(const Json& object, std::string where)
+    : object_(object), where_(std::move(where)) {
+    if (!object_.is_object()) {
+        throw SceneError(where_, "must be an object, found " + Describe(object_));
+    }
+}
+
+bool ObjectReader::Has(const std::string& key) {
+    used_.insert(key);
+    return object_.contains(key) && !object_.at(key).is_null();
+}
+
+bool ObjectReader::HasNull(const std::string& key) {
+    used_.insert(key);
+    return object_.contains(key) && object_.at(key).is_null();
+}
+
+const Json& ObjectReader::At(const std::string& key) {
+    used_.insert(key);
+    return object_.at(key);
+}
+
+std::string ObjectReader::Where(const std::string& key) const {
+    return where_.empty() ? key : where_ + "." + key;
+}
+
+double ObjectReader::Number(const std::string& key, double fallback, double min, double max) {
+    if (!Has(key)) {
+        return fallback;
+    }
+    return CheckedNumber(At(key), Where(key), min, max);
+}
+
+int ObjectReader::Integer(const std::string& key, int fallback, int min, int max) {
+    if (!Has(key)) {
+        return fallback;
+    }
+    return CheckedInteger(At(key), Where(key), min, max);
+}
+
+int ObjectReader::RequiredInteger(const std::string& key, int min, int max) {
+    if (!Has(key)) {
+        throw SceneError(Where(key), "is missing");
+    }
+    return CheckedInteger(At(key), Where(key), min, max);
+}
+
+bool ObjectReader::Boolean(const std::string& key, bool fallback) {
+    if (!Has(key)) {
+        return fallback;
+    }
+    const Json& value = At(key);
+    if (!value.is_boolean()) {
+        throw SceneError(Where(key), "must be true or false, found " + Describe(value));
+    }
+    return value.get<bool>();
+}
+
+std::string ObjectReader::Text(const std::string& key, const std::string& fallback) {
+    if (!Has(key)) {
+        return fallback;
+    }
+    const Json& value = At(key);
+    if (!value.is_string()) {
+        throw SceneError(Where(key), "must be a string, found " + Describe(value));
+    }
+    return value.get<std::string>();
+}
+
+std::vector<double> ObjectReader::Numbers(const std::string& key, size_t count, double min,
+                                          double max) {
+    const Json& value = At(key);
+    const std::string where = Where(key);
+    if (!value.is_array() || value.size() != count) {
+        throw SceneError(where, "must be a list of " + std::to_string(count) + " numbers, found " +
+                                    Describe(value));
+    }
+    std::vector<double> numbers;
+    for (size_t i = 0; i < count; ++i) {
+        numbers.push_back(CheckedNumber(value[i], where + "[" + std::to_string(i) + "]", min, max));
+    }
+    return numbers;
+}
+
+const Json& ObjectReader::Array(const std::string& key) {
+    const Json& value = At(key);
+    if (!value.is_array()) {
+        throw SceneError(Where(key), "must be a list, found " + Describe(value));
+    }
+    return value;
+}
+
+void ObjectReader::Finish() const {
+    for (const auto& item : object_.items()) {
+        if (!used_.count(item.key())) {
+            throw SceneError(Where(item.key()), "unknown key");
+        }
+    }
+}
+
+double ObjectReader::CheckedNumber(const Json& value, const std::string& where, double min,
+                                   double max) {
+    if (!value.is_number()) {
+        throw SceneError(where, "must be a number, found " + Describe(value));
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || number < min || number > max) {
+        throw SceneError(where, "must lie between " + FormatNumber(min) + " and " +
+                                    FormatNumber(max) + ", found " + Describe(value));
+    }
+    return number;
+}
+
+int ObjectReader::CheckedInteger(const Json& value, const std::string& where, int min, int max) {
+    if (!value.is_number_integer()) {
+        throw SceneError(where, "must be a whole number, found " + Describe(value));
+    }
+    const int64_t number = value.get<int64_t>();
+    if (number < min || number > max) {
+        throw SceneError(where, "must lie between " + std::to_string(min) + " and " +
+                                    std::to_string(max) + ", found " + Describe(value));
+    }
+    return static_cast<int>(number);
+}
+
+}  // namespace scene

@@ -1,0 +1,49 @@
+#include "scene/scene_file_frame.h"
+
+#include "scene/camera_projection.h"
+#include "scene/frame_renderer.h"
+#include "scene/scene_parser.h"
+#include "scene/scene_playback.h"
+
+namespace scene {
+
+bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int height,
+                      SceneFrame& out, std::string& error) {
+    SceneDescription description;
+    const SceneLoadResult loaded = LoadSceneFile(path, description);
+    if (!loaded.ok()) {
+        error = loaded.message;
+        return false;
+    }
+    if (frameIndex < 0) {
+        error = path + ": frame " + std::to_string(frameIndex) + " does not exist";
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        width = description.sensor.width;
+        height = description.sensor.height;
+    }
+    const ScenePlayback session(std::move(description));
+    const SceneDescription& scene = session.scene();
+    const int frame = SceneFrameOfTick(scene, frameIndex);
+
+    std::vector<PlacedBody> bodies;
+    out.users.clear();
+    for (size_t index = 0; index < scene.users.size(); ++index) {
+        const UserScript& script = scene.users[index];
+        if (frame < script.enter || frame >= script.exit) {
+            continue;
+        }
+        const FrameUser user = session.UserAt(index, frame);
+        out.users.push_back(ToUserSample(user));
+        bodies.push_back(PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose});
+    }
+    FrameRenderer renderer(scene);
+    renderer.Render(bodies, width, height, out);
+    out.fov_h_rad = DegreesToRadians(scene.sensor.fov_h_deg);
+    out.fov_v_rad = DegreesToRadians(scene.sensor.fov_v_deg);
+    error.clear();
+    return true;
+}
+
+}  // namespace scene

@@ -1,0 +1,103 @@
+#include "sensor/openni_sensor_source.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "sensor/sensor_globals.h"
+
+static_assert(JOINT_HEAD == XN_SKEL_HEAD && JOINT_NECK == XN_SKEL_NECK &&
+              JOINT_TORSO == XN_SKEL_TORSO && JOINT_LEFT_SHOULDER == XN_SKEL_LEFT_SHOULDER &&
+              JOINT_LEFT_ELBOW == XN_SKEL_LEFT_ELBOW && JOINT_LEFT_HAND == XN_SKEL_LEFT_HAND &&
+              JOINT_RIGHT_SHOULDER == XN_SKEL_RIGHT_SHOULDER &&
+              JOINT_RIGHT_ELBOW == XN_SKEL_RIGHT_ELBOW && JOINT_RIGHT_HAND == XN_SKEL_RIGHT_HAND &&
+              JOINT_LEFT_HIP == XN_SKEL_LEFT_HIP && JOINT_LEFT_KNEE == XN_SKEL_LEFT_KNEE &&
+              JOINT_LEFT_FOOT == XN_SKEL_LEFT_FOOT && JOINT_RIGHT_HIP == XN_SKEL_RIGHT_HIP &&
+              JOINT_RIGHT_KNEE == XN_SKEL_RIGHT_KNEE && JOINT_RIGHT_FOOT == XN_SKEL_RIGHT_FOOT &&
+              JOINT_RIGHT_FINGERTIP == XN_SKEL_RIGHT_FINGERTIP);
+static_assert(sizeof(Point3D) == sizeof(XnPoint3D) &&
+              offsetof(Point3D, Z) == offsetof(XnPoint3D, Z));
+static_assert(std::is_same_v<UserId, XnUserID>);
+
+SkeletonJointPosition OpenNiSensorSource::GetSkeletonJointPosition(UserId nUserId,
+                                                                   SkeletonJoint eJoint) {
+    XnSkeletonJointPosition joint{};
+    if (g_userNode == nullptr ||
+        xnGetSkeletonJointPosition(g_userNode, nUserId, static_cast<XnSkeletonJoint>(eJoint),
+                                   &joint) != XN_STATUS_OK) {
+        return {};
+    }
+    return {{joint.position.X, joint.position.Y, joint.position.Z}, joint.fConfidence};
+}
+
+void OpenNiSensorSource::ConvertRealWorldToProjective(int nCount, const Point3D* aRealWorld,
+                                                      Point3D* aProjective) {
+    // In chunks through OpenNI's own point type; the layouts agree (checked above).
+    constexpr int kChunk = 16;
+    XnPoint3D aIn[kChunk];
+    XnPoint3D aOut[kChunk];
+    for (int nDone = 0; nDone < nCount; nDone += kChunk) {
+        const int n = std::min(kChunk, nCount - nDone);
+        std::memcpy(aIn, aRealWorld + nDone, sizeof(XnPoint3D) * static_cast<size_t>(n));
+        std::memcpy(aOut, aIn, sizeof(aOut[0]) * static_cast<size_t>(n));
+        if (g_depthNode != nullptr) {
+            xnConvertRealWorldToProjective(g_depthNode, static_cast<XnUInt32>(n), aIn, aOut);
+        }
+        std::memcpy(aProjective + nDone, aOut, sizeof(XnPoint3D) * static_cast<size_t>(n));
+    }
+}
+
+unsigned OpenNiSensorSource::DepthXRes() {
+    return g_depthMeta.XRes();
+}
+
+unsigned OpenNiSensorSource::DepthYRes() {
+    return g_depthMeta.YRes();
+}
+
+bool OpenNiSensorSource::ReadFrameMaps(FrameMaps& maps) {
+    if (g_sensorContext == nullptr || g_depthNode == nullptr || g_imageNode == nullptr) {
+        return false;
+    }
+    xnGetDepthMetaData(g_depthNode, g_depthMeta.GetUnderlying());
+    xnGetImageMetaData(g_imageNode, g_imageMeta.GetUnderlying());
+    const bool bLabels =
+        g_userNode != nullptr &&
+        xnGetUserPixels(g_userNode, 0, g_sceneMeta.GetUnderlying()) == XN_STATUS_OK &&
+        g_sceneMeta.Data() != nullptr && g_sceneMeta.XRes() == g_depthMeta.XRes() &&
+        g_sceneMeta.YRes() == g_depthMeta.YRes();
+
+    maps.width = static_cast<int>(g_depthMeta.XRes());
+    maps.height = static_cast<int>(g_depthMeta.YRes());
+    maps.depth_mm = g_depthMeta.Data();
+    maps.labels = bLabels ? g_sceneMeta.Data() : nullptr;
+    maps.imageWidth = static_cast<int>(g_imageMeta.XRes());
+    maps.imageHeight = static_cast<int>(g_imageMeta.YRes());
+    maps.rgb = g_imageMeta.Data();
+    return maps.depth_mm != nullptr && maps.rgb != nullptr && maps.width > 0 && maps.height > 0;
+}
+
+int OpenNiSensorSource::GetUsers(UserId* aUsers, int nCapacity) {
+    if (g_userNode == nullptr || nCapacity <= 0) {
+        return 0;
+    }
+    XnUInt16 nUsers = static_cast<XnUInt16>(std::min(nCapacity, 0xFFFF));
+    if (xnGetUsers(g_userNode, aUsers, &nUsers) != XN_STATUS_OK) {
+        return 0;
+    }
+    return std::min<int>(nUsers, nCapacity);
+}
+
+bool OpenNiSensorSource::IsSkeletonTracking(UserId nUserId) {
+    return g_userNode != nullptr && xnIsSkeletonTracking(g_userNode, nUserId);
+}
+
+bool OpenNiSensorSource::IsSkeletonCalibrating(UserId nUserId) {
+    return g_userNode != nullptr && xnIsSkeletonCalibrating(g_userNode, nUserId);
+}
+
+SensorSource& TheOpenNiSensor() {
+    static OpenNiSensorSource sensor;
+    return sensor;
+}

@@ -1,0 +1,136 @@
+// The include graph of the product's folders follows the layers of cmake/SaltiroLayers.cmake:
+// a folder includes headers of its own and of folders below it only, and the folders above the
+// sensor reach no OpenNI header, directly or through headers of ours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSourceDir = SALTIRO_SOURCE_DIR;
+
+// Folder -> lowest layer of its libraries, read from the layer table.
+std::map<std::string, int> FolderLayers() {
+    std::ifstream table(kSourceDir / "cmake/SaltiroLayers.cmake");
+    const std::regex row(R"re(^\s*"(\w+)\s+(\d+)\s+(\w+)"\s*$)re");
+    std::map<std::string, int> layers;
+    std::string line;
+    std::smatch match;
+    while (std::getline(table, line)) {
+        if (std::regex_match(line, match, row)) {
+            const int layer = std::stoi(match[2]);
+            auto [it, inserted] = layers.emplace(match[3], layer);
+            if (!inserted && layer < it->second) {
+                it->second = layer;
+            }
+        }
+    }
+    return layers;
+}
+
+struct SourceFile {
+    std::string folder;
+    std::vector<std::string> quoted;  // #include "..."
+    bool bIncludesOpenNi = false;     // #include <Xn...> directly
+};
+
+// Every source and header of the product folders, keyed by its path from the source folder.
+std::map<std::string, SourceFile> ReadProduct(const std::map<std::string, int>& layers) {
+    const std::regex quoted(R"re(^\s*#\s*include\s+"([^"]+)")re");
+    const std::regex openni(R"re(^\s*#\s*include\s+<(Xn\w*\.h|ni/[^>]+)>)re");
+    std::map<std::string, SourceFile> files;
+    for (const auto& [folder, layer] : layers) {
+        if (!fs::is_directory(kSourceDir / folder)) {
+            continue;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) {
+                continue;
+            }
+            SourceFile file{folder, {}, false};
+            std::ifstream in(entry.path());
+            std::string line;
+            std::smatch match;
+            while (std::getline(in, line)) {
+                if (std::regex_search(line, match, quoted)) {
+                    file.quoted.push_back(match[1]);
+                } else if (std::regex_search(line, openni)) {
+                    file.bIncludesOpenNi = true;
+                }
+            }
+            files.emplace(fs::relative(entry.path(), kSourceDir).generic_string(), file);
+        }
+    }
+    return files;
+}
+
+std::string FolderOf(const std::string& include) {
+    return include.substr(0, include.find('/'));
+}
+
+TEST(IncludeRules, NoFolderIncludesAHeaderOfAFolderAboveOrBesideIt) {
+    const auto layers = FolderLayers();
+    ASSERT_GE(layers.size(), 8u) << "the layer table was not read";
+    std::ostringstream violations;
+    for (const auto& [path, file] : ReadProduct(layers)) {
+        for (const std::string& include : file.quoted) {
+            const std::string target = FolderOf(include);
+            const auto it = layers.find(target);
+            // TEMP until the layer is given its resources instead of including them.
+            if (file.folder == "platform" && target == "res") {
+                continue;
+            }
+            if (target == file.folder || it == layers.end()) {
+                continue;
+            }
+            if (it->second >= layers.at(file.folder)) {
+                violations << "  " << path << " includes " << include << "\n";
+            }
+        }
+    }
+    EXPECT_EQ(violations.str(), "") << "includes against the layers:\n" << violations.str();
+}
+
+TEST(IncludeRules, FoldersAboveTheSensorReachNoOpenNiHeader) {
+    const auto files = ReadProduct(FolderLayers());
+    // Whether a file reaches OpenNI through the headers of ours it includes.
+    std::map<std::string, bool> reaches;
+    std::set<std::string> visiting;
+    std::function<bool(const std::string&)> Reaches = [&](const std::string& path) {
+        if (auto it = reaches.find(path); it != reaches.end()) {
+            return it->second;
+        }
+        const auto file = files.find(path);
+        if (file == files.end() || !visiting.insert(path).second) {
+            return false;
+        }
+        bool bReaches = file->second.bIncludesOpenNi;
+        for (const std::string& include : file->second.quoted) {
+            bReaches = Reaches(include) || bReaches;
+        }
+        visiting.erase(path);
+        reaches[path] = bReaches;
+        return bReaches;
+    };
+    std::ostringstream violations;
+    for (const auto& [path, file] : files) {
+        if ((file.folder == "viewer" || file.folder == "games" || file.folder == "app") &&
+            Reaches(path)) {
+            violations << "  " << path << "\n";
+        }
+    }
+    EXPECT_EQ(violations.str(), "") << "files that reach an OpenNI header:\n" << violations.str();
+}
+
+}  // namespace
