@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
 
 namespace {
@@ -108,20 +108,20 @@ bool RunScene(const std::string& path, Totals& totals) {
         return false;
     }
     const int length = description.length;
-    scene::SceneSession session(std::move(description));
+    scene::ScenePlayback playback(std::move(description));
     tracker::DepthTracker tracker;
     std::map<uint16_t, uint16_t> lastMatch;    // scene user -> tracker user
     std::map<uint16_t, int> fullyInViewSince;  // scene user -> frame
     std::map<uint16_t, bool> calibrated;       // scene user
     for (int k = 0; k < length; ++k) {
-        session.Advance();
-        const scene::SceneFrame& frame = session.depthFrame();
+        playback.Advance();
+        const scene::SceneFrame& frame = playback.depthFrame();
         tracker::DepthFrame depth;
         depth.width = frame.width;
         depth.height = frame.height;
         depth.depth_mm = frame.depth_mm.data();
-        depth.fov_h_rad = scene::DegreesToRadians(session.scene().sensor.fov_h_deg);
-        depth.fov_v_rad = scene::DegreesToRadians(session.scene().sensor.fov_v_deg);
+        depth.fov_h_rad = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
+        depth.fov_v_rad = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
 
         const auto start = std::chrono::steady_clock::now();
         const std::vector<TrackerEvent> events = tracker.ProcessFrame(depth);
@@ -189,7 +189,7 @@ bool RunScene(const std::string& path, Totals& totals) {
                     since == fullyInViewSince.end() ? 0 : std::max(0, k - since->second));
             }
         }
-        for (const scene::FrameUser& user : session.users()) {
+        for (const scene::FrameUser& user : playback.users()) {
             const uint16_t id = static_cast<uint16_t>(user.id);
             if (!fullyInViewSince.count(id) && FullyInView(frame, id)) {
                 fullyInViewSince[id] = k;
@@ -201,7 +201,7 @@ bool RunScene(const std::string& path, Totals& totals) {
             if (!tracker.IsTracking(trackerId)) {
                 continue;
             }
-            const scene::FrameUser* truth = session.FindUser(sceneId);
+            const scene::FrameUser* truth = playback.FindUser(sceneId);
             if (!truth) {
                 continue;
             }
@@ -235,7 +235,7 @@ bool RunScene(const std::string& path, Totals& totals) {
             }
         }
     }
-    for (const scene::UserScript& user : session.scene().users) {
+    for (const scene::UserScript& user : playback.scene().users) {
         if (fullyInViewSince.count(static_cast<uint16_t>(user.id)) &&
             !calibrated[static_cast<uint16_t>(user.id)]) {
             ++totals.usersNeverCalibrated;

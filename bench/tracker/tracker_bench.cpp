@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
 
 namespace {
@@ -31,16 +31,16 @@ bool RecordDemo(RecordedDepth& recorded, tracker::DepthTracker& tracker) {
         std::cerr << loaded.message << "\n";
         return false;
     }
-    scene::SceneSession session(std::move(description));
-    recorded.fovH = scene::DegreesToRadians(session.scene().sensor.fov_h_deg);
-    recorded.fovV = scene::DegreesToRadians(session.scene().sensor.fov_v_deg);
+    scene::ScenePlayback playback(std::move(description));
+    recorded.fovH = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
+    recorded.fovV = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
     for (int k = 0; k < kFirstTwoPlayerFrame + kMeasuredFrames; ++k) {
         const bool needed = k >= kFirstTwoPlayerFrame - kWarmUpFrames;
-        session.Advance(needed);
+        playback.Advance(needed);
         if (!needed) {
             continue;
         }
-        const scene::SceneFrame& frame = session.depthFrame();
+        const scene::SceneFrame& frame = playback.depthFrame();
         recorded.width = frame.width;
         recorded.height = frame.height;
         if (k >= kFirstTwoPlayerFrame) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "scene/scene_parser.h"
-#include "scene/scene_session.h"
+#include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
 
 namespace {
@@ -23,20 +23,20 @@ public:
         scene::SceneDescription description;
         const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
         EXPECT_TRUE(loaded.ok()) << loaded.message;
-        session_.emplace(std::move(description));
+        playback_.emplace(std::move(description));
     }
 
     // Plays up to and including scene frame `frame`.
     void PlayTo(int frame) {
-        while (session_->deliveredFrame() < frame) {
-            session_->Advance();
-            const scene::SceneFrame& depth = session_->depthFrame();
+        while (playback_->deliveredFrame() < frame) {
+            playback_->Advance();
+            const scene::SceneFrame& depth = playback_->depthFrame();
             const tracker::DepthFrame input{
                 depth.width,
                 depth.height,
                 depth.depth_mm.data(),
-                scene::DegreesToRadians(session_->scene().sensor.fov_h_deg),
-                scene::DegreesToRadians(session_->scene().sensor.fov_v_deg),
+                scene::DegreesToRadians(playback_->scene().sensor.fov_h_deg),
+                scene::DegreesToRadians(playback_->scene().sensor.fov_v_deg),
                 false};
             for (const TrackerEvent& event : tracker_.ProcessFrame(input)) {
                 if (event.kind == TrackerEvent::Kind::NewUser ||
@@ -53,7 +53,7 @@ public:
     std::pair<float, float> Compare(BodyJoint joint) const {
         const auto estimate = tracker_.Joint(1, static_cast<int>(joint));
         EXPECT_TRUE(estimate);
-        const scene::SceneUserSample truth = scene::ToUserSample(session_->users().at(0));
+        const scene::SceneUserSample truth = scene::ToUserSample(playback_->users().at(0));
         const scene::JointSample& g = truth.joints[static_cast<int>(joint)];
         const tracker::Point3 d = estimate->position - tracker::Point3{g.x_mm, g.y_mm, g.z_mm};
         return {tracker::Length(d), estimate->confidence};
@@ -62,7 +62,7 @@ public:
     const DepthTracker& tracker() const { return tracker_; }
 
 private:
-    std::optional<scene::SceneSession> session_;
+    std::optional<scene::ScenePlayback> playback_;
     DepthTracker tracker_;
 };
 

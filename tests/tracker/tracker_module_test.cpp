@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_frames.h"
+#include "scene/scene_file_frame.h"
 #include "scene_test_files.h"
 
 namespace {
