@@ -6,7 +6,9 @@
 // scene's labels, id switches, the time from walking fully into view to a successful calibration,
 // and the time per frame.
 //
-//   tracker_accuracy [scene.json ...]
+// The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
+//
+//   tracker_accuracy [--clean] [scene.json ...]
 
 #include <algorithm>
 #include <array>
@@ -100,13 +102,14 @@ bool FullyInView(const scene::SceneFrame& frame, uint16_t id) {
     return count > 2000;
 }
 
-bool RunScene(const std::string& path, Totals& totals) {
+bool RunScene(const std::string& path, bool noise, Totals& totals) {
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.message.c_str());
         return false;
     }
+    description.sensor.noise = noise;
     const int length = description.length;
     scene::ScenePlayback playback(std::move(description));
     tracker::DepthTracker tracker;
@@ -248,16 +251,21 @@ bool RunScene(const std::string& path, Totals& totals) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> scenes;
+    bool noise = true;
     for (int i = 1; i < argc; ++i) {
-        scenes.push_back(argv[i]);
+        if (std::string(argv[i]) == "--clean") {
+            noise = false;
+        } else {
+            scenes.push_back(argv[i]);
+        }
     }
     if (scenes.empty()) {
         scenes = {SALTIRO_ACCURACY_SCENES};
     }
     Totals totals;
     for (const std::string& path : scenes) {
-        std::printf("scene %s\n", path.c_str());
-        if (!RunScene(path, totals)) {
+        std::printf("scene %s%s\n", path.c_str(), noise ? " (sensor noise on)" : "");
+        if (!RunScene(path, noise, totals)) {
             return 1;
         }
     }
