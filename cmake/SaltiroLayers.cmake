@@ -22,9 +22,6 @@ set(SALTIRO_LAYERS
   "SaltiroScene                   1    scene"
 )
 
-# TEMP until the layer stops linking the resources.
-set(SALTIRO_LAYER_EXCEPTIONS_TEMP "saltiro_platform->saltiro_res")
-
 function(_saltiro_layer_of target out_layer)
   set(${out_layer} "" PARENT_SCOPE)
   foreach(row IN LISTS SALTIRO_LAYERS)
@@ -68,7 +65,7 @@ function(saltiro_check_link_graph)
       if(link_layer STREQUAL "")
         continue()
       endif()
-      if(NOT link_layer LESS layer AND NOT "${target}->${link}" IN_LIST SALTIRO_LAYER_EXCEPTIONS_TEMP)
+      if(NOT link_layer LESS layer)
         message(FATAL_ERROR "${target} (layer ${layer}) links ${link} (layer ${link_layer}): "
                             "a library may link only libraries below it (cmake/SaltiroLayers.cmake)")
       endif()

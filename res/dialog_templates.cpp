@@ -1,14 +1,20 @@
 // The control panel's dialog template (102) in English and Japanese. The About box's template
 // (100) joins these with its own feature.
 
+#include "res/dialog_templates.h"
+
 #include <array>
 
 #include "platform/windows/win_styles.h"
-#include "res/dialog_template.h"
 #include "res/resource.h"
 
 namespace res {
 namespace {
+
+using platform::ControlClass;
+using platform::DialogItemTemplate;
+using platform::DialogTemplate;
+using platform::UiLanguage;
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 constexpr uint32_t kPushButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;

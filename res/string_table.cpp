@@ -25,10 +25,10 @@ constexpr StringEntry kStrings[] = {
 
 }  // namespace
 
-std::optional<std::u16string_view> FindString(unsigned id, UiLanguage language) {
+std::optional<std::u16string_view> FindString(unsigned id, platform::UiLanguage language) {
     for (const StringEntry& entry : kStrings) {
         if (entry.id == id) {
-            return language == UiLanguage::Japanese ? entry.japanese : entry.english;
+            return language == platform::UiLanguage::Japanese ? entry.japanese : entry.english;
         }
     }
     return std::nullopt;

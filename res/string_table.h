@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "res/ui_language.h"
+#include "platform/runtime/ui_language.h"
 
 namespace res {
 
 // String `id` in `language`; nothing when the table has no such string.
-std::optional<std::u16string_view> FindString(unsigned id, UiLanguage language);
+std::optional<std::u16string_view> FindString(unsigned id, platform::UiLanguage language);
 
 }  // namespace res

@@ -478,7 +478,7 @@ void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Back
                 const float bA = rx * fa.x + eA;
                 const float hA = bA * bA - dd * fccA;
                 const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-                distances[k] = (hA >= 0.0f) & (tA > 0.0f) ? tA : kNoSurface;
+                distances[k] = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
             }
         } else {
             const float qx = fbay - fbaz * fry;
@@ -502,8 +502,8 @@ void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Back
                 const float bB = rx * fb.x + eB;
                 const float hB = bB * bB - dd * fccB;
                 const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
-                const float capA = (hA >= 0.0f) & (tA > 0.0f) ? tA : kNoSurface;
-                const float capB = (hB >= 0.0f) & (tB > 0.0f) ? tB : kNoSurface;
+                const float capA = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
+                const float capB = ((hB >= 0.0f) & (tB > 0.0f)) ? tB : kNoSurface;
                 const float cap = capA < capB ? capA : capB;
                 distances[k] = body ? tBody : cap;
             }

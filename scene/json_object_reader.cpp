@@ -14,12 +14,70 @@ std::string FormatNumber(double value) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kDescriptionLength = 40;
+
+// Appends the JSON text of `value` to `text` until `text` is longer than `limit`.
+void AppendJson(const Json& value, std::string& text, size_t limit) {
+    if (text.size() > limit) {
+        return;
+    }
+    if (value.is_object()) {
+        text += '{';
+        bool first = true;
+        for (const auto& item : value.items()) {
+            if (text.size() > limit) {
+                return;
+            }
+            text += first ? "" : ",";
+            first = false;
+            AppendJson(Json(item.key()), text, limit);
+            text += ':';
+            AppendJson(item.value(), text, limit);
+        }
+        text += '}';
+    } else if (value.is_array()) {
+        text += '[';
+        for (size_t i = 0; i < value.size() && text.size() <= limit; ++i) {
+            text += i == 0 ? "" : ",";
+            AppendJson(value[i], text, limit);
+        }
+        text += ']';
+    } else if (value.is_string() && value.get_ref<const std::string&>().size() > limit) {
+        // Only the start of a long string is shown.
+        AppendJson(Json(value.get_ref<const std::string&>().substr(0, limit)), text, limit);
+    } else {
+        text += value.dump();
+    }
+}
+
+}  // namespace
+
 std::string Describe(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) {
-        text = text.substr(0, 37) + "...";
+    // Recursion stops once the text is long enough, so it goes at most that many levels deep.
+    std::string text;
+    AppendJson(value, text, kDescriptionLength);
+    if (text.size() > kDescriptionLength) {
+        text = text.substr(0, kDescriptionLength - 3) + "...";
     }
     return text;
+}
+
+Json ParseJson(std::string_view text, int maxNesting) {
+    // The callback sees every object and list as it opens, before anything is built of it.
+    const Json::parser_callback_t limitNesting = [maxNesting](int depth, Json::parse_event_t event,
+                                                              Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= maxNesting) {
+            throw SceneError("", "objects and lists are nested deeper than " +
+                                     std::to_string(maxNesting) + " levels (the limit)");
+        }
+        return true;
+    };
+    return Json::parse(text.begin(), text.end(), limitNesting, /*allow_exceptions=*/true,
+                       /*ignore_comments=*/true);
 }
 
 ObjectReader::ObjectReader(const Json& object, std::string where)
@@ -45,7 +103,10 @@ const Json& ObjectReader::At(const std::string& key) {
 }
 
 std::string ObjectReader::Where(const std::string& key) const {
-    return where_.empty() ? key : where_ + "." + key;
+    // A key comes from the file and may be of any length; a message shows its start.
+    const std::string shown =
+        key.size() > kDescriptionLength ? key.substr(0, kDescriptionLength - 3) + "..." : key;
+    return where_.empty() ? shown : where_ + "." + shown;
 }
 
 double ObjectReader::Number(const std::string& key, double fallback, double min, double max) {
@@ -106,10 +167,15 @@ std::vector<double> ObjectReader::Numbers(const std::string& key, size_t count, 
     return numbers;
 }
 
-const Json& ObjectReader::Array(const std::string& key) {
+const Json& ObjectReader::Array(const std::string& key, size_t maxEntries) {
     const Json& value = At(key);
     if (!value.is_array()) {
         throw SceneError(Where(key), "must be a list, found " + Describe(value));
+    }
+    if (value.size() > maxEntries) {
+        throw SceneError(Where(key), "has " + std::to_string(value.size()) +
+                                         " entries, more than the " + std::to_string(maxEntries) +
+                                         " allowed");
     }
     return value;
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scene {
@@ -18,8 +19,13 @@ struct SceneError : std::runtime_error {
         : std::runtime_error(where.empty() ? problem : where + ": " + problem) {}
 };
 
-// A short text of `value` for a message.
+// A short text of `value` for a message: the start of its JSON text, made without walking
+// more of the value than the text shows (a value may be nested arbitrarily deep).
 std::string Describe(const Json& value);
+
+// Parses `text` (comments allowed) as JSON nested at most `maxNesting` objects and lists
+// deep. Throws Json::parse_error for bad JSON and SceneError for too deep a nesting.
+Json ParseJson(std::string_view text, int maxNesting);
 
 // Walks one JSON object: every key read is remembered, so that Finish() can reject the keys
 // nobody asked for (a misspelt key must not be silently ignored).
@@ -38,7 +44,8 @@ public:
     bool Boolean(const std::string& key, bool fallback);
     std::string Text(const std::string& key, const std::string& fallback);
     std::vector<double> Numbers(const std::string& key, size_t count, double min, double max);
-    const Json& Array(const std::string& key);
+    // A list of at most `maxEntries` entries.
+    const Json& Array(const std::string& key, size_t maxEntries);
 
     void Finish() const;
 

@@ -9,7 +9,39 @@ namespace {
 // Keeps the stretch of each walking step near a natural stride for the body's height.
 constexpr float kStepLengthPerHeight = 0.35f;
 
+// The steps a walk of `distance` millimetres takes: one per natural stride, at least one.
+int64_t WalkSteps(float distance, float height) {
+    return std::max<int64_t>(1, std::llround(distance / (kStepLengthPerHeight * height)));
+}
+
 }  // namespace
+
+int64_t CountPoseKeys(const UserScript& user) {
+    int64_t keys = 1;
+    float x = user.start_x, z = user.start_z;
+    for (const TimelineEntry& entry : user.timeline) {
+        keys += 1;  // the rest until the entry begins
+        switch (entry.move) {
+            case Move::Thrust:
+                keys += 2 * int64_t{entry.cycles};
+                break;
+            case Move::Wave:
+                keys += 2 + 2 * int64_t{entry.cycles};
+                break;
+            case Move::Walk: {
+                const float dx = entry.to_x - x, dz = entry.to_z - z;
+                keys += WalkSteps(std::sqrt(dx * dx + dz * dz), user.height_mm);
+                x = entry.to_x;
+                z = entry.to_z;
+                break;
+            }
+            default:
+                keys += 1;
+                break;
+        }
+    }
+    return keys;
+}
 
 MotionTimeline::MotionTimeline(const UserScript& user, float floorY) {
     Stance stance{user.start_x, user.start_z, floorY, user.height_mm};
@@ -72,9 +104,7 @@ MotionTimeline::MotionTimeline(const UserScript& user, float floorY) {
                     directionX = dx / distance;
                     directionZ = dz / distance;
                 }
-                const int steps = std::max(
-                    1, static_cast<int>(
-                           std::lround(distance / (kStepLengthPerHeight * stance.height))));
+                const int steps = static_cast<int>(WalkSteps(distance, stance.height));
                 const Stance from = stance;
                 for (int step = 1; step < steps; ++step) {
                     const float t = static_cast<float>(step) / steps;

@@ -2,6 +2,7 @@
 // A user's timeline turned into pose keyframes: every named movement becomes the keys it
 // passes through, and a pose between two keys is the straight blend of both.
 
+#include <cstdint>
 #include <vector>
 
 #include "scene/body_pose.h"
@@ -28,5 +29,8 @@ private:
 
     std::vector<PoseKey> keys_;
 };
+
+// The keyframes MotionTimeline makes of `user`, counted without making them.
+int64_t CountPoseKeys(const UserScript& user);
 
 }  // namespace scene

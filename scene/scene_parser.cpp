@@ -2,18 +2,25 @@
 
 #include <sys/stat.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include "scene/json_object_reader.h"
+#include "scene/motion_timeline.h"
+#include "scene/scene_limits.h"
 
 namespace scene {
 namespace {
 
 constexpr int kMaxFrames = 10'000'000;
 constexpr double kMaxCoordinate = 100'000.0;  // 100 m: anything farther is a typing error
+
+std::string TooLarge(uintmax_t bytes) {
+    return "is " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(kMaxSceneFileBytes) + " a scene file may have";
+}
 
 Rgb ParseColor(ObjectReader& reader, const std::string& key, Rgb fallback) {
     if (!reader.Has(key)) {
@@ -41,7 +48,7 @@ Hand ParseHand(ObjectReader& reader) {
         return Hand::Both;
     }
     throw SceneError(reader.Where("hand"),
-                     "must be \"right\", \"left\" or \"both\", found \"" + name + "\"");
+                     "must be \"right\", \"left\" or \"both\", found " + Describe(Json(name)));
 }
 
 struct MoveName {
@@ -78,8 +85,8 @@ Move ParseMove(const std::string& name, const std::string& where, bool heldOnly)
             return entry.move;
         }
     }
-    throw SceneError(where,
-                     "unknown movement \"" + name + "\" (known: " + MoveList(heldOnly) + ")");
+    throw SceneError(
+        where, "unknown movement " + Describe(Json(name)) + " (known: " + MoveList(heldOnly) + ")");
 }
 
 Vec3 ParsePoint(ObjectReader& reader, const std::string& key) {
@@ -134,7 +141,7 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
         sensor.image_format = ImageFormat::Grayscale8;
     } else {
         throw SceneError(reader.Where("image_format"),
-                         "must be \"rgb24\" or \"grayscale8\", found \"" + format + "\"");
+                         "must be \"rgb24\" or \"grayscale8\", found " + Describe(Json(format)));
     }
     reader.Finish();
 }
@@ -158,7 +165,7 @@ void ParseBackground(const Json& json, Background& background) {
         wall.Finish();
     }
     if (reader.Has("boxes")) {
-        const Json& boxes = reader.Array("boxes");
+        const Json& boxes = reader.Array("boxes", kMaxBoxes);
         for (size_t i = 0; i < boxes.size(); ++i) {
             const std::string where = "background.boxes[" + std::to_string(i) + "]";
             ObjectReader boxReader(boxes[i], where);
@@ -191,13 +198,14 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
     }
     if (hasJoints) {
         if (moveName != "joints") {
-            throw SceneError(where, "\"joints\" cannot be combined with move \"" + moveName + "\"");
+            throw SceneError(where,
+                             "\"joints\" cannot be combined with move " + Describe(Json(moveName)));
         }
         entry.move = Move::Joints;
         const Json& joints = reader.At("joints");
         ObjectReader jointReader(joints, where + ".joints");
         for (const auto& item : joints.items()) {
-            const std::string jointWhere = where + ".joints." + item.key();
+            const std::string jointWhere = jointReader.Where(item.key());
             const auto joint = JointFromName(item.key());
             if (!joint) {
                 throw SceneError(jointWhere, "unknown joint");
@@ -212,7 +220,7 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
         entry.move = ParseMove(moveName, reader.Where("move"), false);
     }
     entry.hand = ParseHand(reader);
-    entry.cycles = reader.Integer("cycles", 1, 1, 1000);
+    entry.cycles = reader.Integer("cycles", 1, 1, kMaxCycles);
     if ((entry.move == Move::Thrust || entry.move == Move::Wave) &&
         entry.frames < 2 * entry.cycles) {
         throw SceneError(reader.Where("frames"), "must be at least twice the number of cycles");
@@ -270,7 +278,7 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
     }
     user.start_hand = ParseHand(reader);
     if (reader.Has("timeline")) {
-        const Json& timeline = reader.Array("timeline");
+        const Json& timeline = reader.Array("timeline", kMaxListEntries);
         for (size_t i = 0; i < timeline.size(); ++i) {
             const std::string entryWhere = where + ".timeline[" + std::to_string(i) + "]";
             TimelineEntry entry = ParseTimelineEntry(timeline[i], entryWhere, length);
@@ -295,7 +303,7 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
         calibration.Finish();
     }
     if (reader.Has("low_confidence")) {
-        const Json& drops = reader.Array("low_confidence");
+        const Json& drops = reader.Array("low_confidence", kMaxListEntries);
         for (size_t i = 0; i < drops.size(); ++i) {
             const std::string dropWhere = where + ".low_confidence[" + std::to_string(i) + "]";
             ObjectReader dropReader(drops[i], dropWhere);
@@ -349,8 +357,8 @@ WaitFault ParseFault(const Json& json, size_t index, int length) {
     } else if (status == "disconnected") {
         fault.kind = WaitFailure::Disconnected;
     } else {
-        throw SceneError(reader.Where("status"),
-                         "must be \"timeout\" or \"disconnected\", found \"" + status + "\"");
+        throw SceneError(reader.Where("status"), "must be \"timeout\" or \"disconnected\", found " +
+                                                     Describe(Json(status)));
     }
     reader.Finish();
     return fault;
@@ -369,10 +377,18 @@ SceneDescription ParseDocument(const Json& document) {
         ParseBackground(reader.At("background"), scene.background);
     }
     if (reader.Has("users")) {
-        const Json& users = reader.Array("users");
+        const Json& users = reader.Array("users", kMaxUsers);
         std::set<int> ids;
+        int64_t poseKeys = 0;
         for (size_t i = 0; i < users.size(); ++i) {
             UserScript user = ParseUser(users[i], i, scene.length);
+            poseKeys += CountPoseKeys(user);
+            if (poseKeys > kMaxPoseKeys) {
+                throw SceneError("users[" + std::to_string(i) + "].timeline",
+                                 "the timelines expand to more than " +
+                                     std::to_string(kMaxPoseKeys) +
+                                     " pose keyframes (the limit for a scene)");
+            }
             if (!ids.insert(user.id).second) {
                 throw SceneError("users[" + std::to_string(i) + "].id",
                                  "user id " + std::to_string(user.id) + " is used twice");
@@ -381,7 +397,7 @@ SceneDescription ParseDocument(const Json& document) {
         }
     }
     if (reader.Has("faults")) {
-        const Json& faults = reader.Array("faults");
+        const Json& faults = reader.Array("faults", kMaxListEntries);
         for (size_t i = 0; i < faults.size(); ++i) {
             scene.wait_faults.push_back(ParseFault(faults[i], i, scene.length));
         }
@@ -406,8 +422,10 @@ SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
                                SceneDescription& scene) {
     SceneLoadResult result;
     try {
-        const Json document = Json::parse(text.begin(), text.end(), nullptr,
-                                          /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        if (text.size() > kMaxSceneFileBytes) {
+            throw SceneError("", TooLarge(text.size()));
+        }
+        const Json document = ParseJson(text, kMaxNesting);
         SceneDescription parsed = ParseDocument(document);
         parsed.source = source;
         scene = std::move(parsed);
@@ -416,8 +434,17 @@ SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
         // The library's text starts with "[json.exception.parse_error.101] parse error at ...".
         std::string what = error.what();
         const size_t bracket = what.find("] ");
-        result.message = source + ": not valid JSON: " +
-                         (bracket == std::string::npos ? what : what.substr(bracket + 2));
+        if (bracket != std::string::npos) {
+            what.erase(0, bracket + 2);
+        }
+        // ... and may quote the whole token it failed in, which can be as long as the file.
+        constexpr std::string_view kLastRead = "; last read: '";
+        constexpr size_t kTokenShown = 40;
+        if (const size_t token = what.find(kLastRead);
+            token != std::string::npos && what.size() > token + kLastRead.size() + kTokenShown) {
+            what = what.substr(0, token + kLastRead.size() + kTokenShown) + "...'";
+        }
+        result.message = source + ": not valid JSON: " + what;
     } catch (const std::exception& error) {
         result.failure = SceneLoadFailure::Invalid;
         result.message = source + ": " + error.what();
@@ -439,13 +466,21 @@ SceneLoadResult LoadSceneFile(const std::string& path, SceneDescription& scene) 
         result.message = path + ": cannot read the scene file: not a regular file";
         return result;
     }
+    if (static_cast<uintmax_t>(info.st_size) > kMaxSceneFileBytes) {
+        result.failure = SceneLoadFailure::Invalid;
+        result.message = path + ": " + TooLarge(static_cast<uintmax_t>(info.st_size));
+        return result;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         result.failure = SceneLoadFailure::Unreadable;
         result.message = path + ": cannot open the scene file: " + std::strerror(errno);
         return result;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One byte more than allowed is enough to tell a file that grew since it was measured.
+    std::string text(kMaxSceneFileBytes + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(file.gcount()));
     if (file.bad()) {
         result.failure = SceneLoadFailure::Unreadable;
         result.message = path + ": cannot read the scene file";

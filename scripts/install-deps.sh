@@ -8,6 +8,7 @@ packages=(
   libopenni-dev libopenni0 openni-utils
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
+  clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic
 )
 

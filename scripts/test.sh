@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the plain build, the same suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
-# ThreadSanitizer.
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, and each fuzz target for a bounded time (SALTIRO_FUZZ_SECONDS, default 60).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -25,3 +25,9 @@ echo "== ThreadSanitizer (threaded tests)"
 "$top/scripts/build.sh" build-tsan thread saltiro_threaded_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" -L threads
+
+echo "== fuzzing (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSALTIRO_SANITIZE=address,undefined -DSALTIRO_FUZZ=ON -DSALTIRO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$top/build-fuzz" -j "$jobs" --target saltiro_fuzzers
+"$top/tests/fuzz/run_fuzzers.sh" "$top/build-fuzz" "${SALTIRO_FUZZ_SECONDS:-60}"

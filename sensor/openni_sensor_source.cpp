@@ -7,15 +7,25 @@
 
 #include "sensor/sensor_globals.h"
 
-static_assert(JOINT_HEAD == XN_SKEL_HEAD && JOINT_NECK == XN_SKEL_NECK &&
-              JOINT_TORSO == XN_SKEL_TORSO && JOINT_LEFT_SHOULDER == XN_SKEL_LEFT_SHOULDER &&
-              JOINT_LEFT_ELBOW == XN_SKEL_LEFT_ELBOW && JOINT_LEFT_HAND == XN_SKEL_LEFT_HAND &&
-              JOINT_RIGHT_SHOULDER == XN_SKEL_RIGHT_SHOULDER &&
-              JOINT_RIGHT_ELBOW == XN_SKEL_RIGHT_ELBOW && JOINT_RIGHT_HAND == XN_SKEL_RIGHT_HAND &&
-              JOINT_LEFT_HIP == XN_SKEL_LEFT_HIP && JOINT_LEFT_KNEE == XN_SKEL_LEFT_KNEE &&
-              JOINT_LEFT_FOOT == XN_SKEL_LEFT_FOOT && JOINT_RIGHT_HIP == XN_SKEL_RIGHT_HIP &&
-              JOINT_RIGHT_KNEE == XN_SKEL_RIGHT_KNEE && JOINT_RIGHT_FOOT == XN_SKEL_RIGHT_FOOT &&
-              JOINT_RIGHT_FINGERTIP == XN_SKEL_RIGHT_FINGERTIP);
+// Our joint numbers are OpenNI's.
+constexpr bool SameJoint(SkeletonJoint eOurs, XnSkeletonJoint eOpenNi) {
+    return static_cast<int>(eOurs) == static_cast<int>(eOpenNi);
+}
+static_assert(SameJoint(JOINT_HEAD, XN_SKEL_HEAD) && SameJoint(JOINT_NECK, XN_SKEL_NECK) &&
+              SameJoint(JOINT_TORSO, XN_SKEL_TORSO) &&
+              SameJoint(JOINT_LEFT_SHOULDER, XN_SKEL_LEFT_SHOULDER) &&
+              SameJoint(JOINT_LEFT_ELBOW, XN_SKEL_LEFT_ELBOW) &&
+              SameJoint(JOINT_LEFT_HAND, XN_SKEL_LEFT_HAND) &&
+              SameJoint(JOINT_RIGHT_SHOULDER, XN_SKEL_RIGHT_SHOULDER) &&
+              SameJoint(JOINT_RIGHT_ELBOW, XN_SKEL_RIGHT_ELBOW) &&
+              SameJoint(JOINT_RIGHT_HAND, XN_SKEL_RIGHT_HAND) &&
+              SameJoint(JOINT_LEFT_HIP, XN_SKEL_LEFT_HIP) &&
+              SameJoint(JOINT_LEFT_KNEE, XN_SKEL_LEFT_KNEE) &&
+              SameJoint(JOINT_LEFT_FOOT, XN_SKEL_LEFT_FOOT) &&
+              SameJoint(JOINT_RIGHT_HIP, XN_SKEL_RIGHT_HIP) &&
+              SameJoint(JOINT_RIGHT_KNEE, XN_SKEL_RIGHT_KNEE) &&
+              SameJoint(JOINT_RIGHT_FOOT, XN_SKEL_RIGHT_FOOT) &&
+              SameJoint(JOINT_RIGHT_FINGERTIP, XN_SKEL_RIGHT_FINGERTIP));
 static_assert(sizeof(Point3D) == sizeof(XnPoint3D) &&
               offsetof(Point3D, Z) == offsetof(XnPoint3D, Z));
 static_assert(std::is_same_v<UserId, XnUserID>);

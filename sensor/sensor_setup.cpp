@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/framework.h"
+#include "sensor/config_file_check.h"
 #include "sensor/openni.h"
 #include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
+#include "sensor/setup_failure_log.h"
 #include "sensor/user_callbacks.h"
 
 // The calls below are the framework's older names, which it keeps and marks deprecated.
@@ -19,6 +22,7 @@ constexpr int kPathBufferSize = 260;
 constexpr int kErrorTextSize = 1024;
 
 SensorSetupOutcome g_lastOutcome = SensorSetupOutcome::NotRun;
+std::string g_configPath;  // of the set-up running, for its failure line
 
 // Frees the enumeration-error list on every way out of the set-up.
 class EnumerationErrorsGuard {
@@ -53,8 +57,9 @@ void BuildConfigPath(WCHAR (&szPath)[kPathBufferSize]) {
 
 // A set-up that fails after the context opened closes it again, so that the next Start begins
 // from nothing and no context or pose buffer is left behind until the program ends.
-int FailWithOpenContext(SensorSetupOutcome outcome) {
+int FailWithOpenContext(SensorSetupOutcome outcome, XnStatus status = XN_STATUS_OK) {
     ShutdownSensorContext();
+    LogSensorSetupFailure(g_configPath, outcome, status);
     g_lastOutcome = outcome;
     return 0;
 }
@@ -72,6 +77,7 @@ int SetupSensor(const SensorClient& client) {
     // not open.
     const size_t nBytes = crt::wcstombs(nullptr, szPath, 0);
     if (nBytes == static_cast<size_t>(-1)) {
+        LogSensorSetupFailure("SamplesConfig.xml", SensorSetupOutcome::BadConfigPath, XN_STATUS_OK);
         g_lastOutcome = SensorSetupOutcome::BadConfigPath;
         return 0;
     }
@@ -81,14 +87,29 @@ int SetupSensor(const SensorClient& client) {
         return 0;
     }
     crt::wcstombs(pszPath, szPath, nBytes);
+    g_configPath = pszPath;
 
     // Node handles of an earlier context must not survive a lookup that finds nothing.
     g_depthNode = nullptr;
     g_imageNode = nullptr;
     g_userNode = nullptr;
 
+    if (std::string problem; !IsReadableConfigFile(pszPath, problem)) {
+        std::free(pszPath);
+        LogSensorSetupFailure(g_configPath, SensorSetupOutcome::ContextNotOpened, XN_STATUS_OK,
+                              problem);
+        g_lastOutcome = SensorSetupOutcome::ContextNotOpened;
+        return 0;
+    }
     const XnStatus status = xnInitFromXmlFile(pszPath, &g_sensorContext, errors.Get());
     std::free(pszPath);
+    if (status != XN_STATUS_OK) {
+        LogSensorSetupFailure(g_configPath,
+                              status == XN_STATUS_NO_NODE_PRESENT
+                                  ? SensorSetupOutcome::NoNodePresent
+                                  : SensorSetupOutcome::ContextNotOpened,
+                              status);
+    }
     if (status == XN_STATUS_NO_NODE_PRESENT) {
         char szErrors[kErrorTextSize] = "";
         if (errors.Get() != nullptr) {
@@ -107,8 +128,10 @@ int SetupSensor(const SensorClient& client) {
     xnFindExistingNodeByType(g_sensorContext, XN_NODE_TYPE_DEPTH, &g_depthNode);
     xnFindExistingNodeByType(g_sensorContext, XN_NODE_TYPE_IMAGE, &g_imageNode);
     if (xnFindExistingNodeByType(g_sensorContext, XN_NODE_TYPE_USER, &g_userNode) != XN_STATUS_OK) {
-        if (xnCreateUserGenerator(g_sensorContext, &g_userNode, nullptr, nullptr) != XN_STATUS_OK) {
-            return FailWithOpenContext(SensorSetupOutcome::NoUserNode);
+        if (const XnStatus userStatus =
+                xnCreateUserGenerator(g_sensorContext, &g_userNode, nullptr, nullptr);
+            userStatus != XN_STATUS_OK) {
+            return FailWithOpenContext(SensorSetupOutcome::NoUserNode, userStatus);
         }
     }
 
@@ -164,8 +187,9 @@ int SetupSensor(const SensorClient& client) {
     xnSetSkeletonProfile(g_userNode, XN_SKEL_PROFILE_ALL);
 
     // Without generation no frame would ever come: that is no success.
-    if (xnStartGeneratingAll(g_sensorContext) != XN_STATUS_OK) {
-        return FailWithOpenContext(SensorSetupOutcome::GenerationNotStarted);
+    if (const XnStatus startStatus = xnStartGeneratingAll(g_sensorContext);
+        startStatus != XN_STATUS_OK) {
+        return FailWithOpenContext(SensorSetupOutcome::GenerationNotStarted, startStatus);
     }
     // Without its window the viewer can show nothing.
     if (!client.createOverlayWindow ||

@@ -23,7 +23,8 @@ struct SensorClient {
 // capture thread exists.
 //
 // Returns 1 on success, 0 on failure. A failure leaves no context open and no pose buffer
-// allocated; where the reason is worth telling, it goes to the standard output.
+// allocated; where the reason is worth telling, it goes to the standard output, and one line on
+// the standard error names the configuration file, what failed and OpenNI's status text.
 int SetupSensor(const SensorClient& client);
 
 // The sensor's share of the viewer's teardown: frees the pose buffer and shuts the context down

@@ -4,12 +4,12 @@
 #include <QEventLoop>
 
 #include "platform/dialogs/dialog_builder.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/dialog_widget.h"
 #include "platform/dialogs/modal_stack.h"
 #include "platform/runtime/string_resources.h"
 #include "platform/runtime/win_app.h"
 #include "platform/windows/window_records.h"
-#include "res/dialog_template.h"
 
 namespace platform {
 
@@ -46,8 +46,8 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal() {
-    const res::DialogTemplate* tmpl =
-        res::FindDialogTemplate(static_cast<int>(m_nIDTemplate), platform::CurrentUiLanguage());
+    const platform::DialogTemplate* tmpl = platform::FindDialogTemplate(
+        static_cast<int>(m_nIDTemplate), platform::CurrentUiLanguage());
     if (tmpl == nullptr || QApplication::instance() == nullptr || m_hWnd != nullptr) {
         return -1;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// CDialog: a modal dialog built from one of the program's dialog templates (res/), in the
-// user-interface language. Positions and sizes of the template are dialog units, converted with
-// the dialog font's base units (dialog_units.h).
+// CDialog: a modal dialog built from one of the dialog templates the program registered
+// (dialog_template.h), in the user-interface language. Positions and sizes of the template are
+// dialog units, converted with the dialog font's base units (dialog_units.h).
 //
 // Keys as the platform gives them: Enter presses the push button that has the focus, else the
 // default button (WM_COMMAND with its id, IDOK when there is none); Escape sends IDCANCEL;

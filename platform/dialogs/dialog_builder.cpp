@@ -26,25 +26,25 @@ QRect ToQRect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
-std::unique_ptr<CWnd> MakeViewObject(res::ControlClass controlClass) {
+std::unique_ptr<CWnd> MakeViewObject(platform::ControlClass controlClass) {
     switch (controlClass) {
-        case res::ControlClass::Button:
+        case platform::ControlClass::Button:
             return std::make_unique<CButton>();
-        case res::ControlClass::Edit:
+        case platform::ControlClass::Edit:
             return std::make_unique<CEdit>();
-        case res::ControlClass::Static:
+        case platform::ControlClass::Static:
             return std::make_unique<CStatic>();
-        case res::ControlClass::ComboBox:
+        case platform::ControlClass::ComboBox:
             return std::make_unique<CComboBox>();
-        case res::ControlClass::UpDown:
+        case platform::ControlClass::UpDown:
             return std::make_unique<CSpinButtonCtrl>();
-        case res::ControlClass::Trackbar:
+        case platform::ControlClass::Trackbar:
             return std::make_unique<CSliderCtrl>();
     }
     return std::make_unique<CWnd>();
 }
 
-QWidget* MakeButton(HWND hwnd, const res::DialogItemTemplate& item, QWidget* parent) {
+QWidget* MakeButton(HWND hwnd, const platform::DialogItemTemplate& item, QWidget* parent) {
     const QString text = ToQString(item.text);
     switch (item.style & BS_TYPEMASK) {
         case BS_AUTOCHECKBOX: {
@@ -76,7 +76,7 @@ QWidget* MakeButton(HWND hwnd, const res::DialogItemTemplate& item, QWidget* par
     }
 }
 
-QWidget* MakeEdit(HWND hwnd, const res::DialogItemTemplate& item, QWidget* parent) {
+QWidget* MakeEdit(HWND hwnd, const platform::DialogItemTemplate& item, QWidget* parent) {
     auto* edit = new QLineEdit(ToQString(item.text), parent);
     edit->setAlignment((item.style & ES_RIGHT) ? Qt::AlignRight | Qt::AlignVCenter
                                                : Qt::AlignLeft | Qt::AlignVCenter);
@@ -106,26 +106,26 @@ QWidget* MakeCombo(HWND hwnd, QWidget* parent) {
     return combo;
 }
 
-QWidget* MakeStatic(const res::DialogItemTemplate& item, QWidget* parent) {
+QWidget* MakeStatic(const platform::DialogItemTemplate& item, QWidget* parent) {
     auto* label = new QLabel(ToQString(item.text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-QWidget* MakeControlWidget(HWND hwnd, const res::DialogItemTemplate& item, QWidget* parent) {
+QWidget* MakeControlWidget(HWND hwnd, const platform::DialogItemTemplate& item, QWidget* parent) {
     switch (item.controlClass) {
-        case res::ControlClass::Button:
+        case platform::ControlClass::Button:
             return MakeButton(hwnd, item, parent);
-        case res::ControlClass::Edit:
+        case platform::ControlClass::Edit:
             return MakeEdit(hwnd, item, parent);
-        case res::ControlClass::Static:
+        case platform::ControlClass::Static:
             return MakeStatic(item, parent);
-        case res::ControlClass::ComboBox:
+        case platform::ControlClass::ComboBox:
             return MakeCombo(hwnd, parent);
-        case res::ControlClass::UpDown:
+        case platform::ControlClass::UpDown:
             return new SpinWidget(hwnd, item.style, parent);
-        case res::ControlClass::Trackbar:
+        case platform::ControlClass::Trackbar:
             return new TrackbarWidget(hwnd, parent);
     }
     return new QWidget(parent);
@@ -140,15 +140,15 @@ void AlignToBuddy(QWidget* spin, QWidget* buddy) {
 }
 
 bool HoldsText(const WindowRecord& control) {
-    if (control.controlClass == res::ControlClass::Static) {
+    if (control.controlClass == platform::ControlClass::Static) {
         return true;
     }
-    return control.controlClass == res::ControlClass::Button &&
+    return control.controlClass == platform::ControlClass::Button &&
            (control.style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
 }
 
 bool IsGroupBox(const WindowRecord& control) {
-    return control.controlClass == res::ControlClass::Button &&
+    return control.controlClass == platform::ControlClass::Button &&
            (control.style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
@@ -186,7 +186,7 @@ void WidenClippedTexts(const WindowRecord& dialog, int dialogWidth) {
 
 }  // namespace
 
-HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
+HWND BuildDialog(const platform::DialogTemplate& tmpl, CWnd& object, HWND owner) {
     WindowRecord* ownerRecord = FindWindowRecord(owner);
     QWidget* ownerWidget = ownerRecord != nullptr ? ownerRecord->widget.data() : nullptr;
 
@@ -216,7 +216,7 @@ HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
     QWidget* previous = nullptr;
     HWND previousHwnd = nullptr;
     QWidget* lastTabStop = nullptr;
-    for (const res::DialogItemTemplate& item : tmpl.items) {
+    for (const platform::DialogItemTemplate& item : tmpl.items) {
         auto controlRecord = std::make_unique<WindowRecord>();
         controlRecord->kind = WindowKind::Control;
         controlRecord->style = item.style;
@@ -234,15 +234,15 @@ HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
         QWidget* widget = MakeControlWidget(controlHwnd, item, dialog);
         control->widget = widget;
         widget->setGeometry(ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units)));
-        if (item.controlClass == res::ControlClass::ComboBox) {
+        if (item.controlClass == platform::ControlClass::ComboBox) {
             // The template's height is that of the open list; the closed box takes its own.
             widget->resize(widget->width(), widget->sizeHint().height());
         }
         const bool tabStop = (item.style & WS_TABSTOP) != 0;
-        widget->setFocusPolicy(
-            tabStop
-                ? Qt::StrongFocus
-                : (item.controlClass == res::ControlClass::Edit ? Qt::ClickFocus : Qt::NoFocus));
+        widget->setFocusPolicy(tabStop ? Qt::StrongFocus
+                                       : (item.controlClass == platform::ControlClass::Edit
+                                              ? Qt::ClickFocus
+                                              : Qt::NoFocus));
         widget->setEnabled((item.style & WS_DISABLED) == 0);
         widget->setVisible((item.style & WS_VISIBLE) != 0);
         if (tabStop) {
@@ -251,7 +251,7 @@ HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
             }
             lastTabStop = widget;
         }
-        if (item.controlClass == res::ControlClass::UpDown && (item.style & UDS_AUTOBUDDY) &&
+        if (item.controlClass == platform::ControlClass::UpDown && (item.style & UDS_AUTOBUDDY) &&
             previous != nullptr) {
             control->buddy = previousHwnd;
             auto* spin = static_cast<SpinWidget*>(widget);
@@ -268,7 +268,7 @@ HWND BuildDialog(const res::DialogTemplate& tmpl, CWnd& object, HWND owner) {
     // Group boxes are frames behind the controls they hold.
     for (HWND child : record->children) {
         WindowRecord* control = FindWindowRecord(child);
-        if (control->controlClass == res::ControlClass::Button &&
+        if (control->controlClass == platform::ControlClass::Button &&
             (control->style & BS_TYPEMASK) == BS_GROUPBOX) {
             control->widget->lower();
         }

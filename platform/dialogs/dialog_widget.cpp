@@ -56,7 +56,7 @@ void DialogWidget::PressDefaultButton() {
     int defaultId = IDOK;
     for (HWND child : record->children) {
         WindowRecord* control = FindWindowRecord(child);
-        if (control == nullptr || control->controlClass != res::ControlClass::Button) {
+        if (control == nullptr || control->controlClass != platform::ControlClass::Button) {
             continue;
         }
         const DWORD type = control->style & BS_TYPEMASK;

@@ -12,6 +12,17 @@ inline constexpr UINT MF_SEPARATOR = 0x0800;
 // ignored). FALSE for a null menu.
 BOOL AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
 
+namespace platform {
+
+// An item of a menu as the layer keeps it.
+struct MenuItem {
+    UINT_PTR id = 0;  // 0 for a separator
+    CString text;     // empty for a separator
+    bool separator = false;
+};
+
+}  // namespace platform
+
 // A view on a menu that belongs to its window.
 class CMenu {
 public:

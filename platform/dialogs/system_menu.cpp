@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 CString CloseItemText() {
-    return CurrentUiLanguage() == res::UiLanguage::Japanese ? CString(u"閉じる(&C)")
-                                                            : CString(u"&Close");
+    return CurrentUiLanguage() == platform::UiLanguage::Japanese ? CString(u"閉じる(&C)")
+                                                                 : CString(u"&Close");
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include "platform/runtime/string_resources.h"
 
 #include <cstdlib>
-#include <optional>
-#include <string_view>
-
-#include "res/string_table.h"
 
 namespace {
 
-std::optional<res::UiLanguage> g_chosen;
+std::optional<platform::UiLanguage> g_chosen;
+platform::StringTableLookup g_stringTableLookup = nullptr;
 
 bool IsSet(const char* value) {
     return value != nullptr && value[0] != '\0';
@@ -34,14 +31,21 @@ bool NamesJapanese(std::string_view locale) {
 }  // namespace
 
 CString LoadString(UINT nID) {
-    const auto text = res::FindString(nID, platform::CurrentUiLanguage());
+    if (g_stringTableLookup == nullptr) {
+        return CString();
+    }
+    const auto text = g_stringTableLookup(nID, platform::CurrentUiLanguage());
     return text ? CString(*text) : CString();
 }
 
 namespace platform {
 
-res::UiLanguage UiLanguageFromLocale(const char* language, const char* lcAll,
-                                     const char* lcMessages, const char* lang) {
+void RegisterStringTables(StringTableLookup lookup) {
+    g_stringTableLookup = lookup;
+}
+
+UiLanguage UiLanguageFromLocale(const char* language, const char* lcAll, const char* lcMessages,
+                                const char* lang) {
     std::string_view decisive;
     if (IsSet(language)) {
         std::string_view list(language);
@@ -56,10 +60,10 @@ res::UiLanguage UiLanguageFromLocale(const char* language, const char* lcAll,
             decisive = value;
         }
     }
-    return NamesJapanese(decisive) ? res::UiLanguage::Japanese : res::UiLanguage::English;
+    return NamesJapanese(decisive) ? UiLanguage::Japanese : UiLanguage::English;
 }
 
-res::UiLanguage CurrentUiLanguage() {
+UiLanguage CurrentUiLanguage() {
     if (!g_chosen) {
         g_chosen = UiLanguageFromLocale(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
                                         std::getenv("LC_MESSAGES"), std::getenv("LANG"));
@@ -67,7 +71,7 @@ res::UiLanguage CurrentUiLanguage() {
     return *g_chosen;
 }
 
-void SetUiLanguage(res::UiLanguage language) {
+void SetUiLanguage(UiLanguage language) {
     g_chosen = language;
 }
 

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dialogs/menu.h"
 #include "platform/runtime/framework_types.h"
+#include "platform/windows/layered_window.h"
 
 class QWidget;
 
@@ -34,12 +36,6 @@ CString ClassNameOf(HWND hWnd);  // the registered class, "#32770" for dialogs
 HWND OwnerOf(HWND hWnd);
 
 // The layered attributes last applied to a window, and how often they were applied.
-struct LayeredAttributes {
-    COLORREF crKey = 0;
-    BYTE bAlpha = 0;
-    DWORD dwFlags = 0;
-    int nApplied = 0;
-};
 std::optional<LayeredAttributes> LayeredAttributesOf(HWND hWnd);
 
 // Whether the window's shape holds the client point: false where the colour key hides the
@@ -91,11 +87,6 @@ void DragTrackbarTo(HWND hTrackbar, int pos);
 
 // --- System menu ---
 
-struct MenuItem {
-    UINT_PTR id = 0;  // 0 for a separator
-    CString text;     // empty for a separator
-    bool separator = false;
-};
 // The items of the window's system menu, top to bottom; empty without one.
 std::vector<MenuItem> SystemMenuItems(HWND hWnd);
 // Whether the system menu is open (after a right click or Alt+Space).

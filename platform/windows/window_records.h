@@ -14,9 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/testing/test_hooks.h"
+#include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/menu.h"
+#include "platform/windows/layered_window.h"
 #include "platform/windows/window_handle_functions.h"
-#include "res/dialog_template.h"
 
 class CWnd;
 class QImage;
@@ -42,8 +43,8 @@ struct WindowRecord {
     DWORD exStyle = 0;
     HWND owner = nullptr;  // top-level windows: the owner; controls: their dialog
     int controlId = 0;     // controls only
-    res::ControlClass controlClass = res::ControlClass::Static;  // controls only
-    HWND buddy = nullptr;                                        // up-down controls only
+    platform::ControlClass controlClass = platform::ControlClass::Static;  // controls only
+    HWND buddy = nullptr;                                                  // up-down controls only
     std::unique_ptr<CWnd> ownedObject;  // controls: the layer's view object
     std::vector<HWND> children;         // dialogs: their controls, template order
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/saltiro_app.h"
+#include "res/register_resources.h"
 #include "tests/app/panel_harness.h"
 
 namespace {
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     setenv("LANG", SALTIRO_TEST_LOCALE, 1);
     // The sensor framework finds only the modules of the tests' own registry.
     setenv("OPEN_NI_INSTALL_PATH", SALTIRO_TEST_OPENNI_ROOT, 1);
+    res::RegisterResources();
     platform::UserInterface ui(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new saltiro_test::MessageBoxEnvironment);

@@ -2,6 +2,7 @@
 // the standard output, leaves the panel stopped with nothing left open, and Start works again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,26 +26,48 @@ using saltiro_test::TextOf;
 const std::string kNothingEnumerated =
     "One or more of the following nodes could not be enumerated:\n\n\n";
 
+// In place of SamplesConfig.xml's content: a folder of that name.
+const char kFolder[] = "(a folder)";
+
 struct BadConfiguration {
     const char* name;
     const char* content;  // null: no SamplesConfig.xml at all
     SensorSetupOutcome outcome;
     std::string expectedOutput;
+    // The standard error's one line after "Saltiro: <folder>/SamplesConfig.xml: ".
+    std::string expectedError;
 };
 
 std::vector<BadConfiguration> BadConfigurations() {
     static const std::string depthOnly = OpenNiConfig("<Node type=\"Depth\" name=\"Depth1\"/>\n");
     static const std::string noImageModule = OpenNiConfig(
         "<Node type=\"Depth\" name=\"Depth1\"/>\n<Node type=\"Image\" name=\"Image1\"/>\n");
+    static const std::string missingRecording =
+        OpenNiConfig("<Recording file=\"/nonexistent/take.oni\"/>\n");
+    const std::string notOpened = "the sensor context did not open: ";
     return {
-        {"missing", nullptr, SensorSetupOutcome::ContextNotOpened, ""},
+        {"missing", nullptr, SensorSetupOutcome::ContextNotOpened, "",
+         notOpened + "No such file or directory"},
+        // OpenNI's reader would ask for 2^63 bytes and abort the program.
+        {"a folder", kFolder, SensorSetupOutcome::ContextNotOpened, "",
+         notOpened + "a folder, not a file"},
+        {"empty", "", SensorSetupOutcome::ContextNotOpened, "",
+         notOpened + "The file is corrupted!"},
         {"malformed", "<OpenNI><ProductionNodes><Node type=", SensorSetupOutcome::ContextNotOpened,
-         ""},
+         "", notOpened + "The file is corrupted!"},
+        // The player of the recording is enumerated like a node, and found nowhere.
+        {"missing recording", missingRecording.c_str(), SensorSetupOutcome::NoNodePresent,
+         kNothingEnumerated,
+         "no module provides a node the configuration asks for: Can't create any node of the "
+         "requested type!"},
         {"node no module provides", noImageModule.c_str(), SensorSetupOutcome::NoNodePresent,
-         kNothingEnumerated},
+         kNothingEnumerated,
+         "no module provides a node the configuration asks for: Can't create any node of the "
+         "requested type!"},
         // The sample module is a depth-only device: the context opens, and no user node can be
         // made for it.
-        {"depth-only device", depthOnly.c_str(), SensorSetupOutcome::NoUserNode, ""},
+        {"depth-only device", depthOnly.c_str(), SensorSetupOutcome::NoUserNode, "",
+         "no user node: Can't create any node of the requested type!"},
     };
 }
 
@@ -65,9 +88,13 @@ int OverlayWindowCount() {
 TEST_P(FailingStart, ShowsTheBoxLeavesNothingAndCanBePressedAgain) {
     const BadConfiguration& bad = GetParam();
     saltiro_test::TempFolder folder;
-    if (bad.content != nullptr) {
+    if (bad.content == kFolder) {
+        std::filesystem::create_directory(folder.Path() / "SamplesConfig.xml");
+    } else if (bad.content != nullptr) {
         folder.Write("SamplesConfig.xml", bad.content);
     }
+    const std::string expectedError = "Saltiro: " + (folder.Path() / "SamplesConfig.xml").string() +
+                                      ": " + bad.expectedError + "\n";
     saltiro_test::ConfigFolderScope config(folder.Path());
     MessageBoxes().Clear();
 
@@ -77,7 +104,10 @@ TEST_P(FailingStart, ShowsTheBoxLeavesNothingAndCanBePressedAgain) {
         const int nDeviceContexts = platform::LiveDeviceContextCount();
         for (int nPress = 1; nPress <= 2; ++nPress) {
             ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
             Click(dlg, IDOK);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedError)
+                << "press " << nPress;
             EXPECT_EQ(::testing::internal::GetCapturedStdout(), bad.expectedOutput)
                 << "press " << nPress;
             EXPECT_EQ(LastSensorSetupOutcome(), bad.outcome) << "press " << nPress;

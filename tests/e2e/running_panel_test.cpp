@@ -13,6 +13,7 @@ namespace {
 using saltiro_test::Click;
 using saltiro_test::ControlOf;
 using saltiro_test::MessageBoxes;
+using saltiro_test::QuarterSizeConfig;
 using saltiro_test::RunPanel;
 using saltiro_test::SceneRun;
 using saltiro_test::TextOf;
@@ -23,17 +24,6 @@ using Clock = std::chrono::steady_clock;
 // rendering inside each wait takes long enough to lower it noticeably.
 constexpr int kLowestExpectedFps = saltiro_test::kSlowdown > 1 ? 5 : 12;
 constexpr int kSecondWindowTimeoutMs = 20000 * saltiro_test::kSlowdown;
-
-// The program's configuration at a quarter of the pixels: the rate does not depend on them,
-// and the sanitizer builds keep up better.
-std::string QuarterSizeConfig() {
-    std::string config = saltiro_test::ProductConfig();
-    for (size_t at = config.find("xRes=\"640\" yRes=\"480\""); at != std::string::npos;
-         at = config.find("xRes=\"640\" yRes=\"480\"", at)) {
-        config.replace(at, 22, "xRes=\"320\" yRes=\"240\"");
-    }
-    return config;
-}
 
 int ElapsedMs(Clock::time_point since) {
     return static_cast<int>(

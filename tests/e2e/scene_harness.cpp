@@ -16,6 +16,15 @@ std::string ProductConfig() {
     return content.str();
 }
 
+std::string QuarterSizeConfig() {
+    std::string config = ProductConfig();
+    for (size_t at = config.find("xRes=\"640\" yRes=\"480\""); at != std::string::npos;
+         at = config.find("xRes=\"640\" yRes=\"480\"", at)) {
+        config.replace(at, 22, "xRes=\"320\" yRes=\"240\"");
+    }
+    return config;
+}
+
 SceneRun::SceneRun(const std::string& scene, const std::string& config)
     : m_configScope((m_folder.Write("SamplesConfig.xml", config), m_folder.Path())),
       m_sceneScope("SALTIRO_SCENE", ScenePath(scene).c_str()) {}

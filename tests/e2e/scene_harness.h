@@ -23,6 +23,10 @@ std::string ScenePath(const std::string& name);
 // The program's SamplesConfig.xml as the build places it beside the program.
 std::string ProductConfig();
 
+// The program's configuration at a quarter of the pixels (320 x 240): what does not depend on
+// the size runs faster, most of all under the sanitizers.
+std::string QuarterSizeConfig();
+
 // A configuration folder with `config` as its SamplesConfig.xml, and `scene` played by the
 // scene sensor, for the object's lifetime.
 class SceneRun {

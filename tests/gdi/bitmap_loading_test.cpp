@@ -234,12 +234,10 @@ TEST_F(BitmapLoading, UnknownResourcesGiveNull) {
     EXPECT_EQ(LoadBitmapW(nullptr, u"BITMAP_9001"), nullptr);
 }
 
-// The program's hand-sign pictures, once they are part of the build: 48 x 48, the left-hand
-// scissors 16 colours, the others true colour.
+// The program's hand-sign pictures, embedded by the resource library this test links: 48 x 48,
+// the left-hand scissors 16 colours, the others true colour.
 TEST_F(BitmapLoading, HandSignPicturesHaveTheirSizesAndDepths) {
-    if (!QFile::exists(":/res/images/bitmap_129.bmp")) {
-        GTEST_SKIP() << "the hand-sign pictures are not embedded yet";
-    }
+    ASSERT_TRUE(QFile::exists(":/res/images/bitmap_129.bmp"));
     for (int id = 129; id <= 134; ++id) {
         HBITMAP bitmap = LoadBitmapW(nullptr, MAKEINTRESOURCEW(id));
         ASSERT_NE(bitmap, nullptr) << id;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "panel_dialog.h"
+#include "res/register_resources.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ TEST(AppEntryTest, DialogWithoutParentIsOwnedByTheMainWindow) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
+    res::RegisterResources();
     const int code = AfxWinMain(argc, argv);
     return code != 0 ? code : theApp.testResult;
 }

@@ -39,19 +39,19 @@ const ExpectedControl kControls[] = {
 
 }  // namespace
 
-namespace res {
+namespace platform {
 void PrintTo(UiLanguage language, std::ostream* out) {
     *out << (language == UiLanguage::Japanese ? "Japanese" : "English");
 }
-}  // namespace res
+}  // namespace platform
 
 namespace {
 
-class PanelTemplateTest : public testing::TestWithParam<res::UiLanguage> {
+class PanelTemplateTest : public testing::TestWithParam<platform::UiLanguage> {
 protected:
     void SetUp() override { platform::SetUiLanguage(GetParam()); }
-    void TearDown() override { platform::SetUiLanguage(res::UiLanguage::English); }
-    bool Japanese() const { return GetParam() == res::UiLanguage::Japanese; }
+    void TearDown() override { platform::SetUiLanguage(platform::UiLanguage::English); }
+    bool Japanese() const { return GetParam() == platform::UiLanguage::Japanese; }
 };
 
 TEST(DialogUnitsTest, ConvertsEachCoordinateWithRounding) {
@@ -233,10 +233,11 @@ TEST_P(PanelTemplateTest, TabOrderFollowsTheTemplate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, PanelTemplateTest,
-                         testing::Values(res::UiLanguage::English, res::UiLanguage::Japanese),
+                         testing::Values(platform::UiLanguage::English,
+                                         platform::UiLanguage::Japanese),
                          [](const auto& info) {
-                             return info.param == res::UiLanguage::Japanese ? "Japanese"
-                                                                            : "English";
+                             return info.param == platform::UiLanguage::Japanese ? "Japanese"
+                                                                                 : "English";
                          });
 
 TEST(StringTableTest, StringsInBothLanguages) {
@@ -255,13 +256,13 @@ TEST(StringTableTest, StringsInBothLanguages) {
         {IDS_EFFECT_LAPLACIAN, u"Laplacian", u"ラプラシアン"},
     };
     for (const Row& row : rows) {
-        platform::SetUiLanguage(res::UiLanguage::English);
+        platform::SetUiLanguage(platform::UiLanguage::English);
         EXPECT_EQ(LoadString(row.id), row.english);
-        platform::SetUiLanguage(res::UiLanguage::Japanese);
+        platform::SetUiLanguage(platform::UiLanguage::Japanese);
         EXPECT_EQ(LoadString(row.id), row.japanese);
     }
     EXPECT_EQ(LoadString(108), u"");  // no such string: an empty text
-    platform::SetUiLanguage(res::UiLanguage::English);
+    platform::SetUiLanguage(platform::UiLanguage::English);
 }
 
 }  // namespace

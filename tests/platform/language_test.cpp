@@ -11,7 +11,7 @@ struct LocaleCase {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
-    res::UiLanguage expected;
+    platform::UiLanguage expected;
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* out) {
@@ -32,8 +32,8 @@ TEST_P(LocaleTest, FirstSetVariableDecides) {
               c.expected);
 }
 
-constexpr auto J = res::UiLanguage::Japanese;
-constexpr auto E = res::UiLanguage::English;
+constexpr auto J = platform::UiLanguage::Japanese;
+constexpr auto E = platform::UiLanguage::English;
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, LocaleTest,

@@ -6,10 +6,12 @@
 #include <cstdlib>
 
 #include "platform/runtime/win_app.h"
+#include "res/register_resources.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
+    res::RegisterResources();
     platform::UserInterface ui(argc, argv);
     return RUN_ALL_TESTS();
 }

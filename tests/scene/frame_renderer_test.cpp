@@ -9,6 +9,7 @@
 
 #include "scene/camera_projection.h"
 #include "scene/scene_file_frame.h"
+#include "scene/scene_limits.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "scene_test_files.h"
@@ -176,19 +177,20 @@ TEST(FrameRenderer, LoopingSceneRepeatsItsFrames) {
 }
 
 TEST(FrameRenderer, MoreThanFifteenUsersAllShow) {
+    // As many as a scene may hold.
     std::string users;
-    for (int i = 0; i < 20; ++i) {
-        const int column = i % 10, row = i / 10;
+    for (size_t i = 0; i < scene::kMaxUsers; ++i) {
+        const size_t column = i % 8, row = i / 8;
         users += std::string(users.empty() ? "" : ",") + R"({"height": 900, "position": [)" +
-                 std::to_string(-1800 + column * 400) + ", " + std::to_string(3000 + row * 700) +
-                 "]}";
+                 std::to_string(-1400 + static_cast<int>(column) * 400) + ", " +
+                 std::to_string(3000 + row * 700) + "]}";
     }
     const scene::SceneFrame frame = Render(R"({"length": 1, "users": [)" + users + "]}", 0);
     std::set<uint16_t> seen(frame.labels.begin(), frame.labels.end());
-    for (uint16_t id = 1; id <= 20; ++id) {
+    for (uint16_t id = 1; id <= scene::kMaxUsers; ++id) {
         EXPECT_TRUE(seen.count(id)) << "user " << id;
     }
-    EXPECT_EQ(frame.users.size(), 20u);
+    EXPECT_EQ(frame.users.size(), scene::kMaxUsers);
 }
 
 TEST(FrameRenderer, ScriptedConfidenceDropsShowInTheSamples) {

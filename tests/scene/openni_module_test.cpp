@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scene/scene_file_frame.h"
+#include "scene/scene_limits.h"
 #include "scene_test_files.h"
 
 namespace {
@@ -512,8 +513,10 @@ TEST_F(SceneSensorThroughOpenNI, UserGeneratorCreatedLaterJoinsTheSceneOfTheDept
 }
 
 TEST_F(SceneSensorThroughOpenNI, MoreThanFifteenUsersAreAllReported) {
+    // As many as a scene may hold.
+    constexpr int kUsers = static_cast<int>(scene::kMaxUsers);
     std::string users;
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < kUsers; ++i) {
         users += std::string(users.empty() ? "" : ",") + R"({"height": 800, "position": [)" +
                  std::to_string(-1700 + (i % 9) * 420) + ", " +
                  std::to_string(3000 + (i / 9) * 600) + "]}";
@@ -522,16 +525,16 @@ TEST_F(SceneSensorThroughOpenNI, MoreThanFifteenUsersAreAllReported) {
     RegisterApplicationCallbacks();
     context_.StartGeneratingAll();
     Wait(1);
-    EXPECT_EQ(events_.size(), 18u);
-    EXPECT_EQ(events_.back(), (Event{1, "new 18"}));
+    EXPECT_EQ(events_.size(), static_cast<size_t>(kUsers));
+    EXPECT_EQ(events_.back(), (Event{1, "new " + std::to_string(kUsers)}));
     XnUserID ids[20];
     XnUInt16 count = 15;  // as an application that keeps 15 records asks
     ASSERT_EQ(user_.GetUsers(ids, count), XN_STATUS_OK);
     EXPECT_EQ(count, 15);
     count = 20;
     ASSERT_EQ(user_.GetUsers(ids, count), XN_STATUS_OK);
-    EXPECT_EQ(count, 18);
-    EXPECT_EQ(ids[17], 18u);
+    EXPECT_EQ(count, kUsers);
+    EXPECT_EQ(ids[kUsers - 1], static_cast<XnUserID>(kUsers));
 }
 
 TEST_F(SceneSensorThroughOpenNI, ImageMayHaveAnotherResolutionThanTheDepthMap) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scene/scene_parser.h"
+#include "scene/scene_limits.h"
 #include "scene/scene_playback.h"
 
 namespace {
@@ -227,13 +228,13 @@ TEST(UserTracking, WaitFailuresDeliverNothingAndEventsFollowAfterwards) {
 
 TEST(UserTracking, ScenesWithManyUsersTrackThemAll) {
     std::string users;
-    for (int i = 0; i < 18; ++i) {
+    for (size_t i = 0; i < scene::kMaxUsers; ++i) {
         users += std::string(users.empty() ? "" : ",") + R"({"calibration": {"frames": 2}})";
     }
     TrackingApplication app(R"({"length": 20, "users": [)" + users + "]}");
     app.Run(5);
     const std::vector<int> present = app.tracker().PresentUsers();
-    ASSERT_EQ(present.size(), 18u);
+    ASSERT_EQ(present.size(), scene::kMaxUsers);
     for (int id : present) {
         EXPECT_TRUE(app.tracker().IsTracking(id)) << id;
     }

@@ -87,10 +87,6 @@ TEST(IncludeRules, NoFolderIncludesAHeaderOfAFolderAboveOrBesideIt) {
         for (const std::string& include : file.quoted) {
             const std::string target = FolderOf(include);
             const auto it = layers.find(target);
-            // TEMP until the layer is given its resources instead of including them.
-            if (file.folder == "platform" && target == "res") {
-                continue;
-            }
             if (target == file.folder || it == layers.end()) {
                 continue;
             }

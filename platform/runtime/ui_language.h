@@ -1,8 +1,8 @@
 #pragma once
 // The user-interface languages the program's resources exist in.
 
-namespace res {
+namespace platform {
 
 enum class UiLanguage { English, Japanese };
 
-}  // namespace res
+}  // namespace platform

@@ -1,0 +1,32 @@
+// Scene files of any content: the parser accepts or refuses each with a message of bounded
+// length that names the file, and an accepted scene keeps to the limits.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "scene/motion_timeline.h"
+#include "scene/scene_limits.h"
+#include "scene/scene_parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    scene::SceneDescription scene;
+    const scene::SceneLoadResult result = scene::ParseSceneText(text, "fuzz.json", scene);
+    if (!result.ok()) {
+        // A refusal says why in one line of a readable length.
+        if (result.message.rfind("fuzz.json: ", 0) != 0 || result.message.size() > 400 ||
+            result.message.find('\n') != std::string::npos) {
+            __builtin_trap();
+        }
+        return 0;
+    }
+    int64_t poseKeys = 0;
+    for (const scene::UserScript& user : scene.users) {
+        poseKeys += scene::CountPoseKeys(user);
+    }
+    if (scene.users.size() > scene::kMaxUsers || poseKeys > scene::kMaxPoseKeys ||
+        scene.length < 1) {
+        __builtin_trap();
+    }
+    return 0;
+}
