@@ -34,6 +34,11 @@ struct SensorSettings {
     // the frame rate skips frames (their events are still raised, in order). Off, the scene moves
     // on one frame per wait, whatever the time, which keeps a slow test's frames exact.
     bool real_time = false;
+    // The depth map carries a structured-light camera's noise (scene/sensor_noise.h).
+    bool noise = false;
+    // The module offers its user node; without it the sensor is a depth (and image) camera
+    // alone, for a user tracker of another module to build on.
+    bool user_node = true;
 };
 
 struct Box {

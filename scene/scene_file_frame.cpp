@@ -4,6 +4,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
+#include "scene/sensor_noise.h"
 
 namespace scene {
 
@@ -40,6 +41,9 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
     }
     FrameRenderer renderer(scene);
     renderer.Render(bodies, width, height, out);
+    if (scene.sensor.noise) {
+        ApplySensorNoise(renderer.ProjectionFor(width, height), frame, out.depth_mm, out.labels);
+    }
     out.fov_h_rad = DegreesToRadians(scene.sensor.fov_h_deg);
     out.fov_v_rad = DegreesToRadians(scene.sensor.fov_v_deg);
     error.clear();

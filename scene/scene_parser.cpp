@@ -132,6 +132,8 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
         }
     }
     sensor.real_time = reader.Boolean("real_time", sensor.real_time);
+    sensor.noise = reader.Boolean("noise", sensor.noise);
+    sensor.user_node = reader.Boolean("user_node", sensor.user_node);
     const std::string format = reader.Text("image_format", "rgb24");
     if (format == "rgb24") {
         sensor.image_format = ImageFormat::Rgb24;

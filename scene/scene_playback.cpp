@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "scene/sensor_noise.h"
+
 namespace scene {
 namespace {
 
@@ -86,6 +88,12 @@ TickResult ScenePlayback::Advance(bool render) {
         renderer_.Render(bodies_, depthWidth_, depthHeight_, depthFrame_);
         if (imageSeparate_) {
             renderer_.Render(bodies_, imageWidth_, imageHeight_, imageFrame_);
+        }
+        if (scene_.sensor.noise) {
+            // On a copy: the renderer redraws only what moved in the frame it drew last.
+            noisyDepthFrame_ = depthFrame_;
+            ApplySensorNoise(renderer_.ProjectionFor(depthWidth_, depthHeight_), result.frame,
+                             noisyDepthFrame_.depth_mm, noisyDepthFrame_.labels);
         }
     }
 

@@ -60,7 +60,11 @@ public:
     int64_t deliveredTick() const { return deliveredTick_; }
     int deliveredFrame() const { return deliveredFrame_; }
 
-    const SceneFrame& depthFrame() const { return depthFrame_; }
+    // The depth map as the sensor measures it: with the scene's sensor noise where it asks
+    // for it; the labels lose the pixels that lost their depth.
+    const SceneFrame& depthFrame() const {
+        return scene_.sensor.noise ? noisyDepthFrame_ : depthFrame_;
+    }
     const SceneFrame& imageFrame() const { return imageSeparate_ ? imageFrame_ : depthFrame_; }
     const std::vector<FrameUser>& users() const { return users_; }
     const FrameUser* FindUser(int id) const;
@@ -88,6 +92,7 @@ private:
     int64_t deliveredTick_ = -1;
     int deliveredFrame_ = -1;
     SceneFrame depthFrame_;
+    SceneFrame noisyDepthFrame_;
     SceneFrame imageFrame_;
     std::vector<FrameUser> users_;
     std::vector<UserEvent> events_;

@@ -1,10 +1,16 @@
 #include "scene/module/scene_exports.h"
 
+#include <optional>
+#include <string>
+
 #include "scene/module/problem_log.h"
 #include "scene/module/scene_depth_node.h"
+#include "scene/module/scene_file_location.h"
 #include "scene/module/scene_image_node.h"
 #include "scene/module/scene_node_identity.h"
 #include "scene/module/scene_user_node.h"
+#include "scene/module/shared_scene.h"
+#include "scene/scene_parser.h"
 
 namespace scene_module {
 
@@ -33,6 +39,31 @@ void SceneDepthExport::Destroy(xn::ModuleProductionNode* instance) {
     delete instance;
 }
 
+namespace {
+
+// Whether the scene of the depth node `depth` (null: of a depth node yet to be made, which
+// plays the scene the environment or the default names) lets the module offer a user node.
+bool OffersUserNode(xn::ProductionNode* depth) {
+    if (depth != nullptr) {
+        SharedScene* shared = nullptr;
+        if (xnGetGeneralProperty(depth->GetHandle(), kWorldProperty, sizeof shared, &shared) ==
+                XN_STATUS_OK &&
+            shared != nullptr) {
+            return shared->WithPlayback([](const scene::ScenePlayback& playback) {
+                return playback.scene().sensor.user_node;
+            });
+        }
+        return true;
+    }
+    const std::optional<std::string> chosen = SceneFromEnvironment();
+    scene::SceneDescription description;
+    // A scene that does not load fails the depth node's creation, with its own message.
+    return !scene::LoadSceneFile(chosen ? *chosen : DefaultScenePath(), description).ok() ||
+           description.sensor.user_node;
+}
+
+}  // namespace
+
 void SceneDependentExport::GetDescription(XnProductionNodeDescription* description) {
     *description = SceneNodeDescription(type_);
 }
@@ -57,7 +88,8 @@ XnStatus SceneDependentExport::EnumerateProductionTrees(xn::Context& context,
             xn::NodeInfo depth = *it;
             xn::ProductionNode instance;
             const bool exists = depth.GetInstance(instance) == XN_STATUS_OK && instance.IsValid();
-            if (exists != existing) {
+            if (exists != existing ||
+                (type_ == XN_NODE_TYPE_USER && !OffersUserNode(exists ? &instance : nullptr))) {
                 continue;
             }
             xn::NodeInfoList needed;

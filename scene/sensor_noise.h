@@ -1,0 +1,33 @@
+#pragma once
+// What a structured-light depth camera does to the depth it measures, for scenes that ask for
+// it (the `sensor` block's `noise`): depth comes from the disparity of a projected pattern, so
+//  - depths are quantised in disparity steps, which grow with the square of the distance;
+//  - the pattern jitters a little from frame to frame (temporal noise, a fraction of a step);
+//  - the projector sits beside the camera, so a strip of what lies behind every near edge
+//    gets no pattern (the projector's shadow) and reads 0;
+//  - at silhouette edges, where depth jumps, some pixels read 0.
+// The result depends only on the map and the frame number: frame k always looks the same.
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/camera_projection.h"
+
+namespace scene {
+
+struct SensorNoise {
+    // Disparity units per millimetre of 1/z: a step of z^2 / kDisparityScale millimetres
+    // (about 18 mm at 2.5 m, 46 mm at 4 m).
+    static constexpr double kDisparityScale = 350000.0;
+    static constexpr double kJitterSteps = 0.3;   // temporal noise, standard deviation in steps
+    static constexpr double kBaselineMm = 75.0;   // projector to camera, the projector to the left
+    static constexpr int kEdgeJumpMm = 80;        // a jump in depth this large is an edge
+    static constexpr double kEdgeDropShare = 0.5; // edge pixels that read 0
+};
+
+// Applies the noise to `depth_mm` (width x height, row 0 at the top) of frame `frame`, and
+// clears the labels of pixels that lost their depth.
+void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector<uint16_t>& depth_mm,
+                      std::vector<uint16_t>& labels);
+
+}  // namespace scene

@@ -1,0 +1,127 @@
+// Calibration and tracking requests: when calibration starts and ends, what makes it fail,
+// and the statuses of requests for users that are not there or not ready.
+
+#include <gtest/gtest.h>
+
+#include "depth_fixture.h"
+#include "tracker/background_model.h"
+#include "tracker/depth_tracker.h"
+
+namespace {
+
+using tracker::BackgroundModel;
+using tracker::DepthTracker;
+using tracker::TrackerEvent;
+using tracker::TrackerStatus;
+using tracker_test::DepthFixture;
+using tracker_test::FlatBox;
+using tracker_test::Person;
+using Kind = TrackerEvent::Kind;
+
+class Calibration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int k = 0; k < BackgroundModel::kLearningFrames; ++k) {
+            Process({});
+        }
+    }
+    std::vector<TrackerEvent> Process(const std::vector<FlatBox>& boxes) {
+        return tracker_.ProcessFrame(fixture_.Draw(boxes));
+    }
+    // Frames until the calibration of `user` ends; its outcome, or nothing within `limit`.
+    std::optional<bool> RunCalibration(const std::vector<FlatBox>& boxes, uint16_t user,
+                                       int& frames, int limit = 30) {
+        for (frames = 1; frames <= limit; ++frames) {
+            for (const TrackerEvent& event : Process(boxes)) {
+                if (event.kind == Kind::CalibrationEnd && event.user == user) {
+                    return event.success;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    DepthFixture fixture_;
+    DepthTracker tracker_;
+};
+
+TEST_F(Calibration, StartsWithTheNextFrameAndSucceedsAfterMeasuring) {
+    const std::vector<FlatBox> scene = {Person(0, 2500)};
+    ASSERT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+    EXPECT_EQ(tracker_.StartTracking(1), TrackerStatus::NotCalibrated);
+    EXPECT_EQ(tracker_.RequestCalibration(1), TrackerStatus::Ok);
+    EXPECT_TRUE(tracker_.IsCalibrating(1));
+    EXPECT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::CalibrationStart, 1}}));
+    for (int k = 2; k < DepthTracker::kCalibrationFrames; ++k) {
+        ASSERT_TRUE(Process(scene).empty()) << "frame " << k << " of the calibration";
+    }
+    EXPECT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::CalibrationEnd, 1, true}}));
+    EXPECT_TRUE(tracker_.IsCalibrated(1));
+    EXPECT_FALSE(tracker_.IsCalibrating(1));
+
+    // Joints say nothing until tracking runs, then the skeleton stands in the box.
+    EXPECT_EQ(tracker_.Joint(1, 1)->confidence, 0.0f);
+    EXPECT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+    EXPECT_TRUE(tracker_.IsTracking(1));
+    Process(scene);
+    const auto head = tracker_.Joint(1, 1);
+    ASSERT_TRUE(head);
+    EXPECT_GE(head->confidence, 0.5f);
+    EXPECT_NEAR(head->position.x, 0, 60);
+    EXPECT_GT(head->position.y, DepthFixture::kFloorY + 1400);
+    EXPECT_EQ(tracker_.Joint(1, 4)->confidence, 0.0f) << "a joint the skeleton does not have";
+    EXPECT_EQ(tracker_.StopTracking(1), TrackerStatus::Ok);
+    EXPECT_EQ(tracker_.Joint(1, 1)->confidence, 0.0f);
+}
+
+TEST_F(Calibration, RequestsForAbsentUsersFail) {
+    EXPECT_EQ(tracker_.RequestCalibration(1), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(tracker_.AbortCalibration(1), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(tracker_.StartTracking(1), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(tracker_.StopTracking(1), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(tracker_.ResetUser(1), TrackerStatus::NoSuchUser);
+    EXPECT_FALSE(tracker_.Joint(1, 1));
+}
+
+TEST_F(Calibration, FailsForAUserCutByThePicturesEdge) {
+    // Reaching past the left edge of the field of view at 2.5 m (about -1350 mm).
+    const std::vector<FlatBox> scene = {{-1700, -1100, 1700, 2500}};
+    ASSERT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+    tracker_.RequestCalibration(1);
+    int frames = 0;
+    EXPECT_EQ(RunCalibration(scene, 1, frames), std::optional<bool>(false));
+    EXPECT_EQ(frames, DepthTracker::kCalibrationFrames);
+    EXPECT_EQ(tracker_.StartTracking(1), TrackerStatus::NotCalibrated);
+    // Stepping into full view, the next attempt succeeds.
+    tracker_.RequestCalibration(1);
+    EXPECT_EQ(RunCalibration({Person(-700, 2500)}, 1, frames), std::optional<bool>(true));
+}
+
+TEST_F(Calibration, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
+    const std::vector<FlatBox> scene = {Person(0, 2500)};
+    Process(scene);
+    tracker_.RequestCalibration(1);
+    Process(scene);  // calibration start
+    EXPECT_EQ(tracker_.AbortCalibration(1), TrackerStatus::Ok);
+    EXPECT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::CalibrationEnd, 1, false}}));
+    EXPECT_FALSE(tracker_.IsCalibrated(1));
+}
+
+TEST_F(Calibration, UserLostWhileCalibratingEndsTheCalibrationFirst) {
+    Process({Person(0, 2500)});
+    // Out of sight for a while; calibration asked for just before the user is lost.
+    const int hidden = tracker::UserSegmenter::kLostAfterFrames - 5;
+    for (int k = 0; k < hidden; ++k) {
+        ASSERT_TRUE(Process({}).empty());
+    }
+    tracker_.RequestCalibration(1);
+    EXPECT_EQ(Process({}), (std::vector<TrackerEvent>{{Kind::CalibrationStart, 1}}));
+    std::vector<TrackerEvent> next;
+    for (int k = 0; k < 10 && next.empty(); ++k) {
+        next = Process({});
+    }
+    EXPECT_EQ(next,
+              (std::vector<TrackerEvent>{{Kind::CalibrationEnd, 1, false}, {Kind::LostUser, 1}}));
+}
+
+}  // namespace

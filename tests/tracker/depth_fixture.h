@@ -1,0 +1,68 @@
+#pragma once
+// Depth maps built for one test: a wall, the floor, and flat upright boxes standing on the
+// floor in front of them (people, as far as the tracker's region finding is concerned).
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tracker/depth_frame.h"
+
+namespace tracker_test {
+
+struct FlatBox {
+    float left_mm, right_mm;  // x
+    float height_mm;          // from the floor up
+    float z_mm;
+};
+
+class DepthFixture {
+public:
+    static constexpr int kWidth = 320, kHeight = 240;
+    static constexpr float kFloorY = -900, kWallZ = 3500;
+
+    // Draws the frame with `boxes`, later ones in front where they are nearer.
+    const tracker::DepthFrame& Draw(const std::vector<FlatBox>& boxes) {
+        depth_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        const float fx = 2.0f * std::tan(57.0f * kPi / 360.0f) / kWidth;
+        const float fy = 2.0f * std::tan(43.0f * kPi / 360.0f) / kHeight;
+        for (int j = 0; j < kHeight; ++j) {
+            const float ry = (kHeight / 2.0f - (j + 0.5f)) * fy;
+            for (int i = 0; i < kWidth; ++i) {
+                const float rx = (i + 0.5f - kWidth / 2.0f) * fx;
+                float z = kWallZ;
+                if (ry < 0) {
+                    z = std::min(z, kFloorY / ry);
+                }
+                for (const FlatBox& box : boxes) {
+                    const float x = rx * box.z_mm, y = ry * box.z_mm;
+                    if (box.z_mm < z && x >= box.left_mm && x <= box.right_mm && y >= kFloorY &&
+                        y <= kFloorY + box.height_mm) {
+                        z = box.z_mm;
+                    }
+                }
+                depth_[static_cast<size_t>(j) * kWidth + i] = static_cast<uint16_t>(z + 0.5f);
+            }
+        }
+        frame_.width = kWidth;
+        frame_.height = kHeight;
+        frame_.depth_mm = depth_.data();
+        frame_.fov_h_rad = 57.0 * kPi / 180.0;
+        frame_.fov_v_rad = 43.0 * kPi / 180.0;
+        return frame_;
+    }
+
+    const std::vector<uint16_t>& depth() const { return depth_; }
+
+private:
+    static constexpr float kPi = 3.14159265f;
+    std::vector<uint16_t> depth_;
+    tracker::DepthFrame frame_;
+};
+
+// A person-sized box: 500 mm wide, 1700 mm tall, centred at x.
+inline FlatBox Person(float x_mm, float z_mm, float height_mm = 1700) {
+    return FlatBox{x_mm - 250, x_mm + 250, height_mm, z_mm};
+}
+
+}  // namespace tracker_test

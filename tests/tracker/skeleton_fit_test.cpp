@@ -1,0 +1,93 @@
+// The skeleton on scene frames, against the scene's own joints: where the tracker is sure,
+// and where it says it is not.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "scene/scene_parser.h"
+#include "scene/scene_playback.h"
+#include "tracker/depth_tracker.h"
+
+namespace {
+
+using tracker::BodyJoint;
+using tracker::DepthTracker;
+using tracker::TrackerEvent;
+
+// Plays a scene frame by frame into the tracker, calibrating and tracking as the program does.
+class ScenePlayer {
+public:
+    explicit ScenePlayer(const std::string& path) {
+        scene::SceneDescription description;
+        const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
+        EXPECT_TRUE(loaded.ok()) << loaded.message;
+        playback_.emplace(std::move(description));
+    }
+
+    // Plays up to and including scene frame `frame`.
+    void PlayTo(int frame) {
+        while (playback_->deliveredFrame() < frame) {
+            playback_->Advance();
+            const scene::SceneFrame& depth = playback_->depthFrame();
+            const tracker::DepthFrame input{
+                depth.width,
+                depth.height,
+                depth.depth_mm.data(),
+                scene::DegreesToRadians(playback_->scene().sensor.fov_h_deg),
+                scene::DegreesToRadians(playback_->scene().sensor.fov_v_deg),
+                false};
+            for (const TrackerEvent& event : tracker_.ProcessFrame(input)) {
+                if (event.kind == TrackerEvent::Kind::NewUser ||
+                    (event.kind == TrackerEvent::Kind::CalibrationEnd && !event.success)) {
+                    tracker_.RequestCalibration(event.user);
+                } else if (event.kind == TrackerEvent::Kind::CalibrationEnd) {
+                    tracker_.StartTracking(event.user);
+                }
+            }
+        }
+    }
+
+    // The distance of the tracker's joint from the scene's, and the tracker's confidence.
+    std::pair<float, float> Compare(BodyJoint joint) const {
+        const auto estimate = tracker_.Joint(1, static_cast<int>(joint));
+        EXPECT_TRUE(estimate);
+        const scene::SceneUserSample truth = scene::ToUserSample(playback_->users().at(0));
+        const scene::JointSample& g = truth.joints[static_cast<int>(joint)];
+        const tracker::Point3 d = estimate->position - tracker::Point3{g.x_mm, g.y_mm, g.z_mm};
+        return {tracker::Length(d), estimate->confidence};
+    }
+
+    const DepthTracker& tracker() const { return tracker_; }
+
+private:
+    std::optional<scene::ScenePlayback> playback_;
+    DepthTracker tracker_;
+};
+
+TEST(SkeletonFit, StandingUserIsWhereTheSceneHasItAndSure) {
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/hand_on_belly.json");
+    player.PlayTo(95);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    for (BodyJoint joint : tracker::kBodyJoints) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, joint == BodyJoint::Head ? 50.0f : 100.0f)
+            << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+}
+
+TEST(SkeletonFit, HandAgainstTheBellyIsNotClaimed) {
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/hand_on_belly.json");
+    player.PlayTo(130);
+    EXPECT_LT(player.Compare(BodyJoint::RightHand).second, 0.5f);
+    EXPECT_GE(player.Compare(BodyJoint::LeftHand).second, 0.5f);
+    // Hanging again, it is found again.
+    player.PlayTo(185);
+    const auto [error, confidence] = player.Compare(BodyJoint::RightHand);
+    EXPECT_GE(confidence, 0.5f);
+    EXPECT_LT(error, 100.0f);
+}
+
+}  // namespace

@@ -1,0 +1,477 @@
+#include "tracker/skeleton_fitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace tracker {
+namespace {
+
+// The body model, in fractions of the stature: heights above the floor and half spans.
+constexpr float kNeckY = 0.85f;
+constexpr float kShoulderY = 0.82f, kShoulderSpan = 0.125f;
+constexpr float kTorsoY = 0.68f;
+constexpr float kHipY = 0.53f, kHipSpan = 0.057f;
+constexpr float kKneeY = 0.285f;
+constexpr float kAnkleAboveSole = 0.039f;
+constexpr float kHeadRadius = 0.063f;
+constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
+constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
+constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
+// Farther in front of the trunk than this, a point is taken for a hand held out.
+constexpr float kWellInFrontMm = 150.0f;
+
+// The mean depth of a cylinder's or sphere's visible surface near its middle lies this share
+// of the radius in front of its axis (cylinder strip |u| < 0.5, its median; sphere disc).
+constexpr float kCylinderStripDepth = 0.96f;
+constexpr float kSphereDiscDepth = 0.71f;
+
+constexpr float kSure = 0.9f, kLikely = 0.75f, kHidden = 0.35f, kGuess = 0.3f;
+// A hand whose far end has this many trunk points within this distance of its surface lies
+// against the trunk.
+constexpr float kTouchingMm = 30.0f;
+constexpr int kTouchingPoints = 3;
+
+float Percentile(std::vector<float>& values, float share) {
+    if (values.empty()) {
+        return 0;
+    }
+    const size_t k = std::min(values.size() - 1, static_cast<size_t>(share * values.size()));
+    std::nth_element(values.begin(), values.begin() + k, values.end());
+    return values[k];
+}
+
+// The highest of the heights, unless it stands apart from the next ones (a stray pixel).
+float TopOf(std::vector<float>& heights) {
+    const size_t n = std::min<size_t>(3, heights.size());
+    std::partial_sort(heights.begin(), heights.begin() + n, heights.end(), std::greater<float>());
+    return n == 3 && heights[0] - heights[2] > 20.0f ? heights[2] : heights[0];
+}
+
+Point3 Normalised(Point3 v) {
+    const float length = Length(v);
+    return length > 1e-3f ? v * (1.0f / length) : Point3{0, -1, 0};
+}
+
+// The user's points, every `step`-th pixel of every `step`-th row of its bounds.
+void CollectPoints(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                   const UserRegion& user, int step, std::vector<Point3>& points) {
+    points.clear();
+    const FrameProjection projection(frame);
+    for (int j = user.top; j <= user.bottom; j += step) {
+        const size_t row = static_cast<size_t>(j) * frame.width;
+        for (int i = user.left; i <= user.right; i += step) {
+            if (labels[row + i] == user.id) {
+                points.push_back(projection.ToWorld(i, j, frame.depth_mm[row + i]));
+            }
+        }
+    }
+}
+
+int SampleStep(const DepthFrame& frame) {
+    return std::max(1, frame.width / 320);
+}
+
+}  // namespace
+
+bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                 const UserRegion& user, std::optional<float> floorY, BodyMeasure& measure) {
+    if (!user.visible || user.touchesLeft || user.touchesRight || user.touchesTop) {
+        return false;
+    }
+    std::vector<Point3> points;
+    CollectPoints(frame, labels, user, SampleStep(frame), points);
+    if (points.size() < 100) {
+        return false;
+    }
+    std::vector<float> heights;
+    heights.reserve(points.size());
+    for (const Point3& p : points) {
+        heights.push_back(p.y);
+    }
+    const float top = TopOf(heights);
+    float bottom;
+    if (floorY) {
+        bottom = *floorY;
+    } else if (!user.touchesBottom) {
+        bottom = Percentile(heights, 0.002f);
+    } else {
+        return false;
+    }
+    const float stature = top - bottom;
+    if (stature < 500 || stature > 2500) {
+        return false;
+    }
+    // The trunk's width at the chest: on every sampled row of the chest band, the run of the
+    // user's points around the centre line.
+    std::vector<float> xs;
+    for (const Point3& p : points) {
+        // The chest below the shoulders: the arms hang apart from the trunk there.
+        if (p.y > bottom + kChestLow * stature && p.y < bottom + kChestHigh * stature) {
+            xs.push_back(p.x);
+        }
+    }
+    if (xs.size() < 20) {
+        return false;
+    }
+    const float centre = Percentile(xs, 0.5f);
+    std::sort(xs.begin(), xs.end());
+    // Walk out from the centre while the points stay dense; a gap wider than a few pixels
+    // ends the trunk (arms hang apart from it).
+    const float gap = 0.012f * stature;
+    auto centreAt = std::lower_bound(xs.begin(), xs.end(), centre);
+    float high = centre, low = centre;
+    for (auto it = centreAt; it != xs.end() && *it - high < gap; ++it) {
+        high = *it;
+    }
+    for (auto it = std::make_reverse_iterator(centreAt); it != xs.rend() && low - *it < gap; ++it) {
+        low = *it;
+    }
+    measure.stature_mm = stature;
+    measure.torsoRadius_mm = std::clamp((high - low) / 2, 0.06f * stature, 0.11f * stature);
+    return true;
+}
+
+void SkeletonFitter::Set(BodyJoint joint, Point3 position, float confidence) {
+    skeleton_[static_cast<int>(joint)] = JointEstimate{position, confidence};
+}
+
+void SkeletonFitter::Keep(BodyJoint joint, Point3 fallback) {
+    JointEstimate& estimate = skeleton_[static_cast<int>(joint)];
+    if (!fitted_) {
+        estimate.position = fallback;
+    }
+    estimate.confidence = std::min(estimate.confidence, kGuess);
+}
+
+void SkeletonFitter::Hide() {
+    for (JointEstimate& estimate : skeleton_) {
+        estimate.confidence = 0;
+    }
+}
+
+void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                         const UserRegion& user, std::optional<float> floorY) {
+    if (!user.visible) {
+        Hide();
+        return;
+    }
+    const float s = body_.stature_mm;
+    const float sideSign = frame.mirrored ? -1.0f : 1.0f;  // towards the user's left
+    CollectPoints(frame, labels, user, SampleStep(frame), points_);
+    if (points_.size() < 30) {
+        Hide();
+        return;
+    }
+    float floor;
+    if (floorY) {
+        floor = *floorY;
+    } else {
+        std::vector<float> ys;
+        for (const Point3& p : points_) {
+            ys.push_back(p.y);
+        }
+        floor = Percentile(ys, 0.002f);
+    }
+    auto above = [&](float fraction) { return floor + fraction * s; };
+
+    // The centre line and the trunk's axis depth from the trunk band.
+    std::vector<float> xs, zs;
+    for (const Point3& p : points_) {
+        if (p.y > above(0.55f) && p.y < above(0.8f)) {
+            xs.push_back(p.x);
+        }
+    }
+    const float r = body_.torsoRadius_mm;
+    float centreX = skeleton_[static_cast<int>(BodyJoint::Torso)].position.x;
+    float axisZ = skeleton_[static_cast<int>(BodyJoint::Torso)].position.z;
+    const bool trunkSeen = xs.size() >= 30;
+    if (trunkSeen) {
+        const float median = Percentile(xs, 0.5f);
+        double sum = 0;
+        int count = 0;
+        for (const Point3& p : points_) {
+            if (p.y > above(0.55f) && p.y < above(0.8f) && std::fabs(p.x - median) < 0.09f * s) {
+                sum += p.x;
+                ++count;
+            }
+        }
+        centreX = count > 0 ? static_cast<float>(sum / count) : median;
+        // The axis depth from the chest, where the width was measured: the middle of the
+        // strip in front of the axis, arms in front of it left to the nearer values.
+        for (const Point3& p : points_) {
+            if (p.y > above(kChestLow) && p.y < above(kChestHigh) &&
+                std::fabs(p.x - centreX) < 0.5f * r) {
+                zs.push_back(p.z);
+            }
+        }
+        axisZ = zs.size() >= 10 ? Percentile(zs, 0.6f) + kCylinderStripDepth * r : user.centre.z;
+    } else if (!fitted_) {
+        centreX = user.centre.x;
+        axisZ = user.centre.z;
+    }
+
+    const float trunkConfidence = trunkSeen ? kSure : kGuess;
+    const Point3 torso{centreX, above(kTorsoY), axisZ};
+    Set(BodyJoint::Torso, torso, trunkConfidence);
+    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightShoulder,
+        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
+    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+
+    // The head: the top of the silhouette above the trunk, hands in front of it left out.
+    // The face lies no nearer than the chest does.
+    const float headR = kHeadRadius * s;
+    const float headNear = axisZ - std::max(headR + 60.0f, r + 20.0f);
+    std::vector<float> headYs;
+    for (const Point3& p : points_) {
+        if (p.y > above(kNeckY) && std::fabs(p.x - centreX) < 0.1f * s && p.z >= headNear) {
+            headYs.push_back(p.y);
+        }
+    }
+    if (headYs.size() >= 15) {
+        const float top = TopOf(headYs);
+        const float centreY = top - headR;
+        double sumX = 0;
+        std::vector<float> headZs;
+        for (const Point3& p : points_) {
+            if (p.y > centreY - headR && p.y <= top + 1 && std::fabs(p.x - centreX) < 0.1f * s &&
+                p.z >= headNear) {
+                sumX += p.x;
+                headZs.push_back(p.z);
+            }
+        }
+        const float headX = static_cast<float>(sumX / headZs.size());
+        const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
+        Set(BodyJoint::Head, {headX, centreY, headZ}, kSure);
+    } else {
+        Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
+    }
+    const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
+    Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
+        std::min(trunkConfidence, skeleton_[static_cast<int>(BodyJoint::Head)].confidence));
+
+    // What is neither trunk, head nor legs belongs to the arms.
+    armPoints_.clear();
+    trunkPoints_.clear();
+    std::vector<Point3> legPoints;
+    for (const Point3& p : points_) {
+        const float dx = std::fabs(p.x - centreX);
+        if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s)) {
+            legPoints.push_back(p);
+            continue;
+        }
+        if (p.y > above(kNeckY - 0.01f) && dx < 0.1f * s && p.z >= headNear) {
+            continue;  // head
+        }
+        if (p.y >= above(kHipY - 0.05f) && p.y <= above(kNeckY) && dx < r + 0.02f * s) {
+            const float surface = axisZ - std::sqrt(std::max(0.0f, r * r - dx * dx));
+            if (p.z >= surface - 70.0f) {
+                trunkPoints_.push_back(p);
+                continue;
+            }
+        }
+        armPoints_.push_back(p);
+    }
+    FitLegs(legPoints, floor, centreX, axisZ, sideSign);
+    FitArm({BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand}, armPoints_,
+           sideSign);
+    FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, armPoints_,
+           -sideSign);
+    fitted_ = true;
+}
+
+void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, float sideSign) {
+    const float s = body_.stature_mm;
+    const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
+    const Point3 torso = skeleton_[static_cast<int>(BodyJoint::Torso)].position;
+    const float centreX = torso.x;
+    // The arm's points: on its own side of the centre line, or, once the arms are known,
+    // nearer its own hand than the other's (arms may cross).
+    std::vector<Point3> own;
+    for (const Point3& p : points) {
+        if ((p.x - centreX) * sideSign > 0) {
+            own.push_back(p);
+        }
+    }
+    const Point3 restingHand{shoulder.x + sideSign * 0.035f * s, shoulder.y - 0.345f * s,
+                             shoulder.z};
+    if (own.size() < 8) {
+        Keep(arm.hand, restingHand);
+        Keep(arm.elbow,
+             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
+        return;
+    }
+    // The hand is the arm's far end: the points farthest from the trunk's centre, among those
+    // the arm can reach. A hand held towards the sensor is nearer to the trunk than a hip
+    // beside it may be, so what lies well in front of the trunk counts farther by as much.
+    const float reachable = (kUpperArm + kForearm + kHandRadius) * s;
+    const float trunkFront = torso.z - body_.torsoRadius_mm;
+    auto score = [&](const Point3& p) {
+        return Length(p - torso) + std::max(0.0f, trunkFront - p.z - kWellInFrontMm);
+    };
+    float farthest = -1;
+    for (const Point3& p : own) {
+        if (Length(p - shoulder) <= reachable) {
+            farthest = std::max(farthest, score(p));
+        }
+    }
+    if (farthest < 0) {
+        Keep(arm.hand, restingHand);
+        Keep(arm.elbow,
+             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
+        return;
+    }
+    Point3 end{0, 0, 0};
+    int count = 0;
+    for (const Point3& p : own) {
+        if (Length(p - shoulder) <= reachable && score(p) >= farthest - 0.025f * s) {
+            end = end + p;
+            ++count;
+        }
+    }
+    end = end * (1.0f / count);
+    const float handR = kHandRadius * s;
+    const Point3 direction = Normalised(end - shoulder);
+    Point3 hand = end - direction * (0.55f * handR);
+    hand.z += 0.4f * handR * (1.0f - std::fabs(direction.z));
+    const float reach = (kUpperArm + kForearm) * s;
+    if (Length(hand - shoulder) > reach) {
+        hand = shoulder + Normalised(hand - shoulder) * reach;
+    }
+    // An arm that runs on into the trunk's surface ends there only as far as the picture
+    // can tell: the hand lies against the body or in front of it, hidden among its points.
+    int trunkNear = 0;
+    const float touching = handR + kTouchingMm;
+    for (const Point3& p : trunkPoints_) {
+        trunkNear += Length(p - end) < touching ? 1 : 0;
+    }
+    Set(arm.hand, hand, trunkNear >= kTouchingPoints ? kHidden : count >= 3 ? kSure : kLikely);
+
+    // The elbow: where the upper arm's length from the shoulder meets the arm's points.
+    const float upper = kUpperArm * s, forearm = kForearm * s;
+    Point3 sum{0, 0, 0};
+    int support = 0;
+    for (const Point3& p : own) {
+        if (std::fabs(Length(p - shoulder) - upper) < 0.035f * s && Length(p - hand) > 0.06f * s) {
+            sum = sum + p;
+            ++support;
+        }
+    }
+    if (support >= 3) {
+        Point3 elbow = sum * (1.0f / support);
+        elbow.z += kArmRadius * s * 0.8f;
+        Set(arm.elbow, elbow, kLikely);
+        return;
+    }
+    // Else bend the arm between shoulder and hand, the elbow outwards and down.
+    const Point3 along = hand - shoulder;
+    const float distance = std::max(Length(along), 1.0f);
+    const float a = std::clamp(
+        (distance * distance + upper * upper - forearm * forearm) / (2 * distance), 0.0f, upper);
+    const float bend = std::sqrt(std::max(0.0f, upper * upper - a * a));
+    const Point3 axis = along * (1.0f / distance);
+    Point3 outward{sideSign * 0.5f, -1.0f, 0.0f};
+    outward = Normalised(outward - axis * Dot(outward, axis));
+    Set(arm.elbow, shoulder + axis * a + outward * bend, 0.6f);
+}
+
+void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, float centreX,
+                             float axisZ, float sideSign) {
+    const float s = body_.stature_mm;
+    struct Side {
+        BodyJoint knee, foot;
+        float sign;
+    };
+    const Side sides[2] = {{BodyJoint::LeftKnee, BodyJoint::LeftFoot, sideSign},
+                           {BodyJoint::RightKnee, BodyJoint::RightFoot, -sideSign}};
+    // Two clusters in the floor plane, for each band: the lower legs near the floor and the
+    // knees. They start where the legs were, or below the hips.
+    auto cluster = [&](float low, float high, BodyJoint leftJoint, BodyJoint rightJoint,
+                       std::array<std::vector<Point3>, 2>& members) {
+        Point3 seeds[2];
+        const BodyJoint joints[2] = {leftJoint, rightJoint};
+        for (int k = 0; k < 2; ++k) {
+            const JointEstimate& last = skeleton_[static_cast<int>(joints[k])];
+            seeds[k] = fitted_ && last.confidence >= 0.5f
+                           ? last.position
+                           : Point3{centreX + sides[k].sign * 0.065f * s, 0, axisZ};
+        }
+        for (int round = 0; round < 3; ++round) {
+            members[0].clear();
+            members[1].clear();
+            for (const Point3& p : points) {
+                if (p.y < floorY + low || p.y >= floorY + high) {
+                    continue;
+                }
+                const float d0 = (p.x - seeds[0].x) * (p.x - seeds[0].x) +
+                                 (p.z - seeds[0].z) * (p.z - seeds[0].z);
+                const float d1 = (p.x - seeds[1].x) * (p.x - seeds[1].x) +
+                                 (p.z - seeds[1].z) * (p.z - seeds[1].z);
+                members[d0 <= d1 ? 0 : 1].push_back(p);
+            }
+            for (int k = 0; k < 2; ++k) {
+                if (members[k].empty()) {
+                    continue;
+                }
+                Point3 mean{0, 0, 0};
+                for (const Point3& p : members[k]) {
+                    mean = mean + p;
+                }
+                seeds[k] = mean * (1.0f / members[k].size());
+            }
+        }
+    };
+    std::array<std::vector<Point3>, 2> feet, knees;
+    cluster(0, 0.12f * s, BodyJoint::LeftFoot, BodyJoint::RightFoot, feet);
+    cluster((kKneeY - 0.05f) * s, (kKneeY + 0.05f) * s, BodyJoint::LeftKnee, BodyJoint::RightKnee,
+            knees);
+    const float legR = kLegRadius * s;
+    for (int k = 0; k < 2; ++k) {
+        const Point3 hip =
+            skeleton_[static_cast<int>(k == 0 ? BodyJoint::LeftHip : BodyJoint::RightHip)].position;
+        if (knees[k].size() >= 6) {
+            double x = 0;
+            std::vector<float> zs;
+            for (const Point3& p : knees[k]) {
+                x += p.x;
+                zs.push_back(p.z);
+            }
+            Set(sides[k].knee,
+                {static_cast<float>(x / knees[k].size()), floorY + kKneeY * s,
+                 Percentile(zs, 0.5f) + kCylinderStripDepth * 0.8f * legR},
+                kLikely);
+        } else {
+            Keep(sides[k].knee, {hip.x, floorY + kKneeY * s, hip.z});
+        }
+        if (feet[k].size() >= 6) {
+            double x = 0;
+            float lowest = 1e9f;
+            std::vector<float> zs;
+            for (const Point3& p : feet[k]) {
+                x += p.x;
+                lowest = std::min(lowest, p.y);
+                if (p.y > floorY + 0.06f * s) {
+                    zs.push_back(p.z);  // the shin above the shoe
+                }
+            }
+            if (zs.empty()) {
+                for (const Point3& p : feet[k]) {
+                    zs.push_back(p.z);
+                }
+            }
+            Set(sides[k].foot,
+                {static_cast<float>(x / feet[k].size()), lowest + kAnkleAboveSole * s,
+                 Percentile(zs, 0.5f) + kCylinderStripDepth * 0.85f * legR},
+                kLikely);
+        } else {
+            Keep(sides[k].foot, {hip.x, floorY + kAnkleAboveSole * s, hip.z});
+        }
+    }
+}
+
+}  // namespace tracker

@@ -1,0 +1,64 @@
+#pragma once
+// Fits the fifteen joints to one user's pixels. The body model is the usual one of
+// anthropometry: joint heights and spans as fractions of the stature, limbs as rounded
+// cylinders, so that a joint lies behind the surface the sensor sees by the limb's radius.
+// What the calibration measures (stature, torso width) scales it to the user.
+//
+// Per frame: the body's centre line and depth from the trunk, the head from the top of the
+// silhouette above it, shoulders and hips from the centre line, legs from the two clusters of
+// points below the hips, and each arm from the points outside trunk, head and legs: its hand
+// the far end from the shoulder, its elbow where the upper arm's length ends. A joint that
+// nothing in the picture supports keeps its last place with a confidence below 0.5.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tracker/body_joints.h"
+#include "tracker/depth_frame.h"
+#include "tracker/user_segmenter.h"
+
+namespace tracker {
+
+struct BodyMeasure {
+    float stature_mm = 0;      // floor to the top of the head
+    float torsoRadius_mm = 0;  // half the trunk's width at the chest
+};
+
+// What one frame shows of a user's body for the calibration: false when the user is not in
+// full view (cut by the picture's edge, or no floor or feet to measure from).
+bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                 const UserRegion& user, std::optional<float> floorY, BodyMeasure& measure);
+
+class SkeletonFitter {
+public:
+    explicit SkeletonFitter(const BodyMeasure& body) : body_(body) {}
+
+    // Fits the skeleton to the user's pixels in this frame. Without a floor the feet's lowest
+    // points stand in for it.
+    void Fit(const DepthFrame& frame, const std::vector<uint16_t>& labels, const UserRegion& user,
+             std::optional<float> floorY);
+    // The skeleton when the user is out of sight: the last one, with no confidence.
+    void Hide();
+
+    const Skeleton& skeleton() const { return skeleton_; }
+    const BodyMeasure& body() const { return body_; }
+
+private:
+    struct Arm {
+        BodyJoint shoulder, elbow, hand;
+    };
+    void FitArm(const Arm& arm, const std::vector<Point3>& points, float sideSign);
+    void FitLegs(const std::vector<Point3>& points, float floorY, float centreX, float axisZ,
+                 float sideSign);
+    void Set(BodyJoint joint, Point3 position, float confidence);
+    // A joint that nothing supports this frame: where it was, or `fallback` at first.
+    void Keep(BodyJoint joint, Point3 fallback);
+
+    BodyMeasure body_;
+    Skeleton skeleton_{};
+    bool fitted_ = false;
+    std::vector<Point3> points_, armPoints_, trunkPoints_;
+};
+
+}  // namespace tracker

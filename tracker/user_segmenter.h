@@ -1,0 +1,84 @@
+#pragma once
+// Finds the users among the foreground pixels: depth-continuous connected regions of person
+// size, each one the user whose pixels it mostly covers in the previous frame, so that ids
+// hold while users move, cross and hide behind each other for a moment. Smaller pieces near a
+// user (a hand cut off by a jump in depth) join that user; others are noise and stay
+// background.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tracker/depth_frame.h"
+
+namespace tracker {
+
+// Ids run from 1 to kMaxUsers; a new user takes the smallest free one.
+inline constexpr int kMaxUsers = 15;
+
+struct UserRegion {
+    uint16_t id = 0;
+    bool visible = false;  // false while hidden: no pixel this frame, not yet lost
+    int pixels = 0;
+    Point3 centre;                                   // mean real-world point of its pixels
+    int left = 0, top = 0, right = -1, bottom = -1;  // pixel bounds (inclusive)
+    bool touchesLeft = false, touchesRight = false, touchesTop = false, touchesBottom = false;
+};
+
+struct SegmentationEvents {
+    std::vector<uint16_t> found;  // new users, in id order
+    std::vector<uint16_t> lost;
+};
+
+class UserSegmenter {
+public:
+    // Frames a user may stay out of sight before being lost.
+    static constexpr int kLostAfterFrames = 45;
+    // How far (floor plane, millimetres) a person-sized region may appear from where a hidden
+    // user was last seen and still be that user.
+    static constexpr float kReturnDistanceMm = 700.0f;
+
+    // Labels the frame's users from its `foreground` mask; returns who came and went.
+    SegmentationEvents Process(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
+
+    // Per pixel: the user id, 0 for none. Sized as the last frame.
+    const std::vector<uint16_t>& labels() const { return labels_; }
+    // The users present (visible or hidden), in id order.
+    const std::vector<UserRegion>& users() const { return users_; }
+    const UserRegion* Find(uint16_t id) const;
+
+    void Reset();
+
+private:
+    struct Component {
+        int pixels = 0;
+        double sumX = 0, sumY = 0, sumZ = 0;
+        float area_mm2 = 0;
+        float topY = -1e9f, bottomY = 1e9f;
+        int left = 0, top = 0, right = -1, bottom = -1;
+        uint16_t user = 0;
+        std::array<int, kMaxUsers> votes{};
+    };
+
+    void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
+    void AssignComponents(SegmentationEvents& events);
+    uint16_t FreeId() const;
+    UserRegion* FindUser(uint16_t id);
+
+    // A row's stretch of depth-continuous foreground pixels.
+    struct Run {
+        int row, first, last;  // columns [first, last]
+        int32_t parent;        // union-find over runs; then the run's component
+    };
+
+    std::vector<Run> runs_;
+    std::vector<int32_t> rowRuns_;  // per row: its first run; one more entry ends the last row
+    std::vector<Component> components_;
+    std::vector<uint16_t> labels_;
+    std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
+    std::vector<UserRegion> users_;
+    std::array<int, kMaxUsers + 1> hiddenFrames_{};
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace tracker
