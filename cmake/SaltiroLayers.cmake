@@ -20,6 +20,8 @@ set(SALTIRO_LAYERS
   "saltiro_app                   60    app"
   "saltiro_scene_core             0    scene"
   "SaltiroScene                   1    scene"
+  "saltiro_tracker_core           2    tracker"
+  "SaltiroTracker                 3    tracker"
 )
 
 function(_saltiro_layer_of target out_layer)
