@@ -117,7 +117,9 @@ TEST(GamesOverlay, ARevealDrawsAFacePictureOverTheHead) {
         // The arms have come to rest open.
         ASSERT_TRUE(WaitForFrames(dlg, dlg.m_pViewer->m_nFrameCount + 15));
 
-        std::lock_guard lock(g_sensorLock);
+        // Held while the picture and the joints are read, and let go before Stop, whose join
+        // waits for the capture thread, which may be waiting for this lock.
+        std::unique_lock lock(g_sensorLock);
         const CKinectObj& viewer = *dlg.m_pViewer;
         const QImage overlay = platform::WindowSurface(viewer.GetSafeHwnd())->copy();
         const XnPoint3D head = ProjectedJoint(1, XN_SKEL_HEAD);
@@ -135,6 +137,7 @@ TEST(GamesOverlay, ARevealDrawsAFacePictureOverTheHead) {
                              static_cast<int>(head.Y + 16 - nHalf), nSide);
         EXPECT_GT(seen.nOpaque, nSide * nSide / 4);
         EXPECT_EQ(seen.nMatched, seen.nOpaque);
+        lock.unlock();
         Click(dlg, IDOK);
     });
 }
@@ -168,7 +171,7 @@ TEST(GamesOverlay, AThrustDrawsASignOverTheHandAndNoCircleForIt) {
         ASSERT_TRUE(WaitUnderLock([] { return g_aPlayers[1].m_nHandSign != 0; }));
         ASSERT_TRUE(WaitForFrames(dlg, viewer.m_nFrameCount + 15));
 
-        std::lock_guard lock(g_sensorLock);
+        std::unique_lock lock(g_sensorLock);  // let go before Stop, as above
         const int nSign = g_aPlayers[1].m_nHandSign - 1;
         ASSERT_GE(nSign, 0);
         ASSERT_LT(nSign, 3);
@@ -188,6 +191,7 @@ TEST(GamesOverlay, AThrustDrawsASignOverTheHandAndNoCircleForIt) {
             }
         }
         EXPECT_EQ(CircleRedAround(overlay, hand, 56), nSignRed);
+        lock.unlock();
         Click(dlg, IDOK);
     });
 }
