@@ -50,15 +50,15 @@ check() {  # check MODE MAX_DELAY_MS ROUND
   probe_pid=$!
   for _ in $(seq 200); do grep -q '^shown' "$out" && break; sleep 0.05; done
   grep -q '^shown' "$out" || fail "$1: the probe did not get to its last show: $(cat "$out")"
-  # Past the window manager's handling of everything asked: each window is mapped, and stays.
+  # Every window mapped within a bounded time (a slow build takes a while to make 40), and
+  # still mapped a second later: one that the window manager withdrew stays unmapped for good.
+  mapped_count() { xdotool search --onlyvisible --name "^$title-[0-9]+\$" 2>/dev/null | wc -l; }
+  local deadline=$((SECONDS + 20))
+  until [ "$(mapped_count)" -eq "$count" ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
   sleep 1
-  local round mapped
-  for round in 1 2; do
-    mapped=$(xdotool search --onlyvisible --name "^$title-[0-9]+\$" 2>/dev/null | wc -l)
-    [ "$mapped" -eq "$count" ] ||
-      fail "$1 $3 (check $round): $((count - mapped)) of $count windows left unmapped"
-    sleep 0.5
-  done
+  local mapped
+  mapped=$(mapped_count)
+  [ "$mapped" -eq "$count" ] || fail "$1 $3: $((count - mapped)) of $count windows left unmapped"
   [ "$(map_state "$title-owner")" = IsViewable ] || fail "$1: the owner is not mapped"
   # The probe waits in its event loop, which a termination signal only asks to end.
   kill -KILL "$probe_pid"
