@@ -13,6 +13,18 @@ void BackgroundModel::Reset() {
     candidateFrames_.clear();
 }
 
+void BackgroundModel::Uncover(const std::vector<uint16_t>& behind) {
+    if (behind.size() != background_.size()) {
+        return;
+    }
+    for (size_t p = 0; p < behind.size(); ++p) {
+        if (behind[p] != 0) {
+            background_[p] = behind[p];
+            candidateFrames_[p] = 0;
+        }
+    }
+}
+
 void BackgroundModel::Classify(const DepthFrame& frame, std::vector<uint8_t>& foreground) {
     const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
     if (frame.width != width_ || frame.height != height_) {

@@ -1,14 +1,18 @@
 // The user tracker against the scene's ground truth: runs the tracker on every frame of the
-// scene files given (default: the accuracy scenes beside this tool), driving calibration and
-// tracking as the program does, and prints per joint the mean and 95th-percentile error in
-// millimetres (and the share of estimates below confidence 0.5, counted in the errors too), the
-// share of tracked frames with all fifteen joints within 100 mm, the user-pixel IoU against the
-// scene's labels, id switches, the time from walking fully into view to a successful calibration,
-// and the time per frame.
+// scene files given, driving calibration and tracking as the program does, and prints per joint
+// the mean and 95th-percentile error in millimetres, the share of errors over 100 mm and the
+// share of estimates below confidence 0.5 (counted in the errors too), the share of tracked
+// frames with all fifteen joints within 100 mm, the user-pixel IoU against the scene's labels,
+// id switches, the time from walking fully into view to a successful calibration, and the time
+// per frame.
+//
+// Two sets of scenes are built in: the accuracy scenes (scenes/ beside this tool, the default),
+// which the tracker is measured on and never tuned on, and the tuning scenes (--tuning: the
+// demo and tuning/ beside this tool), which it may be tuned on.
 //
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
 //
-//   tracker_accuracy [--clean] [scene.json ...]
+//   tracker_accuracy [--clean] [--tuning | scene.json ...]
 
 #include <algorithm>
 #include <array>
@@ -255,6 +259,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--clean") {
             noise = false;
+        } else if (std::string(argv[i]) == "--tuning") {
+            scenes.insert(scenes.end(), {SALTIRO_TUNING_SCENES});
         } else {
             scenes.push_back(argv[i]);
         }
@@ -269,8 +275,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("\n%-16s %8s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", "samples", "unsure",
-                "mean offset x, y, z (mm)");
+    std::printf("\n%-16s %8s %8s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", ">100 mm",
+                "samples", "unsure", "mean offset x, y, z (mm)");
     for (scene::Joint joint : scene::kAllJoints) {
         const std::vector<float>& errors = totals.errors[static_cast<int>(joint)];
         double sum = 0;
@@ -279,10 +285,13 @@ int main(int argc, char** argv) {
         }
         const std::array<double, 3>& bias = totals.bias[static_cast<int>(joint)];
         const double n = errors.empty() ? NAN : static_cast<double>(errors.size());
-        std::printf("%-16s %8.1f %8.1f %8zu %7.1f%%   %6.0f %6.0f %6.0f\n",
+        const auto over100 =
+            std::count_if(errors.begin(), errors.end(), [](float e) { return e > 100.0f; });
+        std::printf("%-16s %8.1f %8.1f %7.1f%% %8zu %7.1f%%   %6.0f %6.0f %6.0f\n",
                     JointName(static_cast<int>(joint)), sum / n, Percentile(errors, 0.95f),
-                    errors.size(), 100.0 * totals.unsure[static_cast<int>(joint)] / n, bias[0] / n,
-                    bias[1] / n, bias[2] / n);
+                    100.0 * over100 / n, errors.size(),
+                    100.0 * totals.unsure[static_cast<int>(joint)] / n, bias[0] / n, bias[1] / n,
+                    bias[2] / n);
     }
     std::printf(
         "\nall 15 joints within 100 mm: %.1f %% of %ld tracked user frames\n",
