@@ -16,6 +16,7 @@
 
 #include "tracker/body_joints.h"
 #include "tracker/depth_frame.h"
+#include "tracker/surface_paths.h"
 #include "tracker/user_segmenter.h"
 
 namespace tracker {
@@ -48,9 +49,12 @@ private:
     struct Arm {
         BodyJoint shoulder, elbow, hand;
     };
-    void FitArm(const Arm& arm, const std::vector<Point3>& points, float sideSign);
+    void FitArm(const Arm& arm, int frameWidth, float sideSign);
+    // Whether a sampled point lies near a point of the trunk or the legs on the grid.
+    bool BesideBody(int32_t point) const;
+    // `cutBelow`: the legs run out of the picture's lower edge.
     void FitLegs(const std::vector<Point3>& points, float floorY, float centreX, float axisZ,
-                 float sideSign);
+                 float sideSign, bool cutBelow);
     void Set(BodyJoint joint, Point3 position, float confidence);
     // A joint that nothing supports this frame: where it was, or `fallback` at first.
     void Keep(BodyJoint joint, Point3 fallback);
@@ -58,7 +62,10 @@ private:
     BodyMeasure body_;
     Skeleton skeleton_{};
     bool fitted_ = false;
-    std::vector<Point3> points_, armPoints_, trunkPoints_;
+    SampledPoints sampled_;
+    std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
+    std::vector<float> distance_;                              // per sampled point: along the arm
+    std::vector<Point3> trunkPoints_;
 };
 
 }  // namespace tracker

@@ -11,8 +11,9 @@
 // demo and tuning/ beside this tool), which it may be tuned on.
 //
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
+// --misses prints every joint estimate more than 100 mm off, with its frame.
 //
-//   tracker_accuracy [--clean] [--tuning | scene.json ...]
+//   tracker_accuracy [--clean] [--misses] [--tuning | scene.json ...]
 
 #include <algorithm>
 #include <array>
@@ -106,7 +107,7 @@ bool FullyInView(const scene::SceneFrame& frame, uint16_t id) {
     return count > 2000;
 }
 
-bool RunScene(const std::string& path, bool noise, Totals& totals) {
+bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) {
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
     if (!loaded.ok()) {
@@ -235,6 +236,13 @@ bool RunScene(const std::string& path, bool noise, Totals& totals) {
                 bias[1] += estimate->position.y - g.y_mm;
                 bias[2] += estimate->position.z - g.z_mm;
                 allWithin = allWithin && error <= 100.0f;
+                if (misses && error > 100.0f) {
+                    std::printf(
+                        "  frame %d user %d: %s %.0f mm off (%.0f %.0f %.0f), confidence %.2f\n", k,
+                        sceneId, JointName(number), error, estimate->position.x - g.x_mm,
+                        estimate->position.y - g.y_mm, estimate->position.z - g.z_mm,
+                        estimate->confidence);
+                }
             }
             if (any) {
                 ++totals.trackedUserFrames;
@@ -256,9 +264,12 @@ bool RunScene(const std::string& path, bool noise, Totals& totals) {
 int main(int argc, char** argv) {
     std::vector<std::string> scenes;
     bool noise = true;
+    bool misses = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--clean") {
             noise = false;
+        } else if (std::string(argv[i]) == "--misses") {
+            misses = true;
         } else if (std::string(argv[i]) == "--tuning") {
             scenes.insert(scenes.end(), {SALTIRO_TUNING_SCENES});
         } else {
@@ -271,7 +282,7 @@ int main(int argc, char** argv) {
     Totals totals;
     for (const std::string& path : scenes) {
         std::printf("scene %s%s\n", path.c_str(), noise ? " (sensor noise on)" : "");
-        if (!RunScene(path, noise, totals)) {
+        if (!RunScene(path, noise, misses, totals)) {
             return 1;
         }
     }
