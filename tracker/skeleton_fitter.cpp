@@ -24,6 +24,12 @@ constexpr float kWellInFrontMm = 150.0f;
 // stature), and step between neighbouring points less than this far apart.
 constexpr float kShoulderSeedShare = 0.09f;
 constexpr float kSurfaceStepMm = 60.0f;
+// Something this much nearer within a few pixels (past the projector's shadow) of the trunk's
+// outline hides it, when it does
+// so on this share of the trunk's rows.
+constexpr int kOccluderSearch = 12;
+constexpr int kOccluderInFrontMm = 200;
+constexpr float kHiddenRowShare = 0.3f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
@@ -229,18 +235,6 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         axisZ = user.centre.z;
     }
 
-    const float trunkConfidence = trunkSeen ? kSure : kGuess;
-    const Point3 torso{centreX, above(kTorsoY), axisZ};
-    Set(BodyJoint::Torso, torso, trunkConfidence);
-    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightShoulder,
-        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
-    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-
     // The head: the top of the silhouette above the trunk, hands in front of it left out.
     // The face lies no nearer than the chest does.
     const float headR = kHeadRadius * s;
@@ -269,6 +263,26 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
+    // A trunk partly hidden behind something nearer shows off its centre; the head above it
+    // (seen whole) then gives the centre line.
+    const bool headSeen =
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure && headYs.size() >= 15;
+    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
+    if (hiddenSide_ != 0 && headSeen) {
+        centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
+    }
+    const float trunkConfidence = trunkSeen ? kSure : kGuess;
+    const Point3 torso{centreX, above(kTorsoY), axisZ};
+    Set(BodyJoint::Torso, torso, trunkConfidence);
+    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightShoulder,
+        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
+    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
         std::min(trunkConfidence, skeleton_[static_cast<int>(BodyJoint::Head)].confidence));
@@ -305,6 +319,53 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, frame.width,
            -sideSign);
     fitted_ = true;
+}
+
+int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                                       const UserRegion& user,
+                                       const std::function<float(float)>& above,
+                                       float axisZ) const {
+    // Rows of the trunk band whose outermost user pixel on a side has a nearer surface next to
+    // it: something in front hides that side.
+    const FrameProjection projection(frame);
+    const int top = std::clamp(static_cast<int>(projection.ToProjective({0, above(0.8f), axisZ}).y),
+                               0, frame.height - 1);
+    const int bottom = std::clamp(
+        static_cast<int>(projection.ToProjective({0, above(0.55f), axisZ}).y), 0, frame.height - 1);
+    int rows = 0, hidden[2] = {0, 0};
+    for (int j = std::max(top, user.top); j <= std::min(bottom, user.bottom); j += 2) {
+        const uint16_t* label = labels.data() + static_cast<size_t>(j) * frame.width;
+        const uint16_t* depth = frame.depth_mm + static_cast<size_t>(j) * frame.width;
+        int first = user.left, last = user.right;
+        while (first <= last && label[first] != user.id) {
+            ++first;
+        }
+        while (last >= first && label[last] != user.id) {
+            --last;
+        }
+        if (first > last) {
+            continue;
+        }
+        ++rows;
+        const int edges[2][2] = {{first, -1}, {last, 1}};
+        for (int side = 0; side < 2; ++side) {
+            const auto [edge, step] = edges[side];
+            for (int k = 1; k <= kOccluderSearch; ++k) {
+                const int i = edge + k * step;
+                if (i < 0 || i >= frame.width) {
+                    break;
+                }
+                if (depth[i] != 0 && depth[i] + kOccluderInFrontMm < depth[edge]) {
+                    ++hidden[side];
+                    break;
+                }
+            }
+        }
+    }
+    if (rows == 0 || std::max(hidden[0], hidden[1]) < kHiddenRowShare * rows) {
+        return 0;
+    }
+    return hidden[0] > hidden[1] ? -1 : 1;
 }
 
 bool SkeletonFitter::BesideBody(int32_t point) const {
@@ -347,6 +408,15 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     };
     if (own.size() < 8) {
         keepArm();
+        return;
+    }
+    if (hiddenSide_ != 0 && hiddenSide_ == (sideSign > 0 ? 1 : -1)) {
+        // Its side of the trunk is hidden: what shows there is not the arm. Hanging is likelier
+        // than the last place it was seen.
+        Set(arm.hand, restingHand, kGuess);
+        Set(arm.elbow,
+            Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z},
+            kGuess);
         return;
     }
     // How far each point lies from the shoulder along the arm: paths start at the arm's

@@ -11,6 +11,7 @@
 // nothing in the picture supports keeps its last place with a confidence below 0.5.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,11 @@ private:
         BodyJoint shoulder, elbow, hand;
     };
     void FitArm(const Arm& arm, int frameWidth, float sideSign);
+    // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
+    // larger x, 0 neither; `above` gives the height of a share of the stature.
+    int TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                           const UserRegion& user, const std::function<float(float)>& above,
+                           float axisZ) const;
     // Whether a sampled point lies near a point of the trunk or the legs on the grid.
     bool BesideBody(int32_t point) const;
     // `cutBelow`: the legs run out of the picture's lower edge.
@@ -62,6 +68,7 @@ private:
     BodyMeasure body_;
     Skeleton skeleton_{};
     bool fitted_ = false;
+    int hiddenSide_ = 0;  // this frame's TrunkHiddenAtASide
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<float> distance_;                              // per sampled point: along the arm
