@@ -188,8 +188,9 @@ int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& bac
                     last > first ? static_cast<float>(i - first) / (last - first) : 0.5f;
                 const int guess = static_cast<int>(left + t * (right - left) + 0.5f);
                 const size_t p = static_cast<size_t>(j) * w + i;
-                behind[p] = static_cast<uint16_t>(
-                    std::clamp(guess, background[p] + 2 * ContinuityMargin(background[p]), 0xfffe));
+                // Clearly behind them, and a depth the map can hold.
+                const int nearest = background[p] + 2 * ContinuityMargin(background[p]);
+                behind[p] = static_cast<uint16_t>(std::min(std::max(guess, nearest), 0xfffe));
             }
         }
     }
