@@ -130,6 +130,24 @@ BodyPose StridePose(const Stance& stance, float directionX, float directionZ, bo
     return pose;
 }
 
+void TurnInFloorPlane(float& x, float& z, float yawDeg) {
+    const float radians = yawDeg * (3.14159265358979f / 180.0f);
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float turnedX = x * c - z * s;
+    z = x * s + z * c;
+    x = turnedX;
+}
+
+void TurnAboutTorso(BodyPose& pose, float yawDeg) {
+    const Vec3 centre = JointOf(pose, Joint::Torso);
+    for (Vec3& joint : pose) {
+        float dx = joint.x - centre.x, dz = joint.z - centre.z;
+        TurnInFloorPlane(dx, dz, yawDeg);
+        joint.x = centre.x + dx;
+        joint.z = centre.z + dz;
+    }
+}
+
 bool IsInCalibrationPose(const BodyPose& pose) {
     const Vec3& head = JointOf(pose, Joint::Head);
     const float centre = JointOf(pose, Joint::Torso).x;

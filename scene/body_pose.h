@@ -1,6 +1,7 @@
 #pragma once
-// Where a body's joints are for the held poses a scene can name. Bodies face the sensor; a
-// user's left side lies at larger x (the unmirrored sensor sees it on its right).
+// Where a body's joints are for the held poses a scene can name. Poses are made facing the
+// sensor, a user's left side at larger x (the unmirrored sensor sees it on its right), and
+// turned about the vertical afterwards where the body is turned.
 
 #include <array>
 
@@ -44,6 +45,13 @@ BodyPose HeldPose(Move move, Hand hand, const Stance& stance);
 // A walking body halfway through a step along `direction` (a unit vector in the floor plane):
 // the left foot leads when `leftLeads`.
 BodyPose StridePose(const Stance& stance, float directionX, float directionZ, bool leftLeads);
+
+// Turns (x, z) by `yawDeg` degrees about the vertical: positive turns a body facing the sensor
+// towards its own left, so (1, 0) goes to (0, 1) at 90 degrees.
+void TurnInFloorPlane(float& x, float& z, float yawDeg);
+
+// Turns every joint of `pose` by `yawDeg` about the vertical line through the torso joint.
+void TurnAboutTorso(BodyPose& pose, float yawDeg);
 
 // Whether the body holds the calibration pose: both hands above the head and farther out than
 // the shoulder on their own side.

@@ -13,7 +13,8 @@ void Sphere(std::vector<BodyShape>& shapes, Vec3 centre, float radius, BodyPart 
 
 }  // namespace
 
-void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>& shapes) {
+void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg,
+                      std::vector<BodyShape>& shapes) {
     const float h = height;
     auto at = [&](Joint joint) { return JointOf(pose, joint); };
     const Vec3 head = at(Joint::Head);
@@ -21,6 +22,11 @@ void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>
     const Vec3 torso = at(Joint::Torso);
     const Vec3 hipCentre = Lerp(at(Joint::LeftHip), at(Joint::RightHip), 0.5f);
     const Vec3 chestTop = Lerp(neck, torso, 0.25f);
+    // From the foot to the toes of a body facing the sensor, turned as the body is.
+    float toesX = 0.0f, toesZ = -0.08f * h;
+    if (yawDeg != 0.0f) {
+        TurnInFloorPlane(toesX, toesZ, yawDeg);
+    }
 
     Sphere(shapes, head, 0.062f * h, BodyPart::Head);
     Capsule(shapes, head, neck, 0.03f * h, BodyPart::Skin);
@@ -46,7 +52,8 @@ void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>
         Capsule(shapes, at(side.hip), at(side.knee), 0.05f * h, BodyPart::Trousers);
         Capsule(shapes, at(side.knee), at(side.foot), 0.038f * h, BodyPart::Trousers);
         const Vec3 foot = at(side.foot);
-        const Vec3 toes{foot.x, foot.y - 0.01f * h, foot.z - 0.08f * h};
+        const Vec3 toes{yawDeg != 0.0f ? foot.x + toesX : foot.x, foot.y - 0.01f * h,
+                        foot.z + toesZ};
         Capsule(shapes, foot, toes, 0.028f * h, BodyPart::Shoes);
     }
 }

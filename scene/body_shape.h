@@ -19,7 +19,9 @@ struct BodyShape {
     BodyPart part = BodyPart::Skin;
 };
 
-// Appends the shapes of one body of height `height` in pose `pose` to `shapes`.
-void AppendBodyShapes(const BodyPose& pose, float height, std::vector<BodyShape>& shapes);
+// Appends the shapes of one body of height `height` in pose `pose` to `shapes`. The toes point
+// where a body turned by `yawDeg` faces (body_pose.h).
+void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg,
+                      std::vector<BodyShape>& shapes);
 
 }  // namespace scene

@@ -207,8 +207,15 @@ inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
     const Direction n{(px - s * placed.axisX) * placed.inverseRadius,
                       (py - s * placed.axisY) * placed.inverseRadius,
                       (pz - s * placed.axisZ) * placed.inverseRadius};
-    const Rgb color =
-        shape.part == BodyPart::Head ? HeadColor(n, placed.body->user->colors) : placed.color;
+    Rgb color = placed.color;
+    if (shape.part == BodyPart::Head) {
+        Direction facing = n;
+        if (placed.turned) {
+            facing.x = n.x * placed.turnCos - n.z * placed.turnSin;
+            facing.z = n.x * placed.turnSin + n.z * placed.turnCos;
+        }
+        color = HeadColor(facing, placed.body->user->colors);
+    }
     PutColor(&out.rgb[pixel * 3], color, Lit(n));
     if (z >= minDepth_ && z <= maxDepth_) {
         out.depth_mm[pixel] = static_cast<uint16_t>(z + 0.5f);
@@ -232,7 +239,7 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
         const PlacedBody& body = bodies[bodyIndex];
         RowSpan* spans = &spans_[bodyIndex * height];
         bodyShapes_.clear();
-        AppendBodyShapes(body.pose, body.user->height_mm, bodyShapes_);
+        AppendBodyShapes(body.pose, body.user->height_mm, body.yaw_deg, bodyShapes_);
         for (const BodyShape& shape : bodyShapes_) {
             const Area area = ShapeArea(shape, width, height);
             if (area.left > area.right || area.top > area.bottom) {
@@ -251,6 +258,12 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
             placed.inverseAxisSquared =
                 shape.capsule && axisSquared > 1e-6f ? 1.0f / axisSquared : 0.0f;
             placed.inverseRadius = 1.0f / shape.radius;
+            if (body.yaw_deg != 0.0f) {
+                const float back = -body.yaw_deg * (3.14159265358979f / 180.0f);
+                placed.turned = true;
+                placed.turnCos = std::cos(back);
+                placed.turnSin = std::sin(back);
+            }
             shapes_.push_back(placed);
         }
     }

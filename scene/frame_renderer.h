@@ -23,6 +23,7 @@ struct PlacedBody {
     uint16_t label = 0;
     const UserScript* user = nullptr;  // height and colours
     BodyPose pose{};
+    float yaw_deg = 0;  // the facing `pose` was turned to (its face and feet turn with it)
 };
 
 class FrameRenderer {
@@ -55,6 +56,9 @@ private:
         Rgb color;  // all parts but the head have one colour
         float axisX = 0, axisY = 0, axisZ = 0, inverseAxisSquared = 0;  // 0 for spheres
         float inverseRadius = 0;
+        // A turned head: its normals are turned back by this to find the face.
+        bool turned = false;
+        float turnCos = 1, turnSin = 0;
     };
 
     // Columns [first, last] of one row; empty when first > last.

@@ -59,7 +59,7 @@ enum class Hand { Right, Left, Both };
 
 // What a timeline entry does. The first five are held poses; Thrust and Wave move a hand and
 // come back to the pose before them; Walk moves the body and ends standing; Joints sets
-// joints to given positions.
+// joints to given positions; Turn turns the whole body about the vertical through its torso.
 enum class Move {
     Stand,
     CalibrationPose,
@@ -70,6 +70,7 @@ enum class Move {
     Wave,
     Walk,
     Joints,
+    Turn,
 };
 
 struct TimelineEntry {
@@ -79,6 +80,7 @@ struct TimelineEntry {
     Hand hand = Hand::Right;
     int cycles = 1;
     float to_x = 0, to_z = 0;                    // Walk
+    float to_deg = 0;                            // Turn: the facing it ends with
     std::vector<std::pair<Joint, Vec3>> joints;  // Joints: absolute positions
 };
 
@@ -103,6 +105,9 @@ struct UserScript {
     float height_mm = 1750.0f;
     BodyColors colors;
     float start_x = 0.0f, start_z = 2500.0f;  // where the feet stand at first
+    // Facing at first, degrees about the vertical: 0 faces the sensor, positive turns the body
+    // towards its own left (its left shoulder goes back).
+    float start_yaw_deg = 0.0f;
     Move start_pose = Move::Stand;
     Hand start_hand = Hand::Right;
     std::vector<TimelineEntry> timeline;

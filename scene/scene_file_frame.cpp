@@ -37,7 +37,8 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
         }
         const FrameUser user = session.UserAt(index, frame);
         out.users.push_back(ToUserSample(user));
-        bodies.push_back(PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose});
+        bodies.push_back(
+            PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose, user.yaw_deg});
     }
     FrameRenderer renderer(scene);
     renderer.Render(bodies, width, height, out);

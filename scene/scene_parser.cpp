@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMaxFrames = 10'000'000;
 constexpr double kMaxCoordinate = 100'000.0;  // 100 m: anything farther is a typing error
+constexpr double kMaxYawDeg = 180.0;          // a facing, either way round from the sensor
 
 std::string TooLarge(uintmax_t bytes) {
     return "is " + std::to_string(bytes) + " bytes, more than the " +
@@ -65,6 +66,7 @@ constexpr MoveName kMoveNames[] = {
     {"thrust", Move::Thrust, false},
     {"wave", Move::Wave, false},
     {"walk", Move::Walk, false},
+    {"turn", Move::Turn, false},
 };
 
 std::string MoveList(bool heldOnly) {
@@ -239,6 +241,12 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
             throw SceneError(reader.Where("frames"), "a walk needs at least 1 frame");
         }
     }
+    if (entry.move == Move::Turn) {
+        if (!reader.Has("to_deg")) {
+            throw SceneError(reader.Where("to_deg"), "is missing: a turn needs its facing");
+        }
+        entry.to_deg = static_cast<float>(reader.Number("to_deg", 0.0, -kMaxYawDeg, kMaxYawDeg));
+    }
     reader.Finish();
     return entry;
 }
@@ -273,6 +281,8 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
             throw SceneError(reader.Where("position"), "must lie in front of the sensor (z > 0)");
         }
     }
+    user.start_yaw_deg =
+        static_cast<float>(reader.Number("yaw_deg", user.start_yaw_deg, -kMaxYawDeg, kMaxYawDeg));
     if (reader.Has("pose")) {
         user.start_pose = ParseMove(reader.Text("pose", ""), reader.Where("pose"), true);
     }

@@ -46,6 +46,7 @@ FrameUser ScenePlayback::UserAt(size_t index, int frame) const {
     user.id = script.id;
     user.index = index;
     user.pose = timelines_[index].PoseAt(frame);
+    user.yaw_deg = timelines_[index].YawAt(frame);
     user.confidence.fill(1.0f);
     for (const ConfidenceDrop& drop : script.confidence_drops) {
         if (frame >= drop.from && frame < drop.to) {
@@ -80,8 +81,8 @@ TickResult ScenePlayback::Advance(bool render) {
             continue;
         }
         users_.push_back(UserAt(index, result.frame));
-        bodies_.push_back(
-            PlacedBody{static_cast<uint16_t>(script.id), &script, users_.back().pose});
+        bodies_.push_back(PlacedBody{static_cast<uint16_t>(script.id), &script, users_.back().pose,
+                                     users_.back().yaw_deg});
     }
 
     if (render) {

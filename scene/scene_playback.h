@@ -24,6 +24,7 @@ struct FrameUser {
     int id = 0;
     size_t index = 0;  // in the scene's user list
     BodyPose pose{};
+    float yaw_deg = 0;                            // the facing the pose is turned to
     std::array<float, kJointCount> confidence{};  // as scripted, before tracking is asked
 };
 

@@ -130,6 +130,54 @@ TEST(FrameRenderer, CameraImageShowsClothesSkinAndWall) {
     EXPECT_GT(wall[0], 120);
 }
 
+// Labelled pixels in row `y`.
+int LabelledInRow(const scene::SceneFrame& frame, int y) {
+    int count = 0;
+    for (int x = 0; x < frame.width; ++x) {
+        count += frame.labels[At(frame, x, y)] != 0;
+    }
+    return count;
+}
+
+TEST(FrameRenderer, ATurnedBodyShowsItsSideItsBackAndTurnedJoints) {
+    const auto facing = [](int yaw) {
+        return R"({"length": 1, "users": [{"position": [0, 2400], "yaw_deg": )" +
+               std::to_string(yaw) + "}]}";
+    };
+    const scene::SceneFrame front = Render(facing(0), 0);
+    const scene::SceneFrame side = Render(facing(90), 0);
+    const scene::SceneFrame back = Render(facing(180), 0);
+
+    // Seen from the side the shoulders are one behind the other: a narrower silhouette.
+    const auto [torsoX, torsoY] = PixelOf(side, side.users.at(0).joints[3]);
+    EXPECT_EQ(side.labels[At(side, torsoX, torsoY)], 1);
+    const int shoulderRow = PixelOf(front, front.users.at(0).joints[6]).second;
+    EXPECT_LT(LabelledInRow(side, shoulderRow), 0.7 * LabelledInRow(front, shoulderRow));
+    // The ground truth turns with the body: the left shoulder (6) behind the right (12).
+    EXPECT_GT(side.users[0].joints[6].z_mm, side.users[0].joints[12].z_mm + 300.0f);
+    EXPECT_NEAR(side.users[0].joints[6].x_mm, side.users[0].joints[12].x_mm, 1.0f);
+
+    // The face turns away: hair where the face was.
+    const auto headRed = [](const scene::SceneFrame& frame) {
+        const auto [x, y] = PixelOf(frame, frame.users.at(0).joints[1]);
+        return static_cast<int>(frame.rgb[At(frame, x, y) * 3]);
+    };
+    EXPECT_GT(headRed(front), headRed(back) + 60);
+}
+
+TEST(FrameRenderer, ABodyTurnedBackToTheSensorRendersAsOneThatNeverTurned) {
+    const scene::SceneFrame turnedBack = Render(
+        R"({"length": 50, "users": [{"position": [200, 2400], "timeline": [
+              {"at": 0, "move": "turn", "to_deg": 60, "frames": 10},
+              {"at": 20, "move": "turn", "to_deg": 0, "frames": 10}]}]})",
+        40);
+    const scene::SceneFrame still =
+        Render(R"({"length": 50, "users": [{"position": [200, 2400]}]})", 40);
+    EXPECT_EQ(turnedBack.depth_mm, still.depth_mm);
+    EXPECT_EQ(turnedBack.rgb, still.rgb);
+    EXPECT_EQ(turnedBack.labels, still.labels);
+}
+
 TEST(FrameRenderer, SameFrameGivesTheSameMapsWhateverWasDrawnBefore) {
     const std::string text = R"({"length": 120, "users": [
         {"id": 1, "position": [-1500, 2500], "timeline": [{"at": 0, "move": "walk", "to": [900, 2200], "frames": 100}]},

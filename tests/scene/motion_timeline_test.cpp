@@ -122,6 +122,117 @@ TEST(MotionTimeline, WalkEndsStandingAtTheGoal) {
     EXPECT_NEAR(JointOf(end, Joint::LeftFoot).z, JointOf(end, Joint::RightFoot).z, 0.01f);
 }
 
+// Turning: the whole body turns about the vertical through its torso, positive yaw towards
+// the body's own left. A body of 1600 mm has its shoulders 200 mm either side of the torso.
+struct TurnCase {
+    const char* what;
+    const char* user;  // a user object of a scene of 100 frames
+    int frame;
+    float yawDeg;  // the facing expected there
+};
+
+void PrintTo(const TurnCase& turn, std::ostream* out) {
+    *out << turn.what;
+}
+
+class MotionTimelineTurns : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(MotionTimelineTurns, TheWholeBodyAboutTheVerticalThroughTheTorso) {
+    const TurnCase& turn = GetParam();
+    const std::string user = turn.user;
+    const auto description = Parse(R"({"length": 100, "users": [)" + user + "]}");
+    const auto facing =
+        Parse(R"({"length": 100, "users": [{"position": [300, 2400], "height": 1600}]})");
+    const auto timeline = TimelineOf(description);
+    EXPECT_FLOAT_EQ(timeline.YawAt(turn.frame), turn.yawDeg);
+
+    const scene::BodyPose pose = timeline.PoseAt(turn.frame);
+    const scene::BodyPose unturned = TimelineOf(facing).PoseAt(turn.frame);
+    const Vec3 torso = JointOf(pose, Joint::Torso);
+    ExpectNear(torso, JointOf(unturned, Joint::Torso), 0.01f);
+    const float radians = turn.yawDeg * 3.14159265f / 180.0f;
+    for (int slot = 0; slot < scene::kJointCount; ++slot) {
+        const Vec3 d = unturned[slot] - torso;
+        const Vec3 expected{torso.x + d.x * std::cos(radians) - d.z * std::sin(radians),
+                            unturned[slot].y,
+                            torso.z + d.x * std::sin(radians) + d.z * std::cos(radians)};
+        ExpectNear(pose[slot], expected, 0.5f);
+    }
+    if (turn.yawDeg == 0.0f) {
+        // Unturned means exactly the pose of a body that never turned.
+        for (int slot = 0; slot < scene::kJointCount; ++slot) {
+            EXPECT_EQ(pose[slot].x, unturned[slot].x);
+            EXPECT_EQ(pose[slot].z, unturned[slot].z);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Yaw, MotionTimelineTurns,
+    ::testing::Values(
+        TurnCase{"no yaw faces the sensor", R"({"position": [300, 2400], "height": 1600})", 50, 0},
+        TurnCase{"yaw 0 faces the sensor",
+                 R"({"position": [300, 2400], "height": 1600, "yaw_deg": 0})", 50, 0},
+        TurnCase{"a quarter turn left takes the left shoulder back",
+                 R"({"position": [300, 2400], "height": 1600, "yaw_deg": 90})", 0, 90},
+        TurnCase{"a quarter turn right brings the left shoulder forward",
+                 R"({"position": [300, 2400], "height": 1600, "yaw_deg": -90})", 0, -90},
+        TurnCase{"a half turn shows the back",
+                 R"({"position": [300, 2400], "height": 1600, "yaw_deg": 180})", 0, 180},
+        TurnCase{"a turn blends halfway at half its frames",
+                 R"({"position": [300, 2400], "height": 1600,
+                     "timeline": [{"at": 10, "move": "turn", "to_deg": 90, "frames": 20}]})",
+                 20, 45},
+        TurnCase{"a turn has not begun before its first frame",
+                 R"({"position": [300, 2400], "height": 1600,
+                     "timeline": [{"at": 10, "move": "turn", "to_deg": 90, "frames": 20}]})",
+                 10, 0},
+        TurnCase{"a turn blends from the facing before it",
+                 R"({"position": [300, 2400], "height": 1600, "yaw_deg": -40,
+                     "timeline": [{"at": 10, "move": "turn", "to_deg": 60, "frames": 20}]})",
+                 25, 35},
+        TurnCase{"turning back ends exactly unturned",
+                 R"({"position": [300, 2400], "height": 1600, "timeline": [
+                       {"at": 0, "move": "turn", "to_deg": 45, "frames": 10},
+                       {"at": 20, "move": "turn", "to_deg": 0, "frames": 10}]})",
+                 60, 0}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
+        return name;
+    });
+
+TEST(MotionTimeline, QuarterTurnPutsTheShouldersOneBehindTheOther) {
+    const auto left = TimelineOf(Parse(
+        R"({"length": 10, "users": [{"position": [0, 2400], "height": 1600, "yaw_deg": 90}]})"));
+    const scene::BodyPose pose = left.PoseAt(0);
+    // Turned to its left the body faces +x: the left shoulder 200 mm farther from the sensor.
+    EXPECT_NEAR(JointOf(pose, Joint::LeftShoulder).z, JointOf(pose, Joint::Torso).z + 200.0f, 0.5f);
+    EXPECT_NEAR(JointOf(pose, Joint::RightShoulder).z, JointOf(pose, Joint::Torso).z - 200.0f,
+                0.5f);
+    EXPECT_NEAR(JointOf(pose, Joint::LeftShoulder).x, 0.0f, 0.5f);
+}
+
+TEST(MotionTimeline, TurnedWalkStillStepsTowardsTheGoal) {
+    const auto timeline = TimelineOf(Parse(
+        R"({"length": 200, "users": [{"position": [-1500, 2500], "yaw_deg": 90, "timeline": [
+              {"at": 0, "move": "walk", "to": [1000, 2500], "frames": 80}]}]})"));
+    bool stepped = false;
+    for (int frame = 2; frame < 78; ++frame) {
+        const scene::BodyPose pose = timeline.PoseAt(frame);
+        // The feet part along the way (x), not across it.
+        EXPECT_LT(std::fabs(JointOf(pose, Joint::LeftFoot).z - JointOf(pose, Joint::RightFoot).z),
+                  250.0f)
+            << "frame " << frame;
+        stepped |= std::fabs(JointOf(pose, Joint::LeftFoot).x - JointOf(pose, Joint::RightFoot).x) >
+                   250.0f;
+    }
+    EXPECT_TRUE(stepped);
+    EXPECT_NEAR(JointOf(timeline.PoseAt(80), Joint::Torso).x, 1000.0f, 0.01f);
+}
+
 // The named movements exist for the games; what they need is measured in depth-map pixels.
 class HeldPoseGeometry : public ::testing::Test {
 protected:
