@@ -11,7 +11,8 @@
 // demo and tuning/ beside this tool), which it may be tuned on.
 //
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
-// --misses prints every joint estimate more than 100 mm off, with its frame.
+// --misses prints every joint estimate more than 100 mm off, with its frame, and every id
+// switch.
 //
 //   tracker_accuracy [--clean] [--misses] [--tuning | scene.json ...]
 
@@ -186,6 +187,10 @@ bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) 
             auto last = lastMatch.find(sceneId);
             if (last != lastMatch.end() && last->second != trackerId) {
                 ++totals.idSwitches;
+                if (misses) {
+                    std::printf("frame %d: scene user %d now tracker user %d (was %d)\n", k,
+                                sceneId, trackerId, last->second);
+                }
             }
             lastMatch[sceneId] = trackerId;
             if (std::find(calibratedNow.begin(), calibratedNow.end(), trackerId) !=
