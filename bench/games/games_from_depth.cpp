@@ -442,7 +442,7 @@ int main(int argc, char** argv) {
             tracked == trackerTrackedFrom.end() ? "-" : std::to_string(tracked->second).c_str());
     }
 
-    std::printf("\n%-24s %12s %14s %10s %12s\n", "event", "scene joints", "tracker joints",
+    std::printf("\n%-28s %12s %14s %10s %10s\n", "event", "scene joints", "tracker joints",
                 "difference", "within 2");
     int nWithin = 0, nMissed = 0, nExtra = 0;
     std::map<std::string, int> ordinals;
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
         } else {
             ++nExtra;
         }
-        std::printf("%-24s %12s %14s %10s %12s\n", name.c_str(), FrameText(row.nSceneFrame).c_str(),
+        std::printf("%-28s %12s %14s %10s %10s\n", name.c_str(), FrameText(row.nSceneFrame).c_str(),
                     FrameText(row.nTrackerFrame).c_str(), difference.c_str(), within.c_str());
     }
     std::printf("\nmatched within %d frames: %d / %zu; missed: %d; extra: %d\n", kGoalFrames,
