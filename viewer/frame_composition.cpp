@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "common/display_mode.h"
 #include "common/frame_buffer.h"
 #include "common/skeleton_state.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
+bool g_bCompositionVectors = true;
 
 const float g_aUserColors[USER_COLOR_COUNT][3] = {
     {0.0f, 1.0f, 1.0f},  // yellow
@@ -38,11 +43,14 @@ struct DepthRange {
 
 DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
-    // one depth (a wall, a floor row) do not wait on each other's increment; every depth beyond
-    // the entries shares the last slot. The tables hold 16-bit counts, small enough for the
-    // first-level cache, and are added into the 32-bit totals before they can overflow. The
-    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
+    // one depth do not wait on each other's increment; every depth beyond the entries shares
+    // the last slot. The tables hold 16-bit counts, small enough for the first-level cache, and
+    // are added into the 32-bit totals before they can overflow. Blocks of eight pixels of one
+    // depth (a wall, a floor row) skip the tables: they go into a running count in a register,
+    // added to the totals when the depth changes. The totals are what adding 1.0 per pixel to
+    // a float entry gives, up to 2^24 per depth.
     constexpr int LANES = 4;
+    constexpr int BLOCK = 8;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
     constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX};
     alignas(64) uint16_t anLaneCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1];
@@ -51,15 +59,34 @@ DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
+    unsigned nRunSlot = 0;
+    uint32_t nRunCount = 0;
     for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
         std::memset(anLaneCounts, 0, sizeof anLaneCounts);
         const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
         size_t i = nChunk;
-        for (; i + LANES <= nEnd; i += LANES) {
-            ++anLaneCounts[0][Slot(pDepth[i])];
-            ++anLaneCounts[1][Slot(pDepth[i + 1])];
-            ++anLaneCounts[2][Slot(pDepth[i + 2])];
-            ++anLaneCounts[3][Slot(pDepth[i + 3])];
+        for (; i + BLOCK <= nEnd; i += BLOCK) {
+            uint64_t nFirstHalf;
+            uint64_t nSecondHalf;
+            std::memcpy(&nFirstHalf, pDepth + i, 8);
+            std::memcpy(&nSecondHalf, pDepth + i + 4, 8);
+            const unsigned nDepth = pDepth[i];
+            if (nFirstHalf == nSecondHalf && nFirstHalf == nDepth * 0x0001000100010001ull) {
+                const unsigned nSlot = Slot(nDepth);
+                if (nSlot != nRunSlot) {
+                    pCounts[nRunSlot] += nRunCount;
+                    nRunSlot = nSlot;
+                    nRunCount = 0;
+                }
+                nRunCount += BLOCK;
+                continue;
+            }
+            for (size_t j = i; j < i + BLOCK; j += LANES) {
+                ++anLaneCounts[0][Slot(pDepth[j])];
+                ++anLaneCounts[1][Slot(pDepth[j + 1])];
+                ++anLaneCounts[2][Slot(pDepth[j + 2])];
+                ++anLaneCounts[3][Slot(pDepth[j + 3])];
+            }
         }
         for (; i < nEnd; ++i) {
             ++anLaneCounts[i % LANES][Slot(pDepth[i])];
@@ -69,6 +96,7 @@ DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
                               anLaneCounts[2][nSlot] + anLaneCounts[3][nSlot];
         }
     }
+    pCounts[nRunSlot] += nRunCount;
     const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
 
     pHistogram[0] = 0.0f;
@@ -397,6 +425,169 @@ inline uint32_t SlotPixel(uint32_t nWord, unsigned nLabel, uint32_t nCamera,
     return nPixel;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SALTIRO_COMPOSITION_AVX2 1
+#define SALTIRO_AVX2 __attribute__((target("avx2")))
+
+SALTIRO_AVX2 inline __m256i BothLanes(__m128i half) {
+    return _mm256_broadcastsi128_si256(half);
+}
+
+// Four pixels into each 128-bit lane: 16 bytes from `p` into the low one, from `p + 12` into
+// the high one.
+SALTIRO_AVX2 inline __m256i LoadFourPixelPairs(const uint8_t* p) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
+                               reinterpret_cast<const __m128i*>(p));
+}
+
+SALTIRO_AVX2 inline void StoreFourPixelPairs(uint8_t* p, __m256i value) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 12), reinterpret_cast<__m128i*>(p), value);
+}
+
+// The users' colours as masks for the vector walk: for each row of g_aUserColors, the bytes
+// (blue, green, red of a packed word) whose factor is 1 and those whose factor is 1/2, so that
+// a colour is (v in every byte & the first) | (v / 2 in every byte & the second). Null when a
+// factor is any other number: the vector walk then leaves user colours to the portable code.
+struct UserColourMasks {
+    alignas(32) uint32_t anWhole[16] = {};
+    alignas(32) uint32_t anHalf[16] = {};
+};
+
+const UserColourMasks* VectorUserColourMasks() {
+    static const UserColourMasks* pMasks = []() -> const UserColourMasks* {
+        static UserColourMasks masks;
+        for (int nRow = 0; nRow < USER_COLOR_COUNT; ++nRow) {
+            for (int nByte = 0; nByte < 3; ++nByte) {
+                const float fFactor = g_aUserColors[nRow][nByte];
+                const uint32_t nBits = 0xFFu << (8 * nByte);
+                if (fFactor == 1.0f) {
+                    masks.anWhole[nRow] |= nBits;
+                } else if (fFactor == 0.5f) {
+                    masks.anHalf[nRow] |= nBits;
+                } else if (fFactor != 0.0f) {
+                    return nullptr;
+                }
+            }
+        }
+        return &masks;
+    }();
+    return pMasks;
+}
+
+// The row's slot words, one plain load per pixel (the CPU's gather instructions are slower).
+// Kept apart, and its loop from being vectorised, so that the compiler does not emulate a
+// gather with lane inserts.
+__attribute__((noinline, optimize("no-tree-vectorize"))) void LookUpSlotWords(
+    const uint16_t* pDepth, int nCount, const uint32_t* pSlots, uint32_t* pWords) {
+    for (int i = 0; i < nCount; ++i) {
+        pWords[i] = pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)];
+    }
+}
+
+// 8 labels as 32-bit lanes.
+SALTIRO_AVX2 inline __m256i LoadLabels(const uint16_t* pLabel) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel)));
+}
+
+// Entry `row` (0 to 15) of a table of 16 words, for eight rows at once.
+SALTIRO_AVX2 inline __m256i LookUp16(const uint32_t* pTable, __m256i row) {
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable));
+    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable + 8));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, row),
+                              _mm256_permutevar8x32_epi32(high, row),
+                              _mm256_cmpgt_epi32(row, _mm256_set1_epi32(7)));
+}
+
+// The users' colours of eight pixels from their labels and slot words (nearness in byte 0).
+SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserColourMasks& m) {
+    // label % 10 as label - 10 * (label * 52429 >> 19), exact for 16-bit labels.
+    const __m256i tenth =
+        _mm256_srli_epi32(_mm256_mullo_epi32(label, _mm256_set1_epi32(52429)), 19);
+    const __m256i row =
+        _mm256_sub_epi32(label, _mm256_mullo_epi32(tenth, _mm256_set1_epi32(USER_COLOR_COUNT)));
+    const __m256i spread = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+    const __m256i whole = _mm256_shuffle_epi8(word, spread);  // v in bytes 0 to 2
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi32(whole, 1), _mm256_set1_epi32(0x7F7F7F));
+    return _mm256_or_si256(_mm256_and_si256(whole, LookUp16(m.anWhole, row)),
+                           _mm256_and_si256(half, LookUp16(m.anHalf, row)));
+}
+
+// The walk of SlotPixel over a row, eight pixels per vector step: the slot words looked up a
+// segment of the row at a time, then for eight pixels at once the camera pixels turned into
+// packed words, the rules applied and the words packed back into 24 bytes. Each 128-bit lane
+// reads and writes 16 bytes for its four pixels, the last four of them belonging to the next
+// pixel, which the next step or the portable code writes again; so the steps stop where the
+// last read or write would leave the row. Returns the first pixel it left to the portable
+// code.
+template <ImagePass kImage, DepthPass kDepth>
+SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
+                                uint8_t* pRow, int nWidth, const uint32_t* pSlots,
+                                const UserColourMasks* pUserMasks) {
+    constexpr bool bReadsLabels =
+        kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
+    constexpr bool bReadsSlots =
+        kImage == ImagePass::NearOrWithoutDepth || kDepth != DepthPass::Skipped;
+    constexpr int SEGMENT = 256;
+    constexpr int STEP = 8;
+    // Red, green, blue bytes of four pixels to blue, green, red words, and back to 12 bytes.
+    const __m256i toWords =
+        BothLanes(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+    const __m256i toBytes =
+        BothLanes(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    const __m256i zero = _mm256_setzero_si256();
+    // The steps start at every x with x + 10 <= width.
+    const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
+    alignas(32) uint32_t anWords[SEGMENT];
+    for (int nStart = 0; nStart < nVectorEnd; nStart += SEGMENT) {
+        const int nCount = std::min(SEGMENT, nVectorEnd - nStart);
+        if constexpr (bReadsSlots) {
+            LookUpSlotWords(pDepth + nStart, nCount, pSlots, anWords);
+        }
+        for (int i = 0; i < nCount; i += STEP) {
+            const int x = nStart + i;
+            const __m256i word =
+                bReadsSlots ? _mm256_load_si256(reinterpret_cast<const __m256i*>(anWords + i))
+                            : zero;
+            const __m256i user =
+                bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
+                                                _mm256_set1_epi32(-1))
+                             : zero;
+            __m256i pixel = zero;
+            if constexpr (kImage != ImagePass::Skipped) {
+                const __m256i camera =
+                    _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
+                const __m256i copies =
+                    kImage == ImagePass::UsersOnly ? user : _mm256_srai_epi32(word, 31);
+                pixel = _mm256_and_si256(camera, copies);
+            }
+            if constexpr (kDepth != DepthPass::Skipped) {
+                __m256i painted = _mm256_srai_epi32(_mm256_slli_epi32(word, 7), 31);
+                __m256i colour;
+                if constexpr (kDepth == DepthPass::UserColours) {
+                    painted = _mm256_and_si256(painted, user);
+                    colour = UserColours(LoadLabels(pLabel + x), word, *pUserMasks);
+                } else {
+                    colour = _mm256_and_si256(word, colourBits);
+                }
+                pixel = _mm256_blendv_epi8(pixel, colour, painted);
+            }
+            StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+        }
+    }
+    return nVectorEnd;
+}
+
+// Whether the walk takes the vector steps: the CPU has them, and for the users' colours, their
+// factors can be had as masks.
+bool UsesAvx2(DepthPass depth) {
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    return bAvx2 && g_bCompositionVectors &&
+           (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+}
+#endif
+
 template <ImagePass kImage, DepthPass kDepth>
 void ComposeRowsFromTable(const WalkContext& c) {
     constexpr bool bReadsLabels =
@@ -410,6 +601,10 @@ void ComposeRowsFromTable(const WalkContext& c) {
     const int nHeight = c.maps.height;
     const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
     const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
+#ifdef SALTIRO_COMPOSITION_AVX2
+    const bool bVectors = UsesAvx2(kDepth);
+    const UserColourMasks* const pUserMasks = VectorUserColourMasks();
+#endif
     for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
         const uint16_t* const pDepth = c.maps.depth_mm + nRowStart;
@@ -424,7 +619,14 @@ void ComposeRowsFromTable(const WalkContext& c) {
         // Four bytes per pixel, the fourth overwritten by the next pixel; the last pixel of
         // the row is written and read with three, so that nothing outside the row is touched.
         const int nLast = nWidth - 1;
-        for (int x = 0; x < nLast; ++x) {
+        int x = 0;
+#ifdef SALTIRO_COMPOSITION_AVX2
+        if (bVectors) {
+            x = ComposeRowAvx2<kImage, kDepth>(pDepth, pLabel, pRgb, pRow, nWidth, anSlots,
+                                               pUserMasks);
+        }
+#endif
+        for (; x < nLast; ++x) {
             const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
             const uint32_t nPixel = PixelAt(x, nCamera);
             std::memcpy(pRow + 3 * x, &nPixel, 4);
