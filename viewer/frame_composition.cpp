@@ -474,14 +474,19 @@ const UserColourMasks* VectorUserColourMasks() {
     return pMasks;
 }
 
-// The row's slot words, one plain load per pixel (the CPU's gather instructions are slower).
-// Kept apart, and its loop from being vectorised, so that the compiler does not emulate a
-// gather with lane inserts.
-__attribute__((noinline, optimize("no-tree-vectorize"))) void LookUpSlotWords(
-    const uint16_t* pDepth, int nCount, const uint32_t* pSlots, uint32_t* pWords) {
-    for (int i = 0; i < nCount; ++i) {
-        pWords[i] = pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)];
+// The slot words of eight pixels. Eight pixels of one depth (most of a wall or a floor row)
+// take one look-up; the others eight plain loads (the CPU's gather instructions are slower).
+SALTIRO_AVX2 inline __m256i SlotWords(const uint16_t* pDepth, const uint32_t* pSlots) {
+    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
+    const __m128i first = _mm_set1_epi16(static_cast<short>(pDepth[0]));
+    const auto Slot = [&](int i) {
+        return static_cast<int>(pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)]);
+    };
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF) {
+        return _mm256_set1_epi32(Slot(0));
     }
+    return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
+                             Slot(7));
 }
 
 // 8 labels as 32-bit lanes.
@@ -528,7 +533,6 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
         kImage == ImagePass::NearOrWithoutDepth || kDepth != DepthPass::Skipped;
-    constexpr int SEGMENT = 256;
     constexpr int STEP = 8;
     // Red, green, blue bytes of four pixels to blue, green, red words, and back to 12 bytes.
     const __m256i toWords =
@@ -539,42 +543,33 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     const __m256i zero = _mm256_setzero_si256();
     // The steps start at every x with x + 10 <= width.
     const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
-    alignas(32) uint32_t anWords[SEGMENT];
-    for (int nStart = 0; nStart < nVectorEnd; nStart += SEGMENT) {
-        const int nCount = std::min(SEGMENT, nVectorEnd - nStart);
-        if constexpr (bReadsSlots) {
-            LookUpSlotWords(pDepth + nStart, nCount, pSlots, anWords);
+    for (int x = 0; x < nVectorEnd; x += STEP) {
+        const __m256i word = bReadsSlots ? SlotWords(pDepth + x, pSlots) : zero;
+        const __m256i user =
+            bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
+                                            _mm256_set1_epi32(-1))
+                         : zero;
+        __m256i pixel = zero;
+        if constexpr (kImage != ImagePass::Skipped) {
+            const __m256i camera = _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
+            const __m256i copies =
+                kImage == ImagePass::UsersOnly ? user : _mm256_srai_epi32(word, 31);
+            pixel = _mm256_and_si256(camera, copies);
         }
-        for (int i = 0; i < nCount; i += STEP) {
-            const int x = nStart + i;
-            const __m256i word =
-                bReadsSlots ? _mm256_load_si256(reinterpret_cast<const __m256i*>(anWords + i))
-                            : zero;
-            const __m256i user =
-                bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
-                                                _mm256_set1_epi32(-1))
-                             : zero;
-            __m256i pixel = zero;
-            if constexpr (kImage != ImagePass::Skipped) {
-                const __m256i camera =
-                    _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
-                const __m256i copies =
-                    kImage == ImagePass::UsersOnly ? user : _mm256_srai_epi32(word, 31);
-                pixel = _mm256_and_si256(camera, copies);
-            }
-            if constexpr (kDepth != DepthPass::Skipped) {
-                __m256i painted = _mm256_srai_epi32(_mm256_slli_epi32(word, 7), 31);
-                __m256i colour;
-                if constexpr (kDepth == DepthPass::UserColours) {
-                    painted = _mm256_and_si256(painted, user);
-                    colour = UserColours(LoadLabels(pLabel + x), word, *pUserMasks);
-                } else {
-                    colour = _mm256_and_si256(word, colourBits);
+        if constexpr (kDepth != DepthPass::Skipped) {
+            const __m256i painted = _mm256_srai_epi32(_mm256_slli_epi32(word, 7), 31);
+            if constexpr (kDepth == DepthPass::UserColours) {
+                // Most steps meet no user: their colours are skipped.
+                const __m256i userPainted = _mm256_and_si256(painted, user);
+                if (!_mm256_testz_si256(userPainted, userPainted)) {
+                    pixel = _mm256_blendv_epi8(
+                        pixel, UserColours(LoadLabels(pLabel + x), word, *pUserMasks), userPainted);
                 }
-                pixel = _mm256_blendv_epi8(pixel, colour, painted);
+            } else {
+                pixel = _mm256_blendv_epi8(pixel, _mm256_and_si256(word, colourBits), painted);
             }
-            StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
         }
+        StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
     }
     return nVectorEnd;
 }

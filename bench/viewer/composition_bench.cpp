@@ -101,7 +101,8 @@ void BM_Compose(benchmark::State& state) {
         // frame's maps were last read four iterations before by the other, so neither finds
         // them in the cache the other has just filled.
         start = Clock::now();
-        CopyFloor(frames[(nFrame + frames.size() / 2) % frames.size()], floorBuffers.pFrame.get());
+        CopyFloor(frames[(nFrame - 1 + frames.size() / 2) % frames.size()],
+                  floorBuffers.pFrame.get());
         dFloorSeconds += SecondsSince(start);
     }
     state.counters["floor_us"] =
