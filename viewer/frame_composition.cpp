@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include "common/display_mode.h"
@@ -41,19 +43,80 @@ struct DepthRange {
     int nLast = 0;
 };
 
+// Per-pixel counts of the histogram, in four tables, one per pixel of each group of four, so
+// that neighbours of one depth do not wait on each other's increment; every depth beyond the
+// entries shares the last slot. 16-bit counts, small enough for the first-level cache, added
+// into 32-bit totals before they can overflow. All zero between frames: each frame clears the
+// slots it used, not the whole tables.
+constexpr int HISTOGRAM_LANES = 4;
+struct LaneCounts {
+    alignas(64) uint16_t an[HISTOGRAM_LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
+};
+thread_local LaneCounts t_laneCounts;
+
+// The lowest and highest slot a frame's pixels fall in.
+struct SlotRange {
+    unsigned nLow = DEPTH_HISTOGRAM_SIZE;
+    unsigned nHigh = 0;
+    void Add(unsigned nSlot) {
+        nLow = std::min(nLow, nSlot);
+        nHigh = std::max(nHigh, nSlot);
+    }
+};
+
+// Eight depths that are all the same; else the eight are counted into the lanes and their
+// range into `range`.
+inline bool CountBlockOfEight(const uint16_t* pDepth, LaneCounts& lanes, SlotRange& range) {
+    const auto Slot = [](unsigned nDepth) {
+        return std::min(nDepth, unsigned{DEPTH_HISTOGRAM_SIZE});
+    };
+#ifdef __SSE2__
+    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_set1_epi16(static_cast<short>(pDepth[0])))) ==
+        0xFFFF) {
+        return true;
+    }
+    // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i low = _mm_xor_si128(depths, flip);
+    __m128i high = low;
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF));
+    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF));
+#else
+    uint64_t nFirstHalf;
+    uint64_t nSecondHalf;
+    std::memcpy(&nFirstHalf, pDepth, 8);
+    std::memcpy(&nSecondHalf, pDepth + 4, 8);
+    if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[0] * 0x0001000100010001ull) {
+        return true;
+    }
+    for (int j = 0; j < 8; ++j) {
+        range.Add(Slot(pDepth[j]));
+    }
+#endif
+    for (int j = 0; j < 8; j += HISTOGRAM_LANES) {
+        ++lanes.an[0][Slot(pDepth[j])];
+        ++lanes.an[1][Slot(pDepth[j + 1])];
+        ++lanes.an[2][Slot(pDepth[j + 2])];
+        ++lanes.an[3][Slot(pDepth[j + 3])];
+    }
+    return false;
+}
+
 DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
-    // one depth do not wait on each other's increment; every depth beyond the entries shares
-    // the last slot. The tables hold 16-bit counts, small enough for the first-level cache, and
-    // are added into the 32-bit totals before they can overflow. Blocks of eight pixels of one
-    // depth (a wall, a floor row) skip the tables: they go into a running count in a register,
-    // added to the totals when the depth changes. The totals are what adding 1.0 per pixel to
-    // a float entry gives, up to 2^24 per depth.
-    constexpr int LANES = 4;
+    // Blocks of eight pixels of one depth (a wall, a floor row) skip the lane tables: they go
+    // into a running count in a register, added to the totals when the depth changes. The
+    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
     constexpr int BLOCK = 8;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX};
-    alignas(64) uint16_t anLaneCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1];
+    constexpr size_t CHUNK_PIXELS = HISTOGRAM_LANES * size_t{UINT16_MAX};
+    LaneCounts& lanes = t_laneCounts;
     alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
     std::memset(pCounts, 0, sizeof pCounts);
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
@@ -61,39 +124,30 @@ DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
     unsigned nRunSlot = 0;
     uint32_t nRunCount = 0;
+    SlotRange laneSlots;  // of the pixels in the lane tables
     for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
-        std::memset(anLaneCounts, 0, sizeof anLaneCounts);
         const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
         size_t i = nChunk;
         for (; i + BLOCK <= nEnd; i += BLOCK) {
-            uint64_t nFirstHalf;
-            uint64_t nSecondHalf;
-            std::memcpy(&nFirstHalf, pDepth + i, 8);
-            std::memcpy(&nSecondHalf, pDepth + i + 4, 8);
-            const unsigned nDepth = pDepth[i];
-            if (nFirstHalf == nSecondHalf && nFirstHalf == nDepth * 0x0001000100010001ull) {
-                const unsigned nSlot = Slot(nDepth);
+            if (CountBlockOfEight(pDepth + i, lanes, laneSlots)) {
+                const unsigned nSlot = Slot(pDepth[i]);
                 if (nSlot != nRunSlot) {
                     pCounts[nRunSlot] += nRunCount;
                     nRunSlot = nSlot;
                     nRunCount = 0;
                 }
                 nRunCount += BLOCK;
-                continue;
-            }
-            for (size_t j = i; j < i + BLOCK; j += LANES) {
-                ++anLaneCounts[0][Slot(pDepth[j])];
-                ++anLaneCounts[1][Slot(pDepth[j + 1])];
-                ++anLaneCounts[2][Slot(pDepth[j + 2])];
-                ++anLaneCounts[3][Slot(pDepth[j + 3])];
             }
         }
         for (; i < nEnd; ++i) {
-            ++anLaneCounts[i % LANES][Slot(pDepth[i])];
+            const unsigned nSlot = Slot(pDepth[i]);
+            ++lanes.an[i % HISTOGRAM_LANES][nSlot];
+            laneSlots.Add(nSlot);
         }
-        for (unsigned nSlot = 0; nSlot <= BEYOND; ++nSlot) {
-            pCounts[nSlot] += uint32_t{anLaneCounts[0][nSlot]} + anLaneCounts[1][nSlot] +
-                              anLaneCounts[2][nSlot] + anLaneCounts[3][nSlot];
+        for (unsigned nSlot = laneSlots.nLow; nSlot <= laneSlots.nHigh; ++nSlot) {
+            pCounts[nSlot] += uint32_t{lanes.an[0][nSlot]} + lanes.an[1][nSlot] +
+                              lanes.an[2][nSlot] + lanes.an[3][nSlot];
+            lanes.an[0][nSlot] = lanes.an[1][nSlot] = lanes.an[2][nSlot] = lanes.an[3][nSlot] = 0;
         }
     }
     pCounts[nRunSlot] += nRunCount;
@@ -476,7 +530,8 @@ const UserColourMasks* VectorUserColourMasks() {
 
 // The slot words of eight pixels. Eight pixels of one depth (most of a wall or a floor row)
 // take one look-up; the others eight plain loads (the CPU's gather instructions are slower).
-SALTIRO_AVX2 inline __m256i SlotWords(const uint16_t* pDepth, const uint32_t* pSlots) {
+SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
+                                                                     const uint32_t* pSlots) {
     const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
     const __m128i first = _mm_set1_epi16(static_cast<short>(pDepth[0]));
     const auto Slot = [&](int i) {
