@@ -112,7 +112,7 @@ rss_start=$(head -n1 "$rss_samples" | cut -d' ' -f2)
 rss_end=$(tail -n1 "$rss_samples" | cut -d' ' -f2)
 # Least-squares slope over the samples, in KiB per minute.
 rss_slope=$(awk '{n++; sx+=$1; sy+=$2; sxx+=$1*$1; sxy+=$1*$2}
-  END {d = n*sxx - sx*sx; printf "%.1f", d > 0 ? 60 * (n*sxy - sx*sy) / d : 0}' "$rss_samples")
+  END {d = n*sxx - sx*sx; s = 0; if (d > 0) s = 60 * (n*sxy - sx*sy) / d; printf "%.1f", s}' "$rss_samples")
 import -window root -crop 640x480+$overlay_x+$overlay_y "$shots/soak-end.png"
 
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
