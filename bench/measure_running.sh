@@ -56,9 +56,8 @@ xdotool windowmove "$panel" 0 0
 sleep 1
 
 # Start, then the screen read back to back until the overlay's area is not all black.
-start_ms=$(date +%s%3N)
-xdotool key --window "$panel" Return
-start_to_picture=$(python3 "$top/bench/first_picture.py" "$start_ms" $overlay_x $overlay_y 640 480)
+start_to_picture=$(python3 "$top/bench/first_picture.py" $overlay_x $overlay_y 640 480 \
+  xdotool key --window "$panel" Return)
 sleep 2
 
 # The panel's controls, in dialog units (4 to a character's width, 8 to its height), mapped to
