@@ -1,12 +1,13 @@
 #include "tests/e2e/scene_harness.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace saltiro_test {
 
 std::string ScenePath(const std::string& name) {
-    return std::string(SALTIRO_E2E_SCENES) + "/" + name;
+    return (std::filesystem::path(SALTIRO_E2E_SCENES) / name).string();
 }
 
 std::string ProductConfig() {

@@ -16,23 +16,39 @@ fuzzers=(
   "threshold_text_fuzzer threshold_text 4096"
 )
 
-failed=0
-for entry in "${fuzzers[@]}"; do
-  read -r target corpus max_len <<<"$entry"
-  work="$build/fuzz/$target"
+# One fuzzer per core at a time; each reports when all have run, in the list's order.
+run_one() {
+  local target=$1 corpus=$2 max_len=$3
+  local work="$build/fuzz/$target"
   mkdir -p "$work/corpus"
-  log="$work/log.txt"
-  set +e
+  local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/" \
-    "$work/corpus" "$here/corpus/$corpus" >"$log" 2>&1
-  status=$?
-  set -e
+    "$work/corpus" "$here/corpus/$corpus" >"$work/log.txt" 2>&1 || status=$?
+  echo "$status" >"$work/status"
+}
+
+cores=$(nproc)
+for entry in "${fuzzers[@]}"; do
+  read -r target corpus max_len <<<"$entry"
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do
+    wait -n || true
+  done
+  run_one "$target" "$corpus" "$max_len" &
+done
+wait
+
+failed=0
+for entry in "${fuzzers[@]}"; do
+  read -r target _ _ <<<"$entry"
+  work="$build/fuzz/$target"
+  log="$work/log.txt"
+  status=$(cat "$work/status" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
   corpus_size=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -1)
-  if [ $status -eq 0 ]; then
+  if [ "$status" -eq 0 ]; then
     echo "$target: ${runs:-?} runs in ${seconds} s, ${coverage:-no coverage line}, ${corpus_size:-}, no findings"
   else
     echo "$target: FAILED (status $status) after ${runs:-?} runs; input and log in $work"
