@@ -1,9 +1,10 @@
 # The Debian package (cpack -G DEB in the build tree): what `cmake --install` puts under /usr,
-# with maintainer scripts that register the scene sensor with OpenNI's niReg on installation and
+# with maintainer scripts that register the scene sensor and the tracker with OpenNI's niReg on installation and
 # unregister it on removal.
 set(SALTIRO_PACKAGE_PREFIX /usr)
 set(SALTIRO_PACKAGE_MODULE_DIR ${SALTIRO_PACKAGE_PREFIX}/${SALTIRO_INSTALL_DIR})
 set(SALTIRO_PACKAGE_MODULE ${SALTIRO_PACKAGE_MODULE_DIR}/libSaltiroScene.so)
+set(SALTIRO_PACKAGE_TRACKER ${SALTIRO_PACKAGE_MODULE_DIR}/libSaltiroTracker.so)
 set(SALTIRO_PACKAGE_SCRIPTS ${CMAKE_BINARY_DIR}/debian)
 foreach(script postinst prerm postrm)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in ${SALTIRO_PACKAGE_SCRIPTS}/${script}

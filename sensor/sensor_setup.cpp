@@ -212,9 +212,25 @@ void ShutdownSensorContext() {
         g_szCalibrationPose = nullptr;
     }
     if (g_sensorContext != nullptr) {
+        // The shutdown drops the registered callbacks but keeps what the framework allocated
+        // for each registration: they are given back first.
+        if (g_userNode != nullptr) {
+            if (g_hUserCallbacks != nullptr) {
+                xnUnregisterUserCallbacks(g_userNode, g_hUserCallbacks);
+            }
+            if (g_hCalibrationCallbacks != nullptr) {
+                xnUnregisterCalibrationCallbacks(g_userNode, g_hCalibrationCallbacks);
+            }
+            if (g_hPoseCallbacks != nullptr) {
+                xnUnregisterFromPoseCallbacks(g_userNode, g_hPoseCallbacks);
+            }
+        }
         xnShutdown(g_sensorContext);
         g_sensorContext = nullptr;
     }
+    g_hUserCallbacks = nullptr;
+    g_hCalibrationCallbacks = nullptr;
+    g_hPoseCallbacks = nullptr;
 }
 
 SensorSetupOutcome LastSensorSetupOutcome() {

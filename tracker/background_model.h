@@ -3,7 +3,8 @@
 // depth each pixel showed, and kept up to date afterwards. A pixel that shows something
 // farther than its background takes that as its new background at once (what stood there has
 // left); one that shows something nearer, outside every user and without moving, takes it
-// after a few seconds (furniture that was put there).
+// after a few seconds (furniture that was put there). Someone who stood still in view while it
+// was learned is uncovered again with a guess of what they hide (see still_people.h).
 
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // gave for it, `users` (labels, 0 = none) tells which pixels belong to users.
     void Update(const DepthFrame& frame, const std::vector<uint8_t>& foreground,
                 const std::vector<uint16_t>& users);
+
+    // Takes `behind` (sized as the map; 0: no change) for what lies behind the background
+    // where it is not 0: the background there showed something that stood still while it was
+    // learned, and `behind` is a guess of what that hides.
+    void Uncover(const std::vector<uint16_t>& behind);
 
     const std::vector<uint16_t>& depth_mm() const { return background_; }
     void Reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tracker/floor_plane.h"
+#include "tracker/still_people.h"
 
 namespace tracker {
 namespace {
@@ -31,6 +32,7 @@ void DepthTracker::Reset() {
     segmenter_.Reset();
     floorY_.reset();
     framesSinceFloor_ = 0;
+    lookedForStillPeople_ = false;
     states_.clear();
 }
 
@@ -46,6 +48,17 @@ std::vector<TrackerEvent> DepthTracker::ProcessFrame(const DepthFrame& frame) {
         framesSinceFloor_ = 0;
         if (const auto floor = FindFloorHeight(frame, background_.depth_mm())) {
             floorY_ = floor;
+        }
+    }
+    // Once the background is learned (and its floor known), whoever stood still in view
+    // meanwhile is uncovered: they are users from the next frame on.
+    if (background_.learning()) {
+        lookedForStillPeople_ = false;  // (again, after a change of resolution)
+    } else if (!lookedForStillPeople_ && floorY_) {
+        lookedForStillPeople_ = true;
+        std::vector<uint16_t> behind;
+        if (FindStillPeople(frame, background_.depth_mm(), *floorY_, behind) > 0) {
+            background_.Uncover(behind);
         }
     }
 

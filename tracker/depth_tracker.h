@@ -80,6 +80,7 @@ private:
     std::vector<uint8_t> foreground_;
     std::optional<float> floorY_;
     int framesSinceFloor_ = 0;
+    bool lookedForStillPeople_ = false;
     std::map<uint16_t, UserState> states_;
 };
 

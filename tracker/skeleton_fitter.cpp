@@ -20,6 +20,18 @@ constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the
 constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
 // Farther in front of the trunk than this, a point is taken for a hand held out.
 constexpr float kWellInFrontMm = 150.0f;
+// Paths along an arm start at its points this near the shoulder joint (a share of the
+// stature), and step between neighbouring points less than this far apart.
+constexpr float kShoulderSeedShare = 0.09f;
+constexpr float kSurfaceStepMm = 60.0f;
+// Something this much nearer within a few pixels (past the projector's shadow) of the trunk's
+// outline hides it, when it does
+// so on this share of the trunk's rows.
+constexpr int kOccluderSearch = 12;
+constexpr int kOccluderInFrontMm = 200;
+constexpr float kHiddenRowShare = 0.3f;
+// Paths keep this many sampled points away from the trunk's and the legs' points.
+constexpr int kBodyBorderCells = 2;
 
 // The mean depth of a cylinder's or sphere's visible surface near its middle lies this share
 // of the radius in front of its axis (cylinder strip |u| < 0.5, its median; sphere disc).
@@ -55,14 +67,24 @@ Point3 Normalised(Point3 v) {
 
 // The user's points, every `step`-th pixel of every `step`-th row of its bounds.
 void CollectPoints(const DepthFrame& frame, const std::vector<uint16_t>& labels,
-                   const UserRegion& user, int step, std::vector<Point3>& points) {
-    points.clear();
+                   const UserRegion& user, int step, SampledPoints& sampled) {
+    sampled.points.clear();
+    sampled.cells.clear();
+    sampled.left = user.left;
+    sampled.top = user.top;
+    sampled.step = step;
+    sampled.gridWidth = (user.right - user.left) / step + 1;
+    sampled.gridHeight = (user.bottom - user.top) / step + 1;
+    sampled.grid.assign(static_cast<size_t>(sampled.gridWidth) * sampled.gridHeight, -1);
     const FrameProjection projection(frame);
-    for (int j = user.top; j <= user.bottom; j += step) {
-        const size_t row = static_cast<size_t>(j) * frame.width;
-        for (int i = user.left; i <= user.right; i += step) {
-            if (labels[row + i] == user.id) {
-                points.push_back(projection.ToWorld(i, j, frame.depth_mm[row + i]));
+    for (int j = user.top, row = 0; j <= user.bottom; j += step, ++row) {
+        const size_t line = static_cast<size_t>(j) * frame.width;
+        for (int i = user.left, column = 0; i <= user.right; i += step, ++column) {
+            if (labels[line + i] == user.id) {
+                const int32_t cell = column + row * sampled.gridWidth;
+                sampled.grid[cell] = static_cast<int32_t>(sampled.points.size());
+                sampled.cells.push_back(cell);
+                sampled.points.push_back(projection.ToWorld(i, j, frame.depth_mm[line + i]));
             }
         }
     }
@@ -79,8 +101,9 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     if (!user.visible || user.touchesLeft || user.touchesRight || user.touchesTop) {
         return false;
     }
-    std::vector<Point3> points;
-    CollectPoints(frame, labels, user, SampleStep(frame), points);
+    SampledPoints sampled;
+    CollectPoints(frame, labels, user, SampleStep(frame), sampled);
+    const std::vector<Point3>& points = sampled.points;
     if (points.size() < 100) {
         return false;
     }
@@ -158,8 +181,9 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     }
     const float s = body_.stature_mm;
     const float sideSign = frame.mirrored ? -1.0f : 1.0f;  // towards the user's left
-    CollectPoints(frame, labels, user, SampleStep(frame), points_);
-    if (points_.size() < 30) {
+    CollectPoints(frame, labels, user, SampleStep(frame), sampled_);
+    const std::vector<Point3>& points = sampled_.points;
+    if (points.size() < 30) {
         Hide();
         return;
     }
@@ -168,7 +192,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         floor = *floorY;
     } else {
         std::vector<float> ys;
-        for (const Point3& p : points_) {
+        for (const Point3& p : points) {
             ys.push_back(p.y);
         }
         floor = Percentile(ys, 0.002f);
@@ -177,7 +201,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
 
     // The centre line and the trunk's axis depth from the trunk band.
     std::vector<float> xs, zs;
-    for (const Point3& p : points_) {
+    for (const Point3& p : points) {
         if (p.y > above(0.55f) && p.y < above(0.8f)) {
             xs.push_back(p.x);
         }
@@ -190,7 +214,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         const float median = Percentile(xs, 0.5f);
         double sum = 0;
         int count = 0;
-        for (const Point3& p : points_) {
+        for (const Point3& p : points) {
             if (p.y > above(0.55f) && p.y < above(0.8f) && std::fabs(p.x - median) < 0.09f * s) {
                 sum += p.x;
                 ++count;
@@ -199,7 +223,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         centreX = count > 0 ? static_cast<float>(sum / count) : median;
         // The axis depth from the chest, where the width was measured: the middle of the
         // strip in front of the axis, arms in front of it left to the nearer values.
-        for (const Point3& p : points_) {
+        for (const Point3& p : points) {
             if (p.y > above(kChestLow) && p.y < above(kChestHigh) &&
                 std::fabs(p.x - centreX) < 0.5f * r) {
                 zs.push_back(p.z);
@@ -211,24 +235,12 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         axisZ = user.centre.z;
     }
 
-    const float trunkConfidence = trunkSeen ? kSure : kGuess;
-    const Point3 torso{centreX, above(kTorsoY), axisZ};
-    Set(BodyJoint::Torso, torso, trunkConfidence);
-    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightShoulder,
-        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
-    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-
     // The head: the top of the silhouette above the trunk, hands in front of it left out.
     // The face lies no nearer than the chest does.
     const float headR = kHeadRadius * s;
     const float headNear = axisZ - std::max(headR + 60.0f, r + 20.0f);
     std::vector<float> headYs;
-    for (const Point3& p : points_) {
+    for (const Point3& p : points) {
         if (p.y > above(kNeckY) && std::fabs(p.x - centreX) < 0.1f * s && p.z >= headNear) {
             headYs.push_back(p.y);
         }
@@ -238,7 +250,7 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         const float centreY = top - headR;
         double sumX = 0;
         std::vector<float> headZs;
-        for (const Point3& p : points_) {
+        for (const Point3& p : points) {
             if (p.y > centreY - headR && p.y <= top + 1 && std::fabs(p.x - centreX) < 0.1f * s &&
                 p.z >= headNear) {
                 sumX += p.x;
@@ -251,18 +263,41 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
+    // A trunk partly hidden behind something nearer shows off its centre; the head above it
+    // (seen whole) then gives the centre line.
+    const bool headSeen =
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure && headYs.size() >= 15;
+    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
+    if (hiddenSide_ != 0 && headSeen) {
+        centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
+    }
+    const float trunkConfidence = trunkSeen ? kSure : kGuess;
+    const Point3 torso{centreX, above(kTorsoY), axisZ};
+    Set(BodyJoint::Torso, torso, trunkConfidence);
+    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightShoulder,
+        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
+    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
+        trunkConfidence);
+
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
         std::min(trunkConfidence, skeleton_[static_cast<int>(BodyJoint::Head)].confidence));
 
     // What is neither trunk, head nor legs belongs to the arms.
-    armPoints_.clear();
+    armMember_.assign(points.size(), 0);
+    bodyMember_.assign(points.size(), 0);
     trunkPoints_.clear();
     std::vector<Point3> legPoints;
-    for (const Point3& p : points_) {
+    for (size_t k = 0; k < points.size(); ++k) {
+        const Point3& p = points[k];
         const float dx = std::fabs(p.x - centreX);
         if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s)) {
             legPoints.push_back(p);
+            bodyMember_[k] = 1;
             continue;
         }
         if (p.y > above(kNeckY - 0.01f) && dx < 0.1f * s && p.z >= headNear) {
@@ -272,66 +307,175 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
             const float surface = axisZ - std::sqrt(std::max(0.0f, r * r - dx * dx));
             if (p.z >= surface - 70.0f) {
                 trunkPoints_.push_back(p);
+                bodyMember_[k] = 1;
                 continue;
             }
         }
-        armPoints_.push_back(p);
+        armMember_[k] = 1;
     }
-    FitLegs(legPoints, floor, centreX, axisZ, sideSign);
-    FitArm({BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand}, armPoints_,
+    FitLegs(legPoints, floor, centreX, axisZ, sideSign, user.touchesBottom);
+    FitArm({BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand}, frame.width,
            sideSign);
-    FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, armPoints_,
+    FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, frame.width,
            -sideSign);
     fitted_ = true;
 }
 
-void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, float sideSign) {
+int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                                       const UserRegion& user,
+                                       const std::function<float(float)>& above,
+                                       float axisZ) const {
+    // Rows of the trunk band whose outermost user pixel on a side has a nearer surface next to
+    // it: something in front hides that side.
+    const FrameProjection projection(frame);
+    const int top = std::clamp(static_cast<int>(projection.ToProjective({0, above(0.8f), axisZ}).y),
+                               0, frame.height - 1);
+    const int bottom = std::clamp(
+        static_cast<int>(projection.ToProjective({0, above(0.55f), axisZ}).y), 0, frame.height - 1);
+    int rows = 0, hidden[2] = {0, 0};
+    for (int j = std::max(top, user.top); j <= std::min(bottom, user.bottom); j += 2) {
+        const uint16_t* label = labels.data() + static_cast<size_t>(j) * frame.width;
+        const uint16_t* depth = frame.depth_mm + static_cast<size_t>(j) * frame.width;
+        int first = user.left, last = user.right;
+        while (first <= last && label[first] != user.id) {
+            ++first;
+        }
+        while (last >= first && label[last] != user.id) {
+            --last;
+        }
+        if (first > last) {
+            continue;
+        }
+        ++rows;
+        const int edges[2][2] = {{first, -1}, {last, 1}};
+        for (int side = 0; side < 2; ++side) {
+            const auto [edge, step] = edges[side];
+            for (int k = 1; k <= kOccluderSearch; ++k) {
+                const int i = edge + k * step;
+                if (i < 0 || i >= frame.width) {
+                    break;
+                }
+                if (depth[i] != 0 && depth[i] + kOccluderInFrontMm < depth[edge]) {
+                    ++hidden[side];
+                    break;
+                }
+            }
+        }
+    }
+    if (rows == 0 || std::max(hidden[0], hidden[1]) < kHiddenRowShare * rows) {
+        return 0;
+    }
+    return hidden[0] > hidden[1] ? -1 : 1;
+}
+
+bool SkeletonFitter::BesideBody(int32_t point) const {
+    const int w = sampled_.gridWidth, h = sampled_.gridHeight;
+    const int column = sampled_.cells[point] % w, row = sampled_.cells[point] / w;
+    const int reach = kBodyBorderCells;
+    for (int r = std::max(0, row - reach); r <= std::min(h - 1, row + reach); ++r) {
+        for (int c = std::max(0, column - reach); c <= std::min(w - 1, column + reach); ++c) {
+            const int32_t q = sampled_.grid[static_cast<size_t>(r) * w + c];
+            if (q >= 0 && bodyMember_[q]) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     const float s = body_.stature_mm;
+    const std::vector<Point3>& points = sampled_.points;
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
     const Point3 torso = skeleton_[static_cast<int>(BodyJoint::Torso)].position;
     const float centreX = torso.x;
-    // The arm's points: on its own side of the centre line, or, once the arms are known,
-    // nearer its own hand than the other's (arms may cross).
-    std::vector<Point3> own;
-    for (const Point3& p : points) {
-        if ((p.x - centreX) * sideSign > 0) {
-            own.push_back(p);
+    // The arm's points: those on its own side of the centre line. Paths along the arm keep
+    // off the border of trunk and legs, else they would run down the flanks to the hips.
+    std::vector<int32_t> own;
+    ownMember_.assign(points.size(), 0);
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (armMember_[k] && (points[k].x - centreX) * sideSign > 0) {
+            own.push_back(static_cast<int32_t>(k));
+            ownMember_[k] = !BesideBody(static_cast<int32_t>(k));
         }
     }
     const Point3 restingHand{shoulder.x + sideSign * 0.035f * s, shoulder.y - 0.345f * s,
                              shoulder.z};
-    if (own.size() < 8) {
+    auto keepArm = [&]() {
         Keep(arm.hand, restingHand);
         Keep(arm.elbow,
              Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
+    };
+    if (own.size() < 8) {
+        keepArm();
         return;
     }
-    // The hand is the arm's far end: the points farthest from the trunk's centre, among those
-    // the arm can reach. A hand held towards the sensor is nearer to the trunk than a hip
-    // beside it may be, so what lies well in front of the trunk counts farther by as much.
-    const float reachable = (kUpperArm + kForearm + kHandRadius) * s;
+    if (hiddenSide_ != 0 && hiddenSide_ == (sideSign > 0 ? 1 : -1)) {
+        // Its side of the trunk is hidden: what shows there is not the arm. Hanging is likelier
+        // than the last place it was seen.
+        Set(arm.hand, restingHand, kGuess);
+        Set(arm.elbow,
+            Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z},
+            kGuess);
+        return;
+    }
+    // How far each point lies from the shoulder along the arm: paths start at the arm's
+    // points around the shoulder. A part of the arm parted from it by a jump in depth (a hand
+    // held out towards the sensor) is not reached; if it lies well in front of the trunk, its
+    // straight distance stands in. Other points not reached belong to no arm.
+    distance_.assign(points.size(), -1.0f);
+    int32_t nearest = -1;
+    for (int32_t k : own) {
+        if (!ownMember_[k]) {
+            continue;
+        }
+        const float d = Length(points[k] - shoulder);
+        if (d < kShoulderSeedShare * s) {
+            distance_[k] = d;
+        }
+        if (nearest < 0 || d < Length(points[nearest] - shoulder)) {
+            nearest = k;
+        }
+    }
+    if (nearest >= 0) {
+        distance_[nearest] = Length(points[nearest] - shoulder);
+    }
+    SurfaceDistances(sampled_, ownMember_, kSurfaceStepMm, distance_);
     const float trunkFront = torso.z - body_.torsoRadius_mm;
-    auto score = [&](const Point3& p) {
-        return Length(p - torso) + std::max(0.0f, trunkFront - p.z - kWellInFrontMm);
+    for (int32_t k : own) {
+        if (distance_[k] < 0 && trunkFront - points[k].z > kWellInFrontMm) {
+            distance_[k] = Length(points[k] - shoulder);
+        }
+    }
+    auto onArm = [&](int32_t k) { return distance_[k] >= 0; };
+
+    // The hand is the arm's far end along it, among the points the arm can reach. A hand held
+    // towards the sensor is nearer to the shoulder than a hand hanging may be, so what lies
+    // well in front of the trunk counts farther by as much.
+    const float reachable = (kUpperArm + kForearm + kHandRadius) * s;
+    auto score = [&](int32_t k) {
+        return distance_[k] + std::max(0.0f, trunkFront - points[k].z - kWellInFrontMm);
     };
     float farthest = -1;
-    for (const Point3& p : own) {
-        if (Length(p - shoulder) <= reachable) {
-            farthest = std::max(farthest, score(p));
+    for (int32_t k : own) {
+        if (onArm(k) && Length(points[k] - shoulder) <= reachable) {
+            farthest = std::max(farthest, score(k));
         }
     }
     if (farthest < 0) {
-        Keep(arm.hand, restingHand);
-        Keep(arm.elbow,
-             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
+        keepArm();
         return;
     }
     Point3 end{0, 0, 0};
     int count = 0;
-    for (const Point3& p : own) {
-        if (Length(p - shoulder) <= reachable && score(p) >= farthest - 0.025f * s) {
-            end = end + p;
+    bool cutByEdge = false;
+    for (int32_t k : own) {
+        if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
+            score(k) >= farthest - 0.025f * s) {
+            end = end + points[k];
             ++count;
+            const int column = sampled_.Column(k);
+            cutByEdge = cutByEdge || column < sampled_.step || column >= frameWidth - sampled_.step;
         }
     }
     end = end * (1.0f / count);
@@ -342,6 +486,9 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     const float reach = (kUpperArm + kForearm) * s;
     if (Length(hand - shoulder) > reach) {
         hand = shoulder + Normalised(hand - shoulder) * reach;
+    } else if (cutByEdge) {
+        // The arm runs out of the picture: the hand lies beyond, the arm taken as straight.
+        hand = shoulder + direction * reach;
     }
     // An arm that runs on into the trunk's surface ends there only as far as the picture
     // can tell: the hand lies against the body or in front of it, hidden among its points.
@@ -350,15 +497,20 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
     for (const Point3& p : trunkPoints_) {
         trunkNear += Length(p - end) < touching ? 1 : 0;
     }
-    Set(arm.hand, hand, trunkNear >= kTouchingPoints ? kHidden : count >= 3 ? kSure : kLikely);
+    Set(arm.hand, hand,
+        trunkNear >= kTouchingPoints ? kHidden
+        : cutByEdge                  ? kLikely
+        : count >= 3                 ? kSure
+                                     : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;
     Point3 sum{0, 0, 0};
     int support = 0;
-    for (const Point3& p : own) {
-        if (std::fabs(Length(p - shoulder) - upper) < 0.035f * s && Length(p - hand) > 0.06f * s) {
-            sum = sum + p;
+    for (int32_t k : own) {
+        if (onArm(k) && std::fabs(distance_[k] - upper) < 0.035f * s &&
+            Length(points[k] - hand) > 0.06f * s) {
+            sum = sum + points[k];
             ++support;
         }
     }
@@ -381,7 +533,7 @@ void SkeletonFitter::FitArm(const Arm& arm, const std::vector<Point3>& points, f
 }
 
 void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, float centreX,
-                             float axisZ, float sideSign) {
+                             float axisZ, float sideSign, bool cutBelow) {
     const float s = body_.stature_mm;
     struct Side {
         BodyJoint knee, foot;
@@ -464,8 +616,10 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                     zs.push_back(p.z);
                 }
             }
+            // Feet below the picture's lower edge stand on the floor.
+            const float sole = cutBelow ? floorY : lowest;
             Set(sides[k].foot,
-                {static_cast<float>(x / feet[k].size()), lowest + kAnkleAboveSole * s,
+                {static_cast<float>(x / feet[k].size()), sole + kAnkleAboveSole * s,
                  Percentile(zs, 0.5f) + kCylinderStripDepth * 0.85f * legR},
                 kLikely);
         } else {

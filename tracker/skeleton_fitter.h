@@ -11,11 +11,13 @@
 // nothing in the picture supports keeps its last place with a confidence below 0.5.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "tracker/body_joints.h"
 #include "tracker/depth_frame.h"
+#include "tracker/surface_paths.h"
 #include "tracker/user_segmenter.h"
 
 namespace tracker {
@@ -48,9 +50,17 @@ private:
     struct Arm {
         BodyJoint shoulder, elbow, hand;
     };
-    void FitArm(const Arm& arm, const std::vector<Point3>& points, float sideSign);
+    void FitArm(const Arm& arm, int frameWidth, float sideSign);
+    // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
+    // larger x, 0 neither; `above` gives the height of a share of the stature.
+    int TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                           const UserRegion& user, const std::function<float(float)>& above,
+                           float axisZ) const;
+    // Whether a sampled point lies near a point of the trunk or the legs on the grid.
+    bool BesideBody(int32_t point) const;
+    // `cutBelow`: the legs run out of the picture's lower edge.
     void FitLegs(const std::vector<Point3>& points, float floorY, float centreX, float axisZ,
-                 float sideSign);
+                 float sideSign, bool cutBelow);
     void Set(BodyJoint joint, Point3 position, float confidence);
     // A joint that nothing supports this frame: where it was, or `fallback` at first.
     void Keep(BodyJoint joint, Point3 fallback);
@@ -58,7 +68,11 @@ private:
     BodyMeasure body_;
     Skeleton skeleton_{};
     bool fitted_ = false;
-    std::vector<Point3> points_, armPoints_, trunkPoints_;
+    int hiddenSide_ = 0;  // this frame's TrunkHiddenAtASide
+    SampledPoints sampled_;
+    std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
+    std::vector<float> distance_;                              // per sampled point: along the arm
+    std::vector<Point3> trunkPoints_;
 };
 
 }  // namespace tracker

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace tracker {
 namespace {
-
-// Neighbouring pixels belong to one surface when their depths differ by less than this.
-inline int ContinuityMargin(int depth_mm) {
-    return 50 + static_cast<int>(4.0e-6f * static_cast<float>(depth_mm) * depth_mm);
-}
 
 // A person seen whole or in good part: enough surface, tall enough.
 constexpr float kPersonAreaMm2 = 0.2e6f;
@@ -28,27 +22,6 @@ constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
 // How far a user's surface may move along the ray between frames.
 constexpr int kSameSurfaceMm = 300;
-
-int32_t Find(std::vector<int32_t>& parent, int32_t p) {
-    while (parent[p] != p) {
-        parent[p] = parent[parent[p]];
-        p = parent[p];
-    }
-    return p;
-}
-
-void Union(std::vector<int32_t>& parent, int32_t a, int32_t b) {
-    a = Find(parent, a);
-    b = Find(parent, b);
-    if (a != b) {
-        // The smaller index stays root: roots are met first in scan order.
-        if (a < b) {
-            parent[b] = a;
-        } else {
-            parent[a] = b;
-        }
-    }
-}
 
 }  // namespace
 
@@ -86,93 +59,22 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
                                     const std::vector<uint8_t>& foreground) {
     const int w = frame.width, h = frame.height;
     const uint16_t* depth = frame.depth_mm;
-    const uint8_t* fore = foreground.data();
 
-    // Runs: each row cut into stretches of foreground without a jump in depth.
-    runs_.clear();
-    rowRuns_.assign(static_cast<size_t>(h) + 1, 0);
-    for (int j = 0; j < h; ++j) {
-        rowRuns_[j] = static_cast<int32_t>(runs_.size());
-        const size_t row = static_cast<size_t>(j) * w;
-        int i = 0;
-        while (i < w) {
-            if (!fore[row + i]) {
-                // Foreground is rare: whole words of background are skipped.
-                uint64_t word;
-                if (i + 8 <= w && (std::memcpy(&word, fore + row + i, sizeof word), word == 0)) {
-                    i += 8;
-                } else {
-                    ++i;
-                }
-                continue;
-            }
-            const int first = i;
-            while (i + 1 < w && fore[row + i + 1] &&
-                   std::abs(depth[row + i + 1] - depth[row + i]) <
-                       ContinuityMargin(depth[row + i])) {
-                ++i;
-            }
-            const int32_t index = static_cast<int32_t>(runs_.size());
-            runs_.push_back(Run{j, first, i, index});
-            ++i;
-        }
-    }
-    rowRuns_[h] = static_cast<int32_t>(runs_.size());
+    regions_.Find(depth, foreground.data(), w, h);
 
-    // Runs of neighbouring rows that touch without a jump in depth are one region.
-    std::vector<int32_t> parent(runs_.size());
-    for (size_t k = 0; k < runs_.size(); ++k) {
-        parent[k] = static_cast<int32_t>(k);
-    }
-    for (int j = 1; j < h; ++j) {
-        int32_t above = rowRuns_[j - 1];
-        const int32_t aboveEnd = rowRuns_[j];
-        const size_t row = static_cast<size_t>(j) * w;
-        for (int32_t k = rowRuns_[j]; k < rowRuns_[j + 1]; ++k) {
-            const Run& run = runs_[k];
-            while (above < aboveEnd && runs_[above].last < run.first) {
-                ++above;
-            }
-            for (int32_t q = above; q < aboveEnd && runs_[q].first <= run.last; ++q) {
-                const int from = std::max(run.first, runs_[q].first);
-                const int to = std::min(run.last, runs_[q].last);
-                for (int i = from; i <= to; ++i) {
-                    const int d = depth[row + i];
-                    if (std::abs(depth[row - w + i] - d) < ContinuityMargin(d)) {
-                        Union(parent, q, k);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    // A parent never comes after its child (the smaller index stays root), so one pass in
-    // order takes every run straight to its root.
-    for (size_t k = 0; k < runs_.size(); ++k) {
-        parent[k] = parent[parent[k]];
-    }
-
-    // Number the regions and gather what each covers.
+    // Gather what each region covers.
     const FrameProjection projection(frame);
     const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
     const size_t pixels = static_cast<size_t>(w) * h;
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
-    components_.clear();
-    for (size_t k = 0; k < runs_.size(); ++k) {
-        Run& run = runs_[k];
-        int32_t index;
-        if (parent[k] == static_cast<int32_t>(k)) {
-            index = static_cast<int32_t>(components_.size());
-            components_.emplace_back();
-            Component& fresh = components_.back();
-            fresh.left = run.first;
-            fresh.right = run.last;
-            fresh.top = fresh.bottom = run.row;
-        } else {
-            index = runs_[parent[k]].parent;  // its root was numbered already
+    components_.assign(static_cast<size_t>(regions_.regionCount()), Component{});
+    for (const DepthRun& run : regions_.runs()) {
+        Component& c = components_[run.region];
+        if (c.pixels == 0) {
+            c.left = run.first;
+            c.right = run.last;
+            c.top = run.row;
         }
-        run.parent = index;
-        Component& c = components_[index];
         const size_t row = static_cast<size_t>(run.row) * w;
         const uint16_t* d = depth + row;
         // Sums along the run in a form that becomes vector code; the row's ray turns them
@@ -329,8 +231,8 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     // votes compare with.
     labels_.assign(pixels, 0);
     previousDepth_.resize(pixels);
-    for (const Run& run : runs_) {
-        const uint16_t user = components_[run.parent].user;
+    for (const DepthRun& run : regions_.runs()) {
+        const uint16_t user = components_[run.region].user;
         if (user != 0) {
             const size_t row = static_cast<size_t>(run.row) * width_;
             std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1, user);

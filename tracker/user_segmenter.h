@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tracker/depth_frame.h"
+#include "tracker/depth_regions.h"
 
 namespace tracker {
 
@@ -65,14 +66,7 @@ private:
     uint16_t FreeId() const;
     UserRegion* FindUser(uint16_t id);
 
-    // A row's stretch of depth-continuous foreground pixels.
-    struct Run {
-        int row, first, last;  // columns [first, last]
-        int32_t parent;        // union-find over runs; then the run's component
-    };
-
-    std::vector<Run> runs_;
-    std::vector<int32_t> rowRuns_;  // per row: its first run; one more entry ends the last row
+    DepthRegions regions_;
     std::vector<Component> components_;
     std::vector<uint16_t> labels_;
     std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in

@@ -1,14 +1,19 @@
 // The user tracker against the scene's ground truth: runs the tracker on every frame of the
-// scene files given (default: the accuracy scenes beside this tool), driving calibration and
-// tracking as the program does, and prints per joint the mean and 95th-percentile error in
-// millimetres (and the share of estimates below confidence 0.5, counted in the errors too), the
-// share of tracked frames with all fifteen joints within 100 mm, the user-pixel IoU against the
-// scene's labels, id switches, the time from walking fully into view to a successful calibration,
-// and the time per frame.
+// scene files given, driving calibration and tracking as the program does, and prints per joint
+// the mean and 95th-percentile error in millimetres, the share of errors over 100 mm and the
+// share of estimates below confidence 0.5 (counted in the errors too), the share of tracked
+// frames with all fifteen joints within 100 mm, the user-pixel IoU against the scene's labels,
+// id switches, the time from walking fully into view to a successful calibration, and the time
+// per frame.
+//
+// Two sets of scenes are built in: the accuracy scenes (scenes/ beside this tool, the default),
+// which the tracker is measured on and never tuned on, and the tuning scenes (--tuning: the
+// demo and tuning/ beside this tool), which it may be tuned on.
 //
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
+// --misses prints every joint estimate more than 100 mm off, with its frame.
 //
-//   tracker_accuracy [--clean] [scene.json ...]
+//   tracker_accuracy [--clean] [--misses] [--tuning | scene.json ...]
 
 #include <algorithm>
 #include <array>
@@ -102,7 +107,7 @@ bool FullyInView(const scene::SceneFrame& frame, uint16_t id) {
     return count > 2000;
 }
 
-bool RunScene(const std::string& path, bool noise, Totals& totals) {
+bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) {
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
     if (!loaded.ok()) {
@@ -231,6 +236,13 @@ bool RunScene(const std::string& path, bool noise, Totals& totals) {
                 bias[1] += estimate->position.y - g.y_mm;
                 bias[2] += estimate->position.z - g.z_mm;
                 allWithin = allWithin && error <= 100.0f;
+                if (misses && error > 100.0f) {
+                    std::printf(
+                        "  frame %d user %d: %s %.0f mm off (%.0f %.0f %.0f), confidence %.2f\n", k,
+                        sceneId, JointName(number), error, estimate->position.x - g.x_mm,
+                        estimate->position.y - g.y_mm, estimate->position.z - g.z_mm,
+                        estimate->confidence);
+                }
             }
             if (any) {
                 ++totals.trackedUserFrames;
@@ -252,9 +264,14 @@ bool RunScene(const std::string& path, bool noise, Totals& totals) {
 int main(int argc, char** argv) {
     std::vector<std::string> scenes;
     bool noise = true;
+    bool misses = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--clean") {
             noise = false;
+        } else if (std::string(argv[i]) == "--misses") {
+            misses = true;
+        } else if (std::string(argv[i]) == "--tuning") {
+            scenes.insert(scenes.end(), {SALTIRO_TUNING_SCENES});
         } else {
             scenes.push_back(argv[i]);
         }
@@ -265,12 +282,12 @@ int main(int argc, char** argv) {
     Totals totals;
     for (const std::string& path : scenes) {
         std::printf("scene %s%s\n", path.c_str(), noise ? " (sensor noise on)" : "");
-        if (!RunScene(path, noise, totals)) {
+        if (!RunScene(path, noise, misses, totals)) {
             return 1;
         }
     }
-    std::printf("\n%-16s %8s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", "samples", "unsure",
-                "mean offset x, y, z (mm)");
+    std::printf("\n%-16s %8s %8s %8s %8s %8s   %s\n", "joint", "mean mm", "p95 mm", ">100 mm",
+                "samples", "unsure", "mean offset x, y, z (mm)");
     for (scene::Joint joint : scene::kAllJoints) {
         const std::vector<float>& errors = totals.errors[static_cast<int>(joint)];
         double sum = 0;
@@ -279,10 +296,13 @@ int main(int argc, char** argv) {
         }
         const std::array<double, 3>& bias = totals.bias[static_cast<int>(joint)];
         const double n = errors.empty() ? NAN : static_cast<double>(errors.size());
-        std::printf("%-16s %8.1f %8.1f %8zu %7.1f%%   %6.0f %6.0f %6.0f\n",
+        const auto over100 =
+            std::count_if(errors.begin(), errors.end(), [](float e) { return e > 100.0f; });
+        std::printf("%-16s %8.1f %8.1f %7.1f%% %8zu %7.1f%%   %6.0f %6.0f %6.0f\n",
                     JointName(static_cast<int>(joint)), sum / n, Percentile(errors, 0.95f),
-                    errors.size(), 100.0 * totals.unsure[static_cast<int>(joint)] / n, bias[0] / n,
-                    bias[1] / n, bias[2] / n);
+                    100.0 * over100 / n, errors.size(),
+                    100.0 * totals.unsure[static_cast<int>(joint)] / n, bias[0] / n, bias[1] / n,
+                    bias[2] / n);
     }
     std::printf(
         "\nall 15 joints within 100 mm: %.1f %% of %ld tracked user frames\n",

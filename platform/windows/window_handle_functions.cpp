@@ -16,6 +16,7 @@
 #include "platform/windows/overlay_widget.h"
 #include "platform/windows/window_geometry.h"
 #include "platform/windows/window_records.h"
+#include "platform/windows/window_visibility.h"
 
 using platform::FindWindowRecord;
 using platform::WindowRecord;
@@ -149,7 +150,7 @@ BOOL IsWindow(HWND hWnd) {
 
 BOOL IsWindowVisible(HWND hWnd) {
     WindowRecord* record = FindWindowRecord(hWnd);
-    return record != nullptr && record->widget && record->widget->isVisible() ? TRUE : FALSE;
+    return record != nullptr && platform::IsShownAsAsked(*record) ? TRUE : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND hWnd) {

@@ -56,6 +56,8 @@ struct WindowRecord {
     COLORREF shapeKey = 0;         // the colour key `shape` was cut with
     bool shapeHidden = false;      // `shape` holds nothing because the alpha is 0
     bool shapePending = false;
+    // Top-level windows: shown (true) or hidden, as asked since the event loop last applied it.
+    std::optional<bool> visibilityAsked;
 
     std::unique_ptr<PlatformMenu> systemMenu;  // windows with WS_SYSMENU
     HICON bigIcon = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/windows/window_classes.h"
 #include "platform/windows/window_geometry.h"
 #include "platform/windows/window_records.h"
+#include "platform/windows/window_visibility.h"
 #include "platform/windows/wnd_protected_access.h"
 
 using platform::FindWindowRecord;
@@ -89,7 +90,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
         return FALSE;
     }
     if (dwStyle & WS_VISIBLE) {
-        widget->show();
+        platform::AskVisibility(*record, true);
     }
     return TRUE;
 }
@@ -107,24 +108,26 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         return FALSE;
     }
     QWidget* widget = record->widget;
-    const BOOL wasVisible = widget->isVisible() ? TRUE : FALSE;
+    const BOOL wasVisible = platform::IsShownAsAsked(*record) ? TRUE : FALSE;
     switch (nCmdShow) {
         case SW_HIDE:
-            widget->hide();
+            platform::AskVisibility(*record, false);
             break;
         case SW_MINIMIZE:
+            platform::ApplyAskedVisibility(*record);
             widget->showMinimized();
             break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
             if (widget->isWindow()) {
+                platform::ApplyAskedVisibility(*record);
                 widget->showNormal();
             } else {
                 widget->show();
             }
             break;
         default:
-            widget->show();
+            platform::AskVisibility(*record, true);
             break;
     }
     return wasVisible;
@@ -141,9 +144,9 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         record->widget->raise();
     }
     if (nFlags & SWP_SHOWWINDOW) {
-        record->widget->show();
+        platform::AskVisibility(*record, true);
     } else if (nFlags & SWP_HIDEWINDOW) {
-        record->widget->hide();
+        platform::AskVisibility(*record, false);
     }
     return TRUE;
 }

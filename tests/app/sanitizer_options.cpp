@@ -5,14 +5,17 @@
 // made with new and freed with free; its event objects are deleted with another size), and it
 // keeps mutexes, threads and node descriptions of every context after the context's shutdown,
 // whichever of its shutdown calls is used. The framework is built without frame pointers, so
-// its allocations are traced the slow way: otherwise their stacks end before they reach it and
-// the suppression below cannot tell them from ours.
+// its allocations are traced the slow way: otherwise their stacks end before they reach the
+// functions the suppressions below name, and cannot be told from ours.
 extern "C" const char* __asan_default_options() {
     return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0:fast_unwind_on_malloc=0";
 }
 
+// tests/lsan.supp, which says why each entry is there.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libOpenNI.so\n";
+    return
+#include "lsan_suppressions.inc"
+        ;
 }
 
 // Qt hands work between threads with locks of its own that ThreadSanitizer cannot see in a Qt

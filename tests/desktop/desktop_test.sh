@@ -295,14 +295,18 @@ ends_cleanly 5 "a click on Close through the invisible picture"
 run=demo
 # The demo scene: the About box by F1 and by the right-click menu while frames keep coming,
 # SIGTERM with the About box open.
+# A player who holds a pose (the demo's hide-and-reveal holds one for over two seconds) shows
+# the same picture frame after frame: the shots are compared for up to 4 s.
 frames_keep_coming() {
-  local a b
+  local a b changed tries
   a=$(shot "$1-a")
-  sleep 0.7
-  b=$(shot "$1-b")
-  local changed
-  changed=$("$probe" changed "$a" "$b" $overlay_region)
-  within "$changed" 0.001 1 || fail "$run: no new frame while $1 ($changed changed)"
+  for tries in 1 2 3 4 5; do
+    sleep 0.7
+    b=$(shot "$1-b")
+    changed=$("$probe" changed "$a" "$b" $overlay_region)
+    within "$changed" 0.001 1 && return 0
+  done
+  fail "$run: no new frame while $1 ($changed changed)"
 }
 start_program C "Trevasi"
 press Return

@@ -1,5 +1,6 @@
 // Start and Stop again and again with frames flowing, players coming and going and the
-// settings changing while it runs: nothing may be left behind. Threads and open descriptors
+// settings changing while it runs, and again with two players playing both games under the
+// skeleton overlay: nothing may be left behind. Threads and open descriptors
 // come back to what they were, and the resident memory of each cycle is reported with the
 // slope of a straight line through it (in the plain build the figure that tells a leak).
 #include <dirent.h>
@@ -10,9 +11,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "games/player.h"
+#include "games/reveal_game.h"
 #include "platform/testing/test_hooks.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
@@ -29,6 +33,7 @@ using saltiro_test::WaitForFrames;
 
 // Bounded by time: a cycle takes about a second in the plain build.
 constexpr int kCycles = saltiro_test::kSlowdown > 1 ? 8 : 30;
+constexpr int kGamesCycles = saltiro_test::kSlowdown > 1 ? 6 : 20;
 // Before the counting starts: OpenNI loads its modules and the layer makes its caches once.
 constexpr int kWarmUpCycles = 2;
 // Frames of each half of a cycle: the scene's players come and go within 12.
@@ -130,43 +135,98 @@ void Cycle(CSaltiroDlg& dlg, int nCycle) {
     ASSERT_EQ(g_sensorContext, nullptr) << "cycle " << nCycle;
 }
 
+template <typename Done>
+bool WaitUnderLock(Done done, int timeout_ms) {
+    return platform::PumpMessagesUntil(
+        [&] {
+            std::lock_guard lock(g_sensorLock);
+            return done();
+        },
+        timeout_ms);
+}
+
+// One Start with the skeleton overlay and both games on, played until the first player's face
+// picture is on show and the second's hand sign is; the games and the overlay are switched off
+// and on again while frames flow; then Stop.
+void GamesCycle(CSaltiroDlg& dlg, int nCycle) {
+    ASSERT_TRUE(dlg.IsDlgButtonChecked(IDC_SKELETON) == BST_CHECKED &&
+                dlg.IsDlgButtonChecked(IDC_REVEAL) == BST_CHECKED &&
+                dlg.IsDlgButtonChecked(IDC_ROCK_PAPER_SCISSORS) == BST_CHECKED)
+        << "cycle " << nCycle;
+    Click(dlg, IDOK);
+    ASSERT_NE(dlg.m_pViewer, nullptr) << "cycle " << nCycle << ": set-up stopped at "
+                                      << static_cast<int>(LastSensorSetupOutcome());
+    const int nGameTimeout_ms = 10000 * saltiro_test::kSlowdown;
+    ASSERT_TRUE(
+        WaitUnderLock([] { return g_aPlayers[1].m_fRevealState == REVEAL_SHOWN; }, nGameTimeout_ms))
+        << "cycle " << nCycle << ": no reveal";
+    ASSERT_TRUE(WaitUnderLock([] { return g_aPlayers[2].m_nHandSign != 0; }, nGameTimeout_ms))
+        << "cycle " << nCycle << ": no hand sign";
+    platform::DragTrackbarTo(ControlOf(dlg, IDC_TRANSPARENCY), 255 - 30 * (nCycle % 4));
+    const int nSwitched = nCycle % 3 == 0   ? IDC_SKELETON
+                          : nCycle % 3 == 1 ? IDC_REVEAL
+                                            : IDC_ROCK_PAPER_SCISSORS;
+    Click(dlg, nSwitched);
+    ASSERT_TRUE(WaitForFrames(dlg, dlg.m_pViewer->m_nFrameCount + 3)) << "cycle " << nCycle;
+    Click(dlg, nSwitched);
+    ASSERT_TRUE(WaitForFrames(dlg, dlg.m_pViewer->m_nFrameCount + 3)) << "cycle " << nCycle;
+    Click(dlg, IDOK);
+    ASSERT_EQ(dlg.m_pViewer, nullptr) << "cycle " << nCycle;
+    ASSERT_EQ(g_sensorContext, nullptr) << "cycle " << nCycle;
+}
+
+// Warm-up cycles, then `nCycles` counted ones: threads and descriptors must come back to their
+// count after each, and the resident memory and heap per cycle are printed with their slopes.
+template <typename CycleFn>
+void Soak(const char* szWhat, CSaltiroDlg& dlg, int nCycles, CycleFn cycle) {
+    for (int n = 0; n < kWarmUpCycles; ++n) {
+        cycle(dlg, n);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+    }
+    const int nThreads = ThreadCount();
+    const int nDescriptors = DescriptorCount();
+    std::vector<long> residentKb, heapKb;
+    for (int n = 0; n < nCycles; ++n) {
+        cycle(dlg, kWarmUpCycles + n);
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        EXPECT_TRUE(SettlesTo(ThreadCount, nThreads)) << "cycle " << n << ": " << ThreadCount();
+        EXPECT_TRUE(SettlesTo(DescriptorCount, nDescriptors))
+            << "cycle " << n << ": " << DescriptorCount();
+        residentKb.push_back(ResidentKb());
+        heapKb.push_back(HeapInUseKb());
+    }
+    const double slope = Slope(residentKb);
+    const double heapSlope = Slope(heapKb);
+    std::printf(
+        "soak (%s): %d cycles, resident memory %ld KB after the first, %ld KB after the "
+        "last, slope %.1f KB per cycle; heap in use %ld KB to %ld KB, slope %.1f KB "
+        "per cycle\n",
+        szWhat, nCycles, residentKb.front(), residentKb.back(), slope, heapKb.front(),
+        heapKb.back(), heapSlope);
+    ::testing::Test::RecordProperty("cycles", nCycles);
+    ::testing::Test::RecordProperty("resident_kb_first", std::to_string(residentKb.front()));
+    ::testing::Test::RecordProperty("resident_kb_last", std::to_string(residentKb.back()));
+    ::testing::Test::RecordProperty("resident_kb_per_cycle", std::to_string(slope));
+    ::testing::Test::RecordProperty("heap_kb_per_cycle", std::to_string(heapSlope));
+}
+
 TEST(Soak, StartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
     SceneRun run("players_coming_and_going.json", saltiro_test::QuarterSizeConfig());
     CSaltiroDlg dlg;
+    RunPanel(dlg, [&] { Soak("settings", dlg, kCycles, Cycle); });
+}
+
+TEST(Soak, GamesThroughStartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
+    SceneRun run("two_players_playing.json", saltiro_test::QuarterSizeConfig());
+    CSaltiroDlg dlg;
     RunPanel(dlg, [&] {
-        for (int n = 0; n < kWarmUpCycles; ++n) {
-            Cycle(dlg, n);
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-        const int nThreads = ThreadCount();
-        const int nDescriptors = DescriptorCount();
-        std::vector<long> residentKb, heapKb;
-        for (int n = 0; n < kCycles; ++n) {
-            Cycle(dlg, kWarmUpCycles + n);
-            if (HasFatalFailure()) {
-                return;
-            }
-            EXPECT_TRUE(SettlesTo(ThreadCount, nThreads)) << "cycle " << n << ": " << ThreadCount();
-            EXPECT_TRUE(SettlesTo(DescriptorCount, nDescriptors))
-                << "cycle " << n << ": " << DescriptorCount();
-            residentKb.push_back(ResidentKb());
-            heapKb.push_back(HeapInUseKb());
-        }
-        const double slope = Slope(residentKb);
-        const double heapSlope = Slope(heapKb);
-        std::printf(
-            "soak: %d cycles, resident memory %ld KB after the first, %ld KB after the "
-            "last, slope %.1f KB per cycle; heap in use %ld KB to %ld KB, slope %.1f KB "
-            "per cycle\n",
-            kCycles, residentKb.front(), residentKb.back(), slope, heapKb.front(), heapKb.back(),
-            heapSlope);
-        RecordProperty("cycles", kCycles);
-        RecordProperty("resident_kb_first", std::to_string(residentKb.front()));
-        RecordProperty("resident_kb_last", std::to_string(residentKb.back()));
-        RecordProperty("resident_kb_per_cycle", std::to_string(slope));
-        RecordProperty("heap_kb_per_cycle", std::to_string(heapSlope));
+        // The skeleton overlay and hide-and-reveal are on from the start.
+        Click(dlg, IDC_ROCK_PAPER_SCISSORS);
+        Soak("games", dlg, kGamesCycles, GamesCycle);
     });
 }
 

@@ -39,7 +39,9 @@ icon=$(sed -n 's/^Icon=//p' "$entry")
 # The maintainer scripts, with niReg and mkdir replaced by stand-ins that log their arguments.
 scripts=$build/debian
 module=$(sed -n 's/^module="\(.*\)"$/\1/p' "$scripts/postinst")
+tracker=$(sed -n 's/^tracker="\(.*\)"$/\1/p' "$scripts/postinst")
 [ -f "$root$module" ] || fail "the scripts' module $module is not what is installed"
+[ -f "$root$tracker" ] || fail "the scripts' tracker $tracker is not what is installed"
 fakes=$scratch/fakes
 mkdir -p "$fakes"
 # NIREG_STATUS: what the stand-in niReg answers (255 is how niReg reports a failure).
@@ -55,18 +57,22 @@ run_script() {  # run_script ok|fails SCRIPT ARGUMENT... ; prints the calls it m
   cat "$scratch/calls.txt"
 }
 [ "$(run_script ok postinst configure)" = "mkdir -p /var/lib/ni
-niReg -r $module $(dirname "$module")" ] || fail "postinst configure does not register the module"
+niReg -r $module $(dirname "$module")
+niReg -r $tracker" ] || fail "postinst configure does not register the scene sensor and the tracker"
 [ "$(NIREG_STATUS=255 run_script fails postinst configure | tail -n1)" = "niReg -r $module $(dirname "$module")" ] ||
   fail "a failed registration does not fail postinst"
 [ -z "$(run_script ok postinst abort-upgrade)" ] || fail "postinst abort-upgrade registers"
 for step in remove upgrade deconfigure; do
-  [ "$(run_script ok prerm "$step")" = "niReg -u $module" ] || fail "prerm $step does not unregister"
-  [ "$(NIREG_STATUS=255 run_script ok prerm "$step")" = "niReg -u $module" ] ||
+  [ "$(run_script ok prerm "$step")" = "niReg -u $module
+niReg -u $tracker" ] || fail "prerm $step does not unregister both modules"
+  [ "$(NIREG_STATUS=255 run_script ok prerm "$step")" = "niReg -u $module
+niReg -u $tracker" ] ||
     fail "prerm $step fails when the module was not registered"
 done
 for step in remove purge; do
-  [ "$(NIREG_STATUS=255 run_script ok postrm "$step")" = "niReg -u $module" ] ||
-    fail "postrm $step does not make sure the module is unregistered"
+  [ "$(NIREG_STATUS=255 run_script ok postrm "$step")" = "niReg -u $module
+niReg -u $tracker" ] ||
+    fail "postrm $step does not make sure both modules are unregistered"
 done
 echo "installed layout and maintainer scripts: fine"
 

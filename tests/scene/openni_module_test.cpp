@@ -78,6 +78,19 @@ protected:
     }
 
     void Close() {
+        // OpenNI keeps a registration's memory until it is unregistered, also past its shutdown.
+        if (userCallbacks_ != nullptr) {
+            user_.UnregisterUserCallbacks(userCallbacks_);
+            userCallbacks_ = nullptr;
+        }
+        if (calibrationCallbacks_ != nullptr) {
+            user_.GetSkeletonCap().UnregisterCalibrationCallbacks(calibrationCallbacks_);
+            calibrationCallbacks_ = nullptr;
+        }
+        if (poseCallbacks_ != nullptr) {
+            user_.GetPoseDetectionCap().UnregisterFromPoseCallbacks(poseCallbacks_);
+            poseCallbacks_ = nullptr;
+        }
         user_.Release();
         image_.Release();
         depth_.Release();

@@ -65,4 +65,10 @@ inline FlatBox Person(float x_mm, float z_mm, float height_mm = 1700) {
     return FlatBox{x_mm - 250, x_mm + 250, height_mm, z_mm};
 }
 
+// A person-sized box with a head on it: shoulders 500 mm wide, a head 200 mm wide on top.
+inline std::vector<FlatBox> PersonWithHead(float x_mm, float z_mm, float height_mm = 1700) {
+    return {FlatBox{x_mm - 250, x_mm + 250, height_mm - 250, z_mm},
+            FlatBox{x_mm - 100, x_mm + 100, height_mm, z_mm}};
+}
+
 }  // namespace tracker_test

@@ -47,6 +47,13 @@ class TrackerThroughOpenNI : public ::testing::Test {
 protected:
     void SetUp() override { setenv("SALTIRO_SCENE", kWalkIn.c_str(), 1); }
     void TearDown() override {
+        // OpenNI keeps a registration's memory until it is unregistered, also past its shutdown.
+        if (userCallbacks_ != nullptr) {
+            user_.UnregisterUserCallbacks(userCallbacks_);
+        }
+        if (calibrationCallbacks_ != nullptr) {
+            user_.GetSkeletonCap().UnregisterCalibrationCallbacks(calibrationCallbacks_);
+        }
         user_.Release();
         depth_.Release();
         script_.Release();
@@ -68,10 +75,10 @@ protected:
     // As the program's callbacks do: calibration for a new user, tracking once calibrated,
     // another attempt after a failure.
     void RegisterApplicationCallbacks() {
-        XnCallbackHandle handle;
-        ASSERT_EQ(user_.RegisterUserCallbacks(OnNewUser, OnLostUser, this, handle), XN_STATUS_OK);
+        ASSERT_EQ(user_.RegisterUserCallbacks(OnNewUser, OnLostUser, this, userCallbacks_),
+                  XN_STATUS_OK);
         ASSERT_EQ(user_.GetSkeletonCap().RegisterCalibrationCallbacks(
-                      OnCalibrationStart, OnCalibrationEnd, this, handle),
+                      OnCalibrationStart, OnCalibrationEnd, this, calibrationCallbacks_),
                   XN_STATUS_OK);
         ASSERT_EQ(user_.GetSkeletonCap().SetSkeletonProfile(XN_SKEL_PROFILE_ALL), XN_STATUS_OK);
     }
@@ -118,6 +125,7 @@ protected:
     xn::ScriptNode script_;
     xn::DepthGenerator depth_;
     xn::UserGenerator user_;
+    XnCallbackHandle userCallbacks_ = nullptr, calibrationCallbacks_ = nullptr;
     std::vector<Event> events_;
 };
 
@@ -203,11 +211,10 @@ INSTANTIATE_TEST_SUITE_P(Mirror, TrackerOnMirroredDepth, ::testing::Bool());
 
 TEST_F(TrackerThroughOpenNI, LabelsCentresAndStatuses) {
     ASSERT_EQ(Open(true), XN_STATUS_OK);
-    XnCallbackHandle handle;
     bool found = false;
     ASSERT_EQ(user_.RegisterUserCallbacks([](xn::UserGenerator&, XnUserID,
                                              void* seen) { *static_cast<bool*>(seen) = true; },
-                                          nullptr, &found, handle),
+                                          nullptr, &found, userCallbacks_),
               XN_STATUS_OK);
     ASSERT_EQ(context_.StartGeneratingAll(), XN_STATUS_OK);
     for (int k = 0; k < 120 && !found; ++k) {
