@@ -1,9 +1,11 @@
-"""first_picture.py START_MS X Y W H: waits (at most 10 s) until the screen's region X Y W H
-holds a pixel that is not black and prints the milliseconds from START_MS (the Unix time in
-milliseconds at which Start was pressed) to the screenshot that showed it, or "none". The
-screen is read straight from the X server ($DISPLAY) with XGetImage, back to back."""
+"""first_picture.py X Y W H COMMAND...: runs COMMAND (the press of Start), waits (at most 10 s)
+until the screen's region X Y W H holds a pixel that is not black and prints the milliseconds
+from the start of COMMAND to the screenshot that showed it, or "none". The screen is read
+straight from the X server ($DISPLAY) with XGetImage, back to back. The display is opened and
+read once before COMMAND starts, so that this program's own start-up is not counted."""
 import ctypes
 import ctypes.util
+import subprocess
 import sys
 import time
 
@@ -18,8 +20,8 @@ class XImage(ctypes.Structure):
 
 
 def main():
-    start_ms = int(sys.argv[1])
-    x, y, w, h = (int(a) for a in sys.argv[2:6])
+    x, y, w, h = (int(a) for a in sys.argv[1:5])
+    command = sys.argv[5:]
     x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -36,23 +38,31 @@ def main():
         return
     root = x11.XDefaultRootWindow(display)
     all_planes, z_pixmap = 0xFFFFFFFF, 2
-    deadline = time.time() + 10
-    while time.time() < deadline:
+    def lit():
         image = x11.XGetImage(display, root, x, y, w, h, all_planes, z_pixmap)
-        seen_ms = int(time.time() * 1000)
         if not image:
-            continue
+            return False
         picture = image.contents
         size = picture.bytes_per_line * picture.height
         data = ctypes.string_at(picture.data, size)
-        # 32 bits a pixel: the three colour bytes, not the fourth.
-        lit = any(data[c::4].count(0) != len(data[c::4]) for c in (0, 1, 2))
         x11.XFree(picture.data)
         x11.XFree(image)
-        if lit:
+        # 32 bits a pixel: any colour byte, not the fourth, that is not 0.
+        return len(data.translate(None, b"\0")) > len(data[3::4].translate(None, b"\0"))
+
+    lit()
+    start_ms = int(time.time() * 1000)
+    press = subprocess.Popen(command)
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        shown = lit()
+        seen_ms = int(time.time() * 1000)
+        if shown:
             print(seen_ms - start_ms)
-            return
-    print("none")
+            break
+    else:
+        print("none")
+    press.wait()
 
 
 main()

@@ -56,9 +56,8 @@ xdotool windowmove "$panel" 0 0
 sleep 1
 
 # Start, then the screen read back to back until the overlay's area is not all black.
-start_ms=$(date +%s%3N)
-xdotool key --window "$panel" Return
-start_to_picture=$(python3 "$top/bench/first_picture.py" "$start_ms" $overlay_x $overlay_y 640 480)
+start_to_picture=$(python3 "$top/bench/first_picture.py" $overlay_x $overlay_y 640 480 \
+  xdotool key --window "$panel" Return)
 sleep 2
 
 # The panel's controls, in dialog units (4 to a character's width, 8 to its height), mapped to
@@ -98,9 +97,21 @@ xdotool key Up
 sleep 0.3
 xdotool key Return
 sleep 1
-rss_start=$(awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status")
-sleep "$soak"
-rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status")
+# The resident memory every 10 s over the soak, for its start, end and slope.
+rss_samples="$shots/rss.txt"
+: >"$rss_samples"
+soak_start=$(date +%s)
+while :; do
+  now=$(date +%s)
+  echo "$((now - soak_start)) $(awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status")" >>"$rss_samples"
+  [ $((now - soak_start)) -ge "$soak" ] && break
+  sleep $((soak - (now - soak_start) < 10 ? soak - (now - soak_start) : 10))
+done
+rss_start=$(head -n1 "$rss_samples" | cut -d' ' -f2)
+rss_end=$(tail -n1 "$rss_samples" | cut -d' ' -f2)
+# Least-squares slope over the samples, in KiB per minute.
+rss_slope=$(awk '{n++; sx+=$1; sy+=$2; sxx+=$1*$1; sxy+=$1*$2}
+  END {d = n*sxx - sx*sx; s = 0; if (d > 0) s = 60 * (n*sxy - sx*sy) / d; printf "%.1f", s}' "$rss_samples")
 import -window root -crop 640x480+$overlay_x+$overlay_y "$shots/soak-end.png"
 
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -109,6 +120,6 @@ echo
 printf '%-10s %-16s %8s %12s %10s\n' mode thread "cpu_%" "ms_per_frame" rss_kib
 cat "$results"
 echo
-echo "resident memory over ${soak} s in the default mode: ${rss_start} KiB -> ${rss_end} KiB"
+echo "resident memory over ${soak} s in the default mode: ${rss_start} KiB -> ${rss_end} KiB, slope ${rss_slope} KiB/min (samples in $rss_samples)"
 echo "screenshots: $shots"
 if grep -q 'Read failed' "$shots/stdout.txt"; then echo "sensor reads failed" >&2; exit 1; fi

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/display_mode.h"
 #include "common/frame_buffer.h"
 #include "common/skeleton_state.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
+bool g_bCompositionVectors = true;
 
 const float g_aUserColors[USER_COLOR_COUNT][3] = {
     {0.0f, 1.0f, 1.0f},  // yellow
@@ -36,39 +43,114 @@ struct DepthRange {
     int nLast = 0;
 };
 
+// Per-pixel counts of the histogram, in four tables, one per pixel of each group of four, so
+// that neighbours of one depth do not wait on each other's increment; every depth beyond the
+// entries shares the last slot. 16-bit counts, small enough for the first-level cache, added
+// into 32-bit totals before they can overflow. All zero between frames: each frame clears the
+// slots it used, not the whole tables.
+constexpr int HISTOGRAM_LANES = 4;
+struct LaneCounts {
+    alignas(64) uint16_t an[HISTOGRAM_LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
+};
+thread_local LaneCounts t_laneCounts;
+
+// The lowest and highest slot a frame's pixels fall in.
+struct SlotRange {
+    unsigned nLow = DEPTH_HISTOGRAM_SIZE;
+    unsigned nHigh = 0;
+    void Add(unsigned nSlot) {
+        nLow = std::min(nLow, nSlot);
+        nHigh = std::max(nHigh, nSlot);
+    }
+};
+
+// Eight depths that are all the same; else the eight are counted into the lanes and their
+// range into `range`.
+inline bool CountBlockOfEight(const uint16_t* pDepth, LaneCounts& lanes, SlotRange& range) {
+    const auto Slot = [](unsigned nDepth) {
+        return std::min(nDepth, unsigned{DEPTH_HISTOGRAM_SIZE});
+    };
+#ifdef __SSE2__
+    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_set1_epi16(static_cast<short>(pDepth[0])))) ==
+        0xFFFF) {
+        return true;
+    }
+    // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i low = _mm_xor_si128(depths, flip);
+    __m128i high = low;
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+    low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF));
+    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF));
+#else
+    uint64_t nFirstHalf;
+    uint64_t nSecondHalf;
+    std::memcpy(&nFirstHalf, pDepth, 8);
+    std::memcpy(&nSecondHalf, pDepth + 4, 8);
+    if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[0] * 0x0001000100010001ull) {
+        return true;
+    }
+    for (int j = 0; j < 8; ++j) {
+        range.Add(Slot(pDepth[j]));
+    }
+#endif
+    for (int j = 0; j < 8; j += HISTOGRAM_LANES) {
+        ++lanes.an[0][Slot(pDepth[j])];
+        ++lanes.an[1][Slot(pDepth[j + 1])];
+        ++lanes.an[2][Slot(pDepth[j + 2])];
+        ++lanes.an[3][Slot(pDepth[j + 3])];
+    }
+    return false;
+}
+
 DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    // Whole-number counts in four tables, one per pixel of each group of four, so that runs of
-    // one depth (a wall, a floor row) do not wait on each other's increment; every depth beyond
-    // the entries shares the last slot. The tables hold 16-bit counts, small enough for the
-    // first-level cache, and are added into the 32-bit totals before they can overflow. The
+    // Blocks of eight pixels of one depth (a wall, a floor row) skip the lane tables: they go
+    // into a running count in a register, added to the totals when the depth changes. The
     // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
-    constexpr int LANES = 4;
+    constexpr int BLOCK = 8;
     constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX};
-    alignas(64) uint16_t anLaneCounts[LANES][DEPTH_HISTOGRAM_SIZE + 1];
+    constexpr size_t CHUNK_PIXELS = HISTOGRAM_LANES * size_t{UINT16_MAX};
+    LaneCounts& lanes = t_laneCounts;
     alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
     std::memset(pCounts, 0, sizeof pCounts);
     const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
     const uint16_t* pDepth = maps.depth_mm;
     const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
+    unsigned nRunSlot = 0;
+    uint32_t nRunCount = 0;
+    SlotRange laneSlots;  // of the pixels in the lane tables
     for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
-        std::memset(anLaneCounts, 0, sizeof anLaneCounts);
         const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
         size_t i = nChunk;
-        for (; i + LANES <= nEnd; i += LANES) {
-            ++anLaneCounts[0][Slot(pDepth[i])];
-            ++anLaneCounts[1][Slot(pDepth[i + 1])];
-            ++anLaneCounts[2][Slot(pDepth[i + 2])];
-            ++anLaneCounts[3][Slot(pDepth[i + 3])];
+        for (; i + BLOCK <= nEnd; i += BLOCK) {
+            if (CountBlockOfEight(pDepth + i, lanes, laneSlots)) {
+                const unsigned nSlot = Slot(pDepth[i]);
+                if (nSlot != nRunSlot) {
+                    pCounts[nRunSlot] += nRunCount;
+                    nRunSlot = nSlot;
+                    nRunCount = 0;
+                }
+                nRunCount += BLOCK;
+            }
         }
         for (; i < nEnd; ++i) {
-            ++anLaneCounts[i % LANES][Slot(pDepth[i])];
+            const unsigned nSlot = Slot(pDepth[i]);
+            ++lanes.an[i % HISTOGRAM_LANES][nSlot];
+            laneSlots.Add(nSlot);
         }
-        for (unsigned nSlot = 0; nSlot <= BEYOND; ++nSlot) {
-            pCounts[nSlot] += uint32_t{anLaneCounts[0][nSlot]} + anLaneCounts[1][nSlot] +
-                              anLaneCounts[2][nSlot] + anLaneCounts[3][nSlot];
+        for (unsigned nSlot = laneSlots.nLow; nSlot <= laneSlots.nHigh; ++nSlot) {
+            pCounts[nSlot] += uint32_t{lanes.an[0][nSlot]} + lanes.an[1][nSlot] +
+                              lanes.an[2][nSlot] + lanes.an[3][nSlot];
+            lanes.an[0][nSlot] = lanes.an[1][nSlot] = lanes.an[2][nSlot] = lanes.an[3][nSlot] = 0;
         }
     }
+    pCounts[nRunSlot] += nRunCount;
     const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
 
     pHistogram[0] = 0.0f;
@@ -397,6 +479,165 @@ inline uint32_t SlotPixel(uint32_t nWord, unsigned nLabel, uint32_t nCamera,
     return nPixel;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SALTIRO_COMPOSITION_AVX2 1
+#define SALTIRO_AVX2 __attribute__((target("avx2")))
+
+SALTIRO_AVX2 inline __m256i BothLanes(__m128i half) {
+    return _mm256_broadcastsi128_si256(half);
+}
+
+// Four pixels into each 128-bit lane: 16 bytes from `p` into the low one, from `p + 12` into
+// the high one.
+SALTIRO_AVX2 inline __m256i LoadFourPixelPairs(const uint8_t* p) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
+                               reinterpret_cast<const __m128i*>(p));
+}
+
+SALTIRO_AVX2 inline void StoreFourPixelPairs(uint8_t* p, __m256i value) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 12), reinterpret_cast<__m128i*>(p), value);
+}
+
+// The users' colours as masks for the vector walk: for each row of g_aUserColors, the bytes
+// (blue, green, red of a packed word) whose factor is 1 and those whose factor is 1/2, so that
+// a colour is (v in every byte & the first) | (v / 2 in every byte & the second). Null when a
+// factor is any other number: the vector walk then leaves user colours to the portable code.
+struct UserColourMasks {
+    alignas(32) uint32_t anWhole[16] = {};
+    alignas(32) uint32_t anHalf[16] = {};
+};
+
+const UserColourMasks* VectorUserColourMasks() {
+    static const UserColourMasks* pMasks = []() -> const UserColourMasks* {
+        static UserColourMasks masks;
+        for (int nRow = 0; nRow < USER_COLOR_COUNT; ++nRow) {
+            for (int nByte = 0; nByte < 3; ++nByte) {
+                const float fFactor = g_aUserColors[nRow][nByte];
+                const uint32_t nBits = 0xFFu << (8 * nByte);
+                if (fFactor == 1.0f) {
+                    masks.anWhole[nRow] |= nBits;
+                } else if (fFactor == 0.5f) {
+                    masks.anHalf[nRow] |= nBits;
+                } else if (fFactor != 0.0f) {
+                    return nullptr;
+                }
+            }
+        }
+        return &masks;
+    }();
+    return pMasks;
+}
+
+// The slot words of eight pixels. Eight pixels of one depth (most of a wall or a floor row)
+// take one look-up; the others eight plain loads (the CPU's gather instructions are slower).
+SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
+                                                                     const uint32_t* pSlots) {
+    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
+    const __m128i first = _mm_set1_epi16(static_cast<short>(pDepth[0]));
+    const auto Slot = [&](int i) {
+        return static_cast<int>(pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)]);
+    };
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF) {
+        return _mm256_set1_epi32(Slot(0));
+    }
+    return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
+                             Slot(7));
+}
+
+// 8 labels as 32-bit lanes.
+SALTIRO_AVX2 inline __m256i LoadLabels(const uint16_t* pLabel) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel)));
+}
+
+// Entry `row` (0 to 15) of a table of 16 words, for eight rows at once.
+SALTIRO_AVX2 inline __m256i LookUp16(const uint32_t* pTable, __m256i row) {
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable));
+    const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(pTable + 8));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, row),
+                              _mm256_permutevar8x32_epi32(high, row),
+                              _mm256_cmpgt_epi32(row, _mm256_set1_epi32(7)));
+}
+
+// The users' colours of eight pixels from their labels and slot words (nearness in byte 0).
+SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserColourMasks& m) {
+    // label % 10 as label - 10 * (label * 52429 >> 19), exact for 16-bit labels.
+    const __m256i tenth =
+        _mm256_srli_epi32(_mm256_mullo_epi32(label, _mm256_set1_epi32(52429)), 19);
+    const __m256i row =
+        _mm256_sub_epi32(label, _mm256_mullo_epi32(tenth, _mm256_set1_epi32(USER_COLOR_COUNT)));
+    const __m256i spread = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+    const __m256i whole = _mm256_shuffle_epi8(word, spread);  // v in bytes 0 to 2
+    const __m256i half = _mm256_and_si256(_mm256_srli_epi32(whole, 1), _mm256_set1_epi32(0x7F7F7F));
+    return _mm256_or_si256(_mm256_and_si256(whole, LookUp16(m.anWhole, row)),
+                           _mm256_and_si256(half, LookUp16(m.anHalf, row)));
+}
+
+// The walk of SlotPixel over a row, eight pixels per vector step: the slot words looked up a
+// segment of the row at a time, then for eight pixels at once the camera pixels turned into
+// packed words, the rules applied and the words packed back into 24 bytes. Each 128-bit lane
+// reads and writes 16 bytes for its four pixels, the last four of them belonging to the next
+// pixel, which the next step or the portable code writes again; so the steps stop where the
+// last read or write would leave the row. Returns the first pixel it left to the portable
+// code.
+template <ImagePass kImage, DepthPass kDepth>
+SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
+                                uint8_t* pRow, int nWidth, const uint32_t* pSlots,
+                                const UserColourMasks* pUserMasks) {
+    constexpr bool bReadsLabels =
+        kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
+    constexpr bool bReadsSlots =
+        kImage == ImagePass::NearOrWithoutDepth || kDepth != DepthPass::Skipped;
+    constexpr int STEP = 8;
+    // Red, green, blue bytes of four pixels to blue, green, red words, and back to 12 bytes.
+    const __m256i toWords =
+        BothLanes(_mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+    const __m256i toBytes =
+        BothLanes(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
+    const __m256i zero = _mm256_setzero_si256();
+    // The steps start at every x with x + 10 <= width.
+    const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
+    for (int x = 0; x < nVectorEnd; x += STEP) {
+        const __m256i word = bReadsSlots ? SlotWords(pDepth + x, pSlots) : zero;
+        const __m256i user =
+            bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
+                                            _mm256_set1_epi32(-1))
+                         : zero;
+        __m256i pixel = zero;
+        if constexpr (kImage != ImagePass::Skipped) {
+            const __m256i camera = _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
+            const __m256i copies =
+                kImage == ImagePass::UsersOnly ? user : _mm256_srai_epi32(word, 31);
+            pixel = _mm256_and_si256(camera, copies);
+        }
+        if constexpr (kDepth != DepthPass::Skipped) {
+            const __m256i painted = _mm256_srai_epi32(_mm256_slli_epi32(word, 7), 31);
+            if constexpr (kDepth == DepthPass::UserColours) {
+                // Most steps meet no user: their colours are skipped.
+                const __m256i userPainted = _mm256_and_si256(painted, user);
+                if (!_mm256_testz_si256(userPainted, userPainted)) {
+                    pixel = _mm256_blendv_epi8(
+                        pixel, UserColours(LoadLabels(pLabel + x), word, *pUserMasks), userPainted);
+                }
+            } else {
+                pixel = _mm256_blendv_epi8(pixel, _mm256_and_si256(word, colourBits), painted);
+            }
+        }
+        StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+    }
+    return nVectorEnd;
+}
+
+// Whether the walk takes the vector steps: the CPU has them, and for the users' colours, their
+// factors can be had as masks.
+bool UsesAvx2(DepthPass depth) {
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    return bAvx2 && g_bCompositionVectors &&
+           (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+}
+#endif
+
 template <ImagePass kImage, DepthPass kDepth>
 void ComposeRowsFromTable(const WalkContext& c) {
     constexpr bool bReadsLabels =
@@ -410,6 +651,10 @@ void ComposeRowsFromTable(const WalkContext& c) {
     const int nHeight = c.maps.height;
     const size_t nImageRowBytes = static_cast<size_t>(c.maps.imageWidth) * 3;
     const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
+#ifdef SALTIRO_COMPOSITION_AVX2
+    const bool bVectors = UsesAvx2(kDepth);
+    const UserColourMasks* const pUserMasks = VectorUserColourMasks();
+#endif
     for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
         const uint16_t* const pDepth = c.maps.depth_mm + nRowStart;
@@ -424,7 +669,14 @@ void ComposeRowsFromTable(const WalkContext& c) {
         // Four bytes per pixel, the fourth overwritten by the next pixel; the last pixel of
         // the row is written and read with three, so that nothing outside the row is touched.
         const int nLast = nWidth - 1;
-        for (int x = 0; x < nLast; ++x) {
+        int x = 0;
+#ifdef SALTIRO_COMPOSITION_AVX2
+        if (bVectors) {
+            x = ComposeRowAvx2<kImage, kDepth>(pDepth, pLabel, pRgb, pRow, nWidth, anSlots,
+                                               pUserMasks);
+        }
+#endif
+        for (; x < nLast; ++x) {
             const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
             const uint32_t nPixel = PixelAt(x, nCamera);
             std::memcpy(pRow + 3 * x, &nPixel, 4);

@@ -97,8 +97,12 @@ void BM_Compose(benchmark::State& state) {
         state.SetIterationTime(dCompose);
         dComposeSeconds += dCompose;
 
+        // The floor copies the frame half the cycle away, not the one just composed: each
+        // frame's maps were last read four iterations before by the other, so neither finds
+        // them in the cache the other has just filled.
         start = Clock::now();
-        CopyFloor(frame, floorBuffers.pFrame.get());
+        CopyFloor(frames[(nFrame - 1 + frames.size() / 2) % frames.size()],
+                  floorBuffers.pFrame.get());
         dFloorSeconds += SecondsSince(start);
     }
     state.counters["floor_us"] =

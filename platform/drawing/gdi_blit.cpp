@@ -76,18 +76,53 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SALTIRO_BLIT_AVX2 1
 
-// Eight pixels at a time, with a masked store that leaves the keyed pixels unread and unwritten.
+// Eight pixels: the keyed ones keep the target's pixel. Eight without the key are stored as
+// they are and eight keyed ones left alone; only a mix reads the target, for a blend and a
+// plain store (quicker than a masked store).
+__attribute__((target("avx2"))) inline void CopyEightUnlessKeyed(__m256i pixels, __m256i keyed,
+                                                                 uint32_t* target) {
+    auto* targetPixels = reinterpret_cast<__m256i*>(target);
+    const int keyedBytes = _mm256_movemask_epi8(keyed);
+    if (keyedBytes == 0) {
+        _mm256_storeu_si256(targetPixels, pixels);
+    } else if (keyedBytes != -1) {
+        _mm256_storeu_si256(targetPixels,
+                            _mm256_blendv_epi8(pixels, _mm256_loadu_si256(targetPixels), keyed));
+    }
+}
+
+__attribute__((target("avx2"))) inline __m256i LoadEight(const uint32_t* pixels) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+}
+
+// All ones in the lanes of the pixels whose colour, without the alpha byte, is the key.
+__attribute__((target("avx2"))) inline __m256i KeyedLanes(__m256i pixels, uint32_t key) {
+    return _mm256_cmpeq_epi32(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FFFFFF)),
+                              _mm256_set1_epi32(static_cast<int>(key)));
+}
+
+// Sixteen pixels per step where none of them is keyed (a picture's inside), eight at a time
+// otherwise.
 __attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source, uint32_t* target,
                                                          size_t count, uint32_t key) {
-    const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
-    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
-    const __m256i all = _mm256_set1_epi32(-1);
     size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i first = LoadEight(source + i);
+        const __m256i second = LoadEight(source + i + 8);
+        const __m256i firstKeyed = KeyedLanes(first, key);
+        const __m256i secondKeyed = KeyedLanes(second, key);
+        const __m256i anyKeyed = _mm256_or_si256(firstKeyed, secondKeyed);
+        if (_mm256_testz_si256(anyKeyed, anyKeyed)) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), first);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i + 8), second);
+        } else {
+            CopyEightUnlessKeyed(first, firstKeyed, target + i);
+            CopyEightUnlessKeyed(second, secondKeyed, target + i + 8);
+        }
+    }
     for (; i + 8 <= count; i += 8) {
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colourBits), keys);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(target + i), _mm256_xor_si256(keyed, all),
-                               pixels);
+        const __m256i pixels = LoadEight(source + i);
+        CopyEightUnlessKeyed(pixels, KeyedLanes(pixels, key), target + i);
     }
     return i;
 }

@@ -18,6 +18,10 @@ struct NearestSpan {
 };
 
 inline int64_t NearestSource(int64_t k, int64_t srcStart, int64_t srcLength, int64_t dstLength) {
+    // One to one, without the division, which costs more than copying a row of pixels.
+    if (srcLength == dstLength) {
+        return srcStart + k;
+    }
     return srcStart + k * srcLength / dstLength;
 }
 

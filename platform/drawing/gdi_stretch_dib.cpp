@@ -66,6 +66,24 @@ __attribute__((target("ssse3"))) void ConvertRowSsse3(const uint8_t* bgr, uint32
     ConvertRow(bgr + 3 * i, pixels + i, count - i);
 }
 
+// Eight pixels per step, four from each 12 bytes in a 128-bit lane; each lane reads 16 bytes,
+// so the last pixels go by the four-pixel steps.
+__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* bgr, uint32_t* pixels,
+                                                    size_t count) {
+    const __m256i spread = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const __m256i bytes =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(bgr + 3 * i + 12),
+                                reinterpret_cast<const __m128i*>(bgr + 3 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i),
+                            _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque));
+    }
+    ConvertRowSsse3(bgr + 3 * i, pixels + i, count - i);
+}
+
 // Each of `count` / 2 pixels twice, for a picture stretched to twice its width.
 __attribute__((target("ssse3"))) void DoubleRowSsse3(const uint8_t* bgr, uint32_t* pixels,
                                                      size_t count) {
@@ -85,10 +103,19 @@ bool HasSsse3() {
     static const bool bSsse3 = __builtin_cpu_supports("ssse3");
     return bSsse3;
 }
+
+bool HasAvx2() {
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    return bAvx2;
+}
 #endif
 
 void ConvertRowFast(const uint8_t* bgr, uint32_t* pixels, size_t count) {
 #ifdef SALTIRO_STRETCH_SSSE3
+    if (HasAvx2()) {
+        ConvertRowAvx2(bgr, pixels, count);
+        return;
+    }
     if (HasSsse3()) {
         ConvertRowSsse3(bgr, pixels, count);
         return;

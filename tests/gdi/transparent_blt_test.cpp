@@ -153,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
             "SourceOffset", 3, 3, {}, 2, 2, 0, 0, 2, 2, 1, 1, 2, 2, kBlack, {"ef", "hi"}},
         TransparentCase{
             "OtherKeyCopiesBlack", 2, 1, {{1, 0}}, 2, 1, 0, 0, 2, 1, 0, 0, 2, 1, kLabelA, {".#"}},
-        TransparentCase{
-            "WhollyOff", 2, 2, {}, 2, 2, -4, 0, 4, 4, 0, 0, 2, 2, kBlack, {"..", ".."}},
+        TransparentCase{"WhollyOff", 2, 2, {}, 2, 2, -4, 0, 4, 4, 0, 0, 2, 2, kBlack, {"..", ".."}},
         // Rows longer than the four pixels copied at a time, keyed pixels at both ends, inside
         // the steps and in the tail.
         TransparentCase{"WideRowsOneToOne",
@@ -172,7 +171,42 @@ INSTANTIATE_TEST_SUITE_P(
                         13,
                         2,
                         kBlack,
-                        {"...bcd..ghijkl.", "..nop.rstu.wxy."}}),
+                        {"...bcd..ghijkl.", "..nop.rstu.wxy."}},
+        // Rows copied sixteen pixels at a time: none keyed among the first sixteen, then a
+        // mixed eight beside eight all keyed.
+        TransparentCase{"SixteenWithoutTheKey",
+                        26,
+                        1,
+                        {{17, 0}, {25, 0}},
+                        26,
+                        1,
+                        0,
+                        0,
+                        26,
+                        1,
+                        0,
+                        0,
+                        26,
+                        1,
+                        kBlack,
+                        {"abcdefghijklmnopq.stuvwxy."}},
+        TransparentCase{
+            "SixteenHalfKeyed",
+            26,
+            1,
+            {{3, 0}, {8, 0}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {20, 0}},
+            26,
+            1,
+            0,
+            0,
+            26,
+            1,
+            0,
+            0,
+            26,
+            1,
+            kBlack,
+            {"abc.efgh........qrst.vwxyz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A face entry that failed to load selects nothing, so the temporary context keeps its black

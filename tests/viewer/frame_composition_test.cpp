@@ -449,38 +449,75 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
     return p;
 }
 
+// One random frame and settings, composed and held against the model pixel by pixel. With
+// `bRuns`, many pixels repeat the depth of the one before, so that whole blocks of one depth
+// occur, as on walls and floors.
+void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWidth, int nMaxHeight,
+                                   bool bRuns) {
+    const int w = 1 + int(random() % nMaxWidth), h = 1 + int(random() % nMaxHeight);
+    std::vector<uint16_t> depths, labels;
+    for (int i = 0; i < w * h; ++i) {
+        if (bRuns && i > 0 && random() % 8 != 0) {
+            depths.push_back(depths.back());
+            labels.push_back(random() % 16 == 0 ? uint16_t(random() % 23) : labels.back());
+            continue;
+        }
+        const int kind = int(random() % 8);
+        depths.push_back(kind == 0   ? 0
+                         : kind == 1 ? uint16_t(8000 + random() % 57536)
+                                     : uint16_t(1 + random() % 40 * 200));
+        labels.push_back(random() % 3 == 0 ? 0 : uint16_t(random() % 23));
+    }
+    TestFrame frame(w, h, depths, labels);
+    std::vector<int> counts(8000, 0);
+    int nCounted = 0;
+    for (uint16_t d : depths) {
+        if (d >= 1 && d <= 7999) {
+            ++counts[d];
+            ++nCounted;
+        }
+    }
+    const CompositionSettings s = Settings(int(random() % 6), BOOL(random() % 2),
+                                           int(random() % 300) - 20, int(random() % 300) - 20);
+    const int nState = int(random() % 3);
+    FramePtr pFrame = Compose(frame, s, nState);
+    for (int n = 0; n < w * h; ++n) {
+        ASSERT_EQ(PixelAt(pFrame.get(), n % w, n / w),
+                  ModelPixel(frame, n, s, nState, counts, nCounted))
+            << "trial " << nTrial << ", pixel " << n << " of " << w << " x " << h << ", mode "
+            << s.nDisplayMode << ", labeling " << s.bLabeling << ", state " << nState;
+    }
+}
+
 TEST(RandomFrames, MatchThePixelModel) {
     std::mt19937 random(20240601);
     for (int nTrial = 0; nTrial < 400; ++nTrial) {
-        const int w = 1 + int(random() % 9), h = 1 + int(random() % 7);
-        std::vector<uint16_t> depths, labels;
-        for (int i = 0; i < w * h; ++i) {
-            const int kind = int(random() % 8);
-            depths.push_back(kind == 0   ? 0
-                             : kind == 1 ? uint16_t(8000 + random() % 57536)
-                                         : uint16_t(1 + random() % 40 * 200));
-            labels.push_back(random() % 3 == 0 ? 0 : uint16_t(random() % 23));
-        }
-        TestFrame frame(w, h, depths, labels);
-        std::vector<int> counts(8000, 0);
-        int nCounted = 0;
-        for (uint16_t d : depths) {
-            if (d >= 1 && d <= 7999) {
-                ++counts[d];
-                ++nCounted;
-            }
-        }
-        const CompositionSettings s = Settings(int(random() % 6), BOOL(random() % 2),
-                                               int(random() % 300) - 20, int(random() % 300) - 20);
-        const int nState = int(random() % 3);
-        FramePtr pFrame = Compose(frame, s, nState);
-        for (int n = 0; n < w * h; ++n) {
-            ASSERT_EQ(PixelAt(pFrame.get(), n % w, n / w),
-                      ModelPixel(frame, n, s, nState, counts, nCounted))
-                << "trial " << nTrial << ", pixel " << n << ", mode " << s.nDisplayMode
-                << ", labeling " << s.bLabeling << ", state " << nState;
+        ExpectRandomFrameMatchesModel(random, nTrial, 9, 7, false);
+        if (HasFatalFailure()) {
+            return;
         }
     }
 }
+
+// Rows wide enough for the vector steps and their last pixels, on the vector code and on the
+// portable code alike.
+class WideRandomFrameTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { g_bCompositionVectors = GetParam(); }
+    void TearDown() override { g_bCompositionVectors = true; }
+};
+
+TEST_P(WideRandomFrameTest, MatchesThePixelModel) {
+    std::mt19937 random(20261218);
+    for (int nTrial = 0; nTrial < 300; ++nTrial) {
+        ExpectRandomFrameMatchesModel(random, nTrial, 90, 4, nTrial % 2 == 0);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WideRandomFrameTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Vectors" : "Portable"; });
 
 }  // namespace
