@@ -5,6 +5,7 @@
 
 #include "scene/camera_projection.h"
 #include "scene/module/map_copy.h"
+#include "scene/module/skeleton_profile.h"
 
 namespace scene_module {
 namespace {
@@ -21,28 +22,6 @@ XnStatus StatusOf(scene::TrackerStatus status) {
             return XN_STATUS_BAD_PARAM;
     }
     return XN_STATUS_ERROR;
-}
-
-bool InProfile(XnSkeletonProfile profile, scene::Joint joint) {
-    using scene::Joint;
-    switch (profile) {
-        case XN_SKEL_PROFILE_NONE:
-            return false;
-        case XN_SKEL_PROFILE_ALL:
-            return true;
-        case XN_SKEL_PROFILE_UPPER:
-            return joint == Joint::Head || joint == Joint::Neck || joint == Joint::Torso ||
-                   joint == Joint::LeftShoulder || joint == Joint::LeftElbow ||
-                   joint == Joint::LeftHand || joint == Joint::RightShoulder ||
-                   joint == Joint::RightElbow || joint == Joint::RightHand;
-        case XN_SKEL_PROFILE_LOWER:
-            return joint == Joint::Torso || joint == Joint::LeftHip || joint == Joint::LeftKnee ||
-                   joint == Joint::LeftFoot || joint == Joint::RightHip ||
-                   joint == Joint::RightKnee || joint == Joint::RightFoot;
-        case XN_SKEL_PROFILE_HEAD_HANDS:
-            return joint == Joint::Head || joint == Joint::LeftHand || joint == Joint::RightHand;
-    }
-    return false;
 }
 
 constexpr XnCalibrationStatus kFailedCalibration = XN_CALIBRATION_STATUS_TORSO;
@@ -315,7 +294,7 @@ XnBool SceneUserNode::IsJointAvailable(XnSkeletonJoint joint) {
 }
 
 XnBool SceneUserNode::IsProfileAvailable(XnSkeletonProfile profile) {
-    return profile >= XN_SKEL_PROFILE_NONE && profile <= XN_SKEL_PROFILE_HEAD_HANDS;
+    return scene_module::IsSkeletonProfile(profile);
 }
 
 XnStatus SceneUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
@@ -326,7 +305,8 @@ XnStatus SceneUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
         std::lock_guard lock(stateMutex_);
         activeJoints_.fill(false);
         for (scene::Joint joint : scene::kAllJoints) {
-            activeJoints_[static_cast<int>(joint)] = InProfile(profile, joint);
+            activeJoints_[static_cast<int>(joint)] =
+                scene_module::JointInProfile(profile, static_cast<XnSkeletonJoint>(joint));
         }
     }
     RaiseStateChanged(jointConfigurationHandlers_);

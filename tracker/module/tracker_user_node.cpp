@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scene/module/skeleton_profile.h"
+
 namespace tracker_module {
 namespace {
 
@@ -18,31 +20,6 @@ XnStatus StatusOf(tracker::TrackerStatus status) {
             return XN_STATUS_INVALID_OPERATION;
     }
     return XN_STATUS_ERROR;
-}
-
-bool InProfile(XnSkeletonProfile profile, tracker::BodyJoint joint) {
-    using tracker::BodyJoint;
-    switch (profile) {
-        case XN_SKEL_PROFILE_NONE:
-            return false;
-        case XN_SKEL_PROFILE_ALL:
-            return true;
-        case XN_SKEL_PROFILE_UPPER:
-            return joint == BodyJoint::Head || joint == BodyJoint::Neck ||
-                   joint == BodyJoint::Torso || joint == BodyJoint::LeftShoulder ||
-                   joint == BodyJoint::LeftElbow || joint == BodyJoint::LeftHand ||
-                   joint == BodyJoint::RightShoulder || joint == BodyJoint::RightElbow ||
-                   joint == BodyJoint::RightHand;
-        case XN_SKEL_PROFILE_LOWER:
-            return joint == BodyJoint::Torso || joint == BodyJoint::LeftHip ||
-                   joint == BodyJoint::LeftKnee || joint == BodyJoint::LeftFoot ||
-                   joint == BodyJoint::RightHip || joint == BodyJoint::RightKnee ||
-                   joint == BodyJoint::RightFoot;
-        case XN_SKEL_PROFILE_HEAD_HANDS:
-            return joint == BodyJoint::Head || joint == BodyJoint::LeftHand ||
-                   joint == BodyJoint::RightHand;
-    }
-    return false;
 }
 
 void RaiseStateChanged(StateHandlers& handlers) {
@@ -301,7 +278,7 @@ XnBool TrackerUserNode::IsJointAvailable(XnSkeletonJoint joint) {
 }
 
 XnBool TrackerUserNode::IsProfileAvailable(XnSkeletonProfile profile) {
-    return profile >= XN_SKEL_PROFILE_NONE && profile <= XN_SKEL_PROFILE_HEAD_HANDS;
+    return scene_module::IsSkeletonProfile(profile);
 }
 
 XnStatus TrackerUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
@@ -312,7 +289,8 @@ XnStatus TrackerUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
         std::lock_guard lock(mutex_);
         activeJoints_.fill(false);
         for (tracker::BodyJoint joint : tracker::kBodyJoints) {
-            activeJoints_[static_cast<int>(joint)] = InProfile(profile, joint);
+            activeJoints_[static_cast<int>(joint)] =
+                scene_module::JointInProfile(profile, static_cast<XnSkeletonJoint>(joint));
         }
     }
     RaiseStateChanged(jointConfigurationHandlers_);
