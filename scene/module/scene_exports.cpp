@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "scene/module/depth_tree_offers.h"
 #include "scene/module/problem_log.h"
 #include "scene/module/scene_depth_node.h"
 #include "scene/module/scene_file_location.h"
@@ -81,28 +82,10 @@ XnStatus SceneDependentExport::EnumerateProductionTrees(xn::Context& context,
         return status;
     }
     XnProductionNodeDescription description = SceneNodeDescription(type_);
-    // Depth nodes that exist come first, so that a new node joins the scene already playing
-    // rather than opening a second one.
-    for (const bool existing : {true, false}) {
-        for (xn::NodeInfoList::Iterator it = depthTrees.Begin(); it != depthTrees.End(); ++it) {
-            xn::NodeInfo depth = *it;
-            xn::ProductionNode instance;
-            const bool exists = depth.GetInstance(instance) == XN_STATUS_OK && instance.IsValid();
-            if (exists != existing ||
-                (type_ == XN_NODE_TYPE_USER && !OffersUserNode(exists ? &instance : nullptr))) {
-                continue;
-            }
-            xn::NodeInfoList needed;
-            status = needed.AddNode(depth);
-            if (status == XN_STATUS_OK) {
-                status = trees.Add(description, nullptr, &needed);
-            }
-            if (status != XN_STATUS_OK) {
-                return status;
-            }
-        }
-    }
-    return trees.IsEmpty() ? XnStatus{XN_STATUS_NO_NODE_PRESENT} : XnStatus{XN_STATUS_OK};
+    return OfferOverDepthTrees(depthTrees, description, trees,
+                               [this](xn::ProductionNode* existing) {
+                                   return type_ != XN_NODE_TYPE_USER || OffersUserNode(existing);
+                               });
 }
 
 XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "scene/module/depth_tree_offers.h"
 #include "tracker/module/tracker_user_node.h"
 
 namespace tracker_module {
@@ -33,25 +34,8 @@ XnStatus TrackerUserExport::EnumerateProductionTrees(xn::Context& context, xn::N
         return status;
     }
     XnProductionNodeDescription description = Description();
-    for (const bool existing : {true, false}) {
-        for (xn::NodeInfoList::Iterator it = depthTrees.Begin(); it != depthTrees.End(); ++it) {
-            xn::NodeInfo depth = *it;
-            xn::ProductionNode instance;
-            const bool exists = depth.GetInstance(instance) == XN_STATUS_OK && instance.IsValid();
-            if (exists != existing) {
-                continue;
-            }
-            xn::NodeInfoList needed;
-            status = needed.AddNode(depth);
-            if (status == XN_STATUS_OK) {
-                status = trees.Add(description, nullptr, &needed);
-            }
-            if (status != XN_STATUS_OK) {
-                return status;
-            }
-        }
-    }
-    return trees.IsEmpty() ? XnStatus{XN_STATUS_NO_NODE_PRESENT} : XnStatus{XN_STATUS_OK};
+    return scene_module::OfferOverDepthTrees(depthTrees, description, trees,
+                                             [](xn::ProductionNode*) { return true; });
 }
 
 XnStatus TrackerUserExport::Create(xn::Context&, const XnChar*, const XnChar*,
