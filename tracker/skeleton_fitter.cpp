@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace tracker {
 namespace {
@@ -30,6 +31,22 @@ constexpr float kSurfaceStepMm = 60.0f;
 constexpr int kOccluderSearch = 12;
 constexpr int kOccluderInFrontMm = 200;
 constexpr float kHiddenRowShare = 0.3f;
+// The top of the shoulders, in the body model (a share of the stature); the silhouette of a
+// body whose head is cut widens there from the head's width by this factor, after at least
+// this many sampled rows of head or neck no wider than a head can be.
+constexpr float kShoulderTopY = 0.86f;
+// A head whose top comes this near the picture's top edge (at the trunk's depth) is cut by it.
+constexpr float kHeadCutMarginMm = 30.0f;
+constexpr float kShoulderWidening = 1.8f;
+constexpr int kNarrowRows = 3;
+constexpr float kWidestHeadMm = 260.0f;
+// The turn of the shoulders is measured on their points outside the chest (beyond this share
+// of its radius, within this share of the stature from the centre line, no farther behind the
+// axis than this share), with this many points on either side; it is followed with this gain
+// and taken to be at most this steep (70 degrees).
+constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
+constexpr int kSlopeSidePoints = 6;
+constexpr float kSlopeGain = 0.5f, kSteepestSlope = 2.75f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
@@ -94,11 +111,73 @@ int SampleStep(const DepthFrame& frame) {
     return std::max(1, frame.width / 320);
 }
 
+// For a body whose head the picture's top edge cuts: the height of the top of its shoulders,
+// where the silhouette, narrow across head and neck in the top rows, widens by kShoulderWidening
+// within a few rows. Nothing when the top rows are not narrow (cut at the shoulders or lower).
+std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
+    const int w = sampled.gridWidth;
+    float narrowest = 1e9f;
+    int narrowRows = 0;
+    float centre = 0;
+    for (int row = 0; row < sampled.gridHeight; ++row) {
+        // The run of points through the middle of the head's columns.
+        int first = -1, last = -1;
+        const int middle = narrowRows > 0 ? static_cast<int>(centre) : -1;
+        if (middle < 0) {
+            // The first row: its widest run.
+            int start = -1;
+            for (int c = 0; c <= w; ++c) {
+                const bool on = c < w && sampled.grid[static_cast<size_t>(row) * w + c] >= 0;
+                if (on && start < 0) {
+                    start = c;
+                } else if (!on && start >= 0) {
+                    if (c - 1 - start > last - first) {
+                        first = start;
+                        last = c - 1;
+                    }
+                    start = -1;
+                }
+            }
+        } else if (sampled.grid[static_cast<size_t>(row) * w + middle] >= 0) {
+            first = last = middle;
+            while (first > 0 && sampled.grid[static_cast<size_t>(row) * w + first - 1] >= 0) {
+                --first;
+            }
+            while (last < w - 1 && sampled.grid[static_cast<size_t>(row) * w + last + 1] >= 0) {
+                ++last;
+            }
+        }
+        if (first < 0) {
+            return std::nullopt;
+        }
+        const Point3& a = sampled.points[sampled.grid[static_cast<size_t>(row) * w + first]];
+        const Point3& b = sampled.points[sampled.grid[static_cast<size_t>(row) * w + last]];
+        const float width = std::fabs(b.x - a.x);
+        if (narrowRows >= kNarrowRows && width > kShoulderWidening * narrowest) {
+            return std::max(a.y, b.y);
+        }
+        if (narrowRows > 0 && width > kShoulderWidening * narrowest) {
+            return std::nullopt;  // wide within the first rows: cut at the shoulders
+        }
+        if (narrowRows == 0) {
+            centre = (first + last) / 2.0f;
+        }
+        narrowest = std::min(narrowest, width);
+        ++narrowRows;
+        if (narrowest > kWidestHeadMm) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                  const UserRegion& user, std::optional<float> floorY, BodyMeasure& measure) {
-    if (!user.visible || user.touchesLeft || user.touchesRight || user.touchesTop) {
+    // A head cut by the picture's top edge leaves the stature to the shoulders' height over
+    // the floor.
+    if (!user.visible || user.touchesLeft || user.touchesRight || (user.touchesTop && !floorY)) {
         return false;
     }
     SampledPoints sampled;
@@ -112,7 +191,14 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     for (const Point3& p : points) {
         heights.push_back(p.y);
     }
-    const float top = TopOf(heights);
+    float top = TopOf(heights);
+    if (user.touchesTop) {
+        const auto shoulders = ShoulderTopHeight(sampled);
+        if (!shoulders) {
+            return false;
+        }
+        top = std::max(top, *floorY + (*shoulders - *floorY) / kShoulderTopY);
+    }
     float bottom;
     if (floorY) {
         bottom = *floorY;
@@ -246,7 +332,14 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
     }
     if (headYs.size() >= 15) {
-        const float top = TopOf(headYs);
+        float top = TopOf(headYs);
+        // A head cut by the picture's top edge ends above it: its top is where the stature
+        // puts it, and the head's place is inferred.
+        const float edgeY = FrameProjection(frame).ToWorld(0, 0, axisZ).y;
+        const bool cutAbove = user.touchesTop && top > edgeY - kHeadCutMarginMm;
+        if (cutAbove) {
+            top = std::max(top, above(1.0f));
+        }
         const float centreY = top - headR;
         double sumX = 0;
         std::vector<float> headZs;
@@ -259,29 +352,42 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
         const float headX = static_cast<float>(sumX / headZs.size());
         const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
-        Set(BodyJoint::Head, {headX, centreY, headZ}, kSure);
+        Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
     // A trunk partly hidden behind something nearer shows off its centre; the head above it
     // (seen whole) then gives the centre line.
     const bool headSeen =
-        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure && headYs.size() >= 15;
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kLikely && headYs.size() >= 15;
     hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
     if (hiddenSide_ != 0 && headSeen) {
         centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
     }
+    if (!trunkSeen && !headSeen) {
+        // Neither trunk nor head shows (the user stands almost wholly behind something): what
+        // shows cannot place the skeleton.
+        Hide();
+        return;
+    }
     const float trunkConfidence = trunkSeen ? kSure : kGuess;
     const Point3 torso{centreX, above(kTorsoY), axisZ};
     Set(BodyJoint::Torso, torso, trunkConfidence);
-    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightShoulder,
-        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
-    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
+    // Shoulders and hips lie on the line across the body, turned as the shoulders show.
+    if (trunkSeen && hiddenSide_ == 0) {
+        if (const auto slope = ShoulderSlope(centreX, axisZ, above)) {
+            slope_ = fitted_ ? slope_ + kSlopeGain * (*slope - slope_) : *slope;
+        }
+    }
+    const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
+    auto onLine = [&](float span, float y) {
+        const float dx = sideSign * span * s * across;
+        return Point3{centreX + dx, y, axisZ + slope_ * dx};
+    };
+    Set(BodyJoint::LeftShoulder, onLine(kShoulderSpan, above(kShoulderY)), trunkConfidence);
+    Set(BodyJoint::RightShoulder, onLine(-kShoulderSpan, above(kShoulderY)), trunkConfidence);
+    Set(BodyJoint::LeftHip, onLine(kHipSpan, above(kHipY)), trunkConfidence);
+    Set(BodyJoint::RightHip, onLine(-kHipSpan, above(kHipY)), trunkConfidence);
 
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
@@ -319,6 +425,41 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, frame.width,
            -sideSign);
     fitted_ = true;
+}
+
+std::optional<float> SkeletonFitter::ShoulderSlope(float centreX, float axisZ,
+                                                   const std::function<float(float)>& above) const {
+    // The shoulders reach out past the chest on either side; across a turned body their
+    // surface runs nearer on one side and farther on the other. A straight line through
+    // those points (depth against the offset from the centre line) has the slope of the
+    // line through the shoulder joints. Arms before the body and what lies behind it are
+    // left out.
+    const float s = body_.stature_mm, r = body_.torsoRadius_mm;
+    const float low = above(kShoulderY - 0.03f), high = above(kShoulderY + 0.02f);
+    double n[2] = {0, 0}, sumX = 0, sumZ = 0, sumXX = 0, sumXZ = 0;
+    for (const Point3& p : sampled_.points) {
+        const float dx = p.x - centreX;
+        if (p.y < low || p.y > high || std::fabs(dx) < kSlopeInner * r ||
+            std::fabs(dx) > kSlopeOuter * s || p.z < axisZ - r - kWellInFrontMm ||
+            p.z > axisZ + kSlopeBehind * s) {
+            continue;
+        }
+        n[dx > 0 ? 1 : 0] += 1;
+        sumX += dx;
+        sumZ += p.z;
+        sumXX += static_cast<double>(dx) * dx;
+        sumXZ += static_cast<double>(dx) * p.z;
+    }
+    const double count = n[0] + n[1];
+    if (n[0] < kSlopeSidePoints || n[1] < kSlopeSidePoints) {
+        return std::nullopt;
+    }
+    const double spread = sumXX - sumX * sumX / count;
+    if (spread <= 1e-3) {
+        return std::nullopt;
+    }
+    const double slope = (sumXZ - sumX * sumZ / count) / spread;
+    return std::clamp(static_cast<float>(slope), -kSteepestSlope, kSteepestSlope);
 }
 
 int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
