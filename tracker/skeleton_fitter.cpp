@@ -35,7 +35,7 @@ constexpr float kHiddenRowShare = 0.3f;
 // body whose head is cut widens there from the head's width by this factor, after at least
 // this many sampled rows of head or neck no wider than a head can be.
 constexpr float kShoulderTopY = 0.86f;
-// A head whose top comes this near the picture's top edge (at the trunk's depth) is cut by it.
+// A head whose top comes this near the picture's top edge (at the head's depth) is cut by it.
 constexpr float kHeadCutMarginMm = 30.0f;
 constexpr float kShoulderWidening = 1.8f;
 constexpr int kNarrowRows = 3;
@@ -335,7 +335,14 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         float top = TopOf(headYs);
         // A head cut by the picture's top edge ends above it: its top is where the stature
         // puts it, and the head's place is inferred.
-        const float edgeY = FrameProjection(frame).ToWorld(0, 0, axisZ).y;
+        std::vector<float> topZs;
+        for (const Point3& p : points) {
+            if (p.y > top - kHeadCutMarginMm && std::fabs(p.x - centreX) < 0.1f * s &&
+                p.z >= headNear) {
+                topZs.push_back(p.z);
+            }
+        }
+        const float edgeY = FrameProjection(frame).ToWorld(0, 0, Percentile(topZs, 0.5f)).y;
         const bool cutAbove = user.touchesTop && top > edgeY - kHeadCutMarginMm;
         if (cutAbove) {
             top = std::max(top, above(1.0f));
