@@ -46,7 +46,7 @@ constexpr float kWidestHeadMm = 260.0f;
 // and taken to be at most this steep (70 degrees).
 constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
 constexpr int kSlopeSidePoints = 6;
-constexpr float kSlopeGain = 0.5f, kSteepestSlope = 2.75f;
+constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
