@@ -47,6 +47,8 @@ constexpr float kWidestHeadMm = 260.0f;
 constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
 constexpr int kSlopeSidePoints = 6;
 constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
+// Leg clusters this much farther to the wrong side across the body than the other are swapped.
+constexpr float kLegsApartMm = 60.0f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
@@ -723,6 +725,17 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                     mean = mean + p;
                 }
                 seeds[k] = mean * (1.0f / members[k].size());
+            }
+        }
+        // Clusters that follow the legs from frame to frame swap when the legs pass each other
+        // in a stride; the left one lies on the body's left of the line across it.
+        if (!members[0].empty() && !members[1].empty()) {
+            const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
+            auto leftward = [&](Point3 p) {
+                return sides[0].sign * ((p.x - centreX) + slope_ * (p.z - axisZ)) * across;
+            };
+            if (leftward(seeds[1]) - leftward(seeds[0]) > kLegsApartMm) {
+                std::swap(members[0], members[1]);
             }
         }
     };
