@@ -618,7 +618,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     Point3 end{0, 0, 0};
     int count = 0;
-    bool cutByEdge = false;
+    bool cutByEdge = false, cutAbove = false;
     for (int32_t k : own) {
         if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
             score(k) >= farthest - 0.025f * s) {
@@ -626,6 +626,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
             ++count;
             const int column = sampled_.Column(k);
             cutByEdge = cutByEdge || column < sampled_.step || column >= frameWidth - sampled_.step;
+            cutAbove = cutAbove ||
+                       sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
+                           sampled_.step;
         }
     }
     end = end * (1.0f / count);
@@ -668,6 +671,14 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
         Point3 elbow = sum * (1.0f / support);
         elbow.z += kArmRadius * s * 0.8f;
         Set(arm.elbow, elbow, kLikely);
+        if (cutAbove && !cutByEdge) {
+            // The forearm runs out of the picture's top edge: the hand lies a forearm's
+            // length from the elbow, on the way the forearm points.
+            const Point3 reached = elbow + Normalised(end - elbow) * forearm;
+            if (reached.y > hand.y) {
+                Set(arm.hand, reached, kLikely);
+            }
+        }
         return;
     }
     // Else bend the arm between shoulder and hand, the elbow outwards and down.
