@@ -18,6 +18,11 @@ constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
+// A head whose top lies this share of the stature below it is taken for one only when the
+// trunk is seen whole.
+constexpr float kHeadTooLow = 0.05f;
+// The arm's outline beside the shoulder joint (a share of the stature).
+constexpr float kArmOutline = 0.03f;
 constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
 // Farther in front of the trunk than this, a point is taken for a hand held out.
 constexpr float kWellInFrontMm = 150.0f;
@@ -323,6 +328,8 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         axisZ = user.centre.z;
     }
 
+    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
+
     // The head: the top of the silhouette above the trunk, hands in front of it left out.
     // The face lies no nearer than the chest does.
     const float headR = kHeadRadius * s;
@@ -333,8 +340,13 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
             headYs.push_back(p.y);
         }
     }
+    float headTop = headYs.size() >= 15 ? TopOf(headYs) : 0.0f;
+    if (hiddenSide_ != 0 && headTop < above(1.0f - kHeadTooLow)) {
+        // Beside something nearer, the top of what shows is a shoulder, not the head.
+        headYs.clear();
+    }
     if (headYs.size() >= 15) {
-        float top = TopOf(headYs);
+        float top = headTop;
         // A head cut by the picture's top edge ends above it: its top is where the stature
         // puts it, and the head's place is inferred.
         std::vector<float> topZs;
@@ -369,9 +381,25 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     // (seen whole) then gives the centre line.
     const bool headSeen =
         skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kLikely && headYs.size() >= 15;
-    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
     if (hiddenSide_ != 0 && headSeen) {
         centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
+    } else if (hiddenSide_ != 0) {
+        // Nor does the head show: the outline of the side in view, at the shoulders (the arm
+        // hanging beside them), lies a shoulder's span and an arm's width from the centre.
+        std::vector<float> outline;
+        for (const Point3& p : points) {
+            if (p.y > above(kShoulderY - 0.04f) && p.y < above(kShoulderY)) {
+                outline.push_back(-static_cast<float>(hiddenSide_) * p.x);
+            }
+        }
+        if (outline.size() >= 10) {
+            const float edge = -static_cast<float>(hiddenSide_) * Percentile(outline, 0.98f);
+            centreX = edge + static_cast<float>(hiddenSide_) * (kShoulderSpan + kArmOutline) * s;
+        }
+        // The head hidden with that side: above the centre line, likelier than its last place.
+        if (headYs.size() < 15) {
+            Set(BodyJoint::Head, {centreX, above(0.935f), axisZ}, kGuess);
+        }
     }
     if (!trunkSeen && !headSeen) {
         // Neither trunk nor head shows (the user stands almost wholly behind something): what
