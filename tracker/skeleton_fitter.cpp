@@ -54,6 +54,8 @@ constexpr int kSlopeSidePoints = 6;
 constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
 // Leg clusters this much farther to the wrong side across the body than the other are swapped.
 constexpr float kLegsApartMm = 60.0f;
+// Leg clusters nearer to each other than this (floor plane) lie on one leg.
+constexpr float kOneLegMm = 70.0f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
@@ -775,6 +777,15 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
             };
             if (leftward(seeds[1]) - leftward(seeds[0]) > kLegsApartMm) {
                 std::swap(members[0], members[1]);
+                std::swap(seeds[0], seeds[1]);
+            }
+            // Both on one leg: the other is hidden (behind something nearer). The one shown
+            // is the leg on its side of the centre line.
+            if (std::hypot(seeds[0].x - seeds[1].x, seeds[0].z - seeds[1].z) < kOneLegMm) {
+                const int shown = leftward((seeds[0] + seeds[1]) * 0.5f) > 0 ? 0 : 1;
+                members[shown].insert(members[shown].end(), members[1 - shown].begin(),
+                                      members[1 - shown].end());
+                members[1 - shown].clear();
             }
         }
     };
@@ -798,7 +809,8 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                  Percentile(zs, 0.5f) + kCylinderStripDepth * 0.8f * legR},
                 kLikely);
         } else {
-            Keep(sides[k].knee, {hip.x, floorY + kKneeY * s, hip.z});
+            // Not seen: below its hip.
+            Set(sides[k].knee, {hip.x, floorY + kKneeY * s, hip.z}, kGuess);
         }
         if (feet[k].size() >= 6) {
             double x = 0;
@@ -823,7 +835,7 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                  Percentile(zs, 0.5f) + kCylinderStripDepth * 0.85f * legR},
                 kLikely);
         } else {
-            Keep(sides[k].foot, {hip.x, floorY + kAnkleAboveSole * s, hip.z});
+            Set(sides[k].foot, {hip.x, floorY + kAnkleAboveSole * s, hip.z}, kGuess);
         }
     }
 }
