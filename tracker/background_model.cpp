@@ -4,27 +4,92 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tracker {
 namespace {
 
-// Branch-free, so that it becomes vector code (of the widest kind the processor has): 0 depth
-// and 0 background both fall out of the arithmetic. A pixel that is not foreground forgets its
-// candidate.
-__attribute__((target_clones("avx2", "default"))) void ClassifyPixels(const uint16_t* depth,
-                                                                      uint16_t* background,
-                                                                      uint8_t* frames, uint8_t* out,
-                                                                      size_t pixels, int learning) {
+// One pixel of the pass: 0 depth and 0 background both fall out of the arithmetic. A pixel
+// that is not foreground forgets its candidate.
+inline void ClassifyPixel(size_t p, const uint16_t* depth, uint16_t* background, uint8_t* frames,
+                          uint8_t* out, int learning) {
+    const int d = depth[p];
+    const int b = background[p];
+    const int known = b == 0 ? 0xffff : b;
+    const uint8_t fore = static_cast<uint8_t>(
+        (d > 0) & (known - d > BackgroundModel::ForegroundMargin(d)) & (1 - learning));
+    out[p] = fore;
+    const bool farther = d >= b;
+    background[p] = static_cast<uint16_t>(farther ? d : b);
+    frames[p] = (!farther & (fore != 0)) ? frames[p] : 0;
+}
+
+void ClassifyPixelsPlain(const uint16_t* depth, uint16_t* background, uint8_t* frames, uint8_t* out,
+                         size_t pixels, int learning) {
     for (size_t p = 0; p < pixels; ++p) {
-        const int d = depth[p];
-        const int b = background[p];
-        const int known = b == 0 ? 0xffff : b;
-        const uint8_t fore = static_cast<uint8_t>(
-            (d > 0) & (known - d > BackgroundModel::ForegroundMargin(d)) & (1 - learning));
-        out[p] = fore;
-        const bool farther = d >= b;
-        background[p] = static_cast<uint16_t>(farther ? d : b);
-        frames[p] = (!farther & (fore != 0)) ? frames[p] : 0;
+        ClassifyPixel(p, depth, background, frames, out, learning);
     }
+}
+
+#if defined(__x86_64__)
+// The same, sixteen pixels at a time in 16-bit lanes. The margin's 32-bit product
+// (d * d * 3, wrapping as uint32_t does) is built from the 16-bit halves of d * d:
+// 3 d^2 = (3 hi + carry) 2^16 + (3 lo mod 2^16), carry = (3 lo) >> 16, so its bits from the
+// 20th up are ((3 hi + carry) mod 2^16) >> 4. "known - d > margin" is "known > d + margin", the
+// sum saturating at 0xffff, which no known background exceeds.
+__attribute__((target("avx2"))) void ClassifyPixelsAvx2(const uint16_t* depth, uint16_t* background,
+                                                        uint8_t* frames, uint8_t* out,
+                                                        size_t pixels, int learning) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i three = _mm256_set1_epi16(3);
+    const __m256i base = _mm256_set1_epi16(45);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m256i teaching = _mm256_set1_epi16(static_cast<int16_t>(learning ? 0 : -1));
+    size_t p = 0;
+    for (; p + 16 <= pixels; p += 16) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depth + p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(background + p));
+        const __m256i hi = _mm256_mulhi_epu16(d, d);
+        const __m256i lo = _mm256_mullo_epi16(d, d);
+        const __m256i carry = _mm256_mulhi_epu16(lo, three);
+        const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(hi, three), carry);
+        const __m256i margin = _mm256_add_epi16(_mm256_srli_epi16(upper, 4), base);
+        const __m256i known = _mm256_or_si256(b, _mm256_cmpeq_epi16(b, zero));
+        const __m256i limit = _mm256_adds_epu16(d, margin);
+        // all ones where known > limit, d > 0 and the background is learned
+        const __m256i nearer = _mm256_andnot_si256(
+            _mm256_cmpeq_epi16(_mm256_subs_epu16(known, limit), zero), teaching);
+        const __m256i fore = _mm256_andnot_si256(_mm256_cmpeq_epi16(d, zero), nearer);
+        const __m256i keep =
+            _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_subs_epu16(b, d), zero), fore);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(background + p), _mm256_max_epu16(d, b));
+        const __m128i foreBytes =
+            _mm_packs_epi16(_mm256_castsi256_si128(fore), _mm256_extracti128_si256(fore, 1));
+        const __m128i keepBytes =
+            _mm_packs_epi16(_mm256_castsi256_si128(keep), _mm256_extracti128_si256(keep, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), _mm_and_si128(foreBytes, one));
+        __m128i* candidate = reinterpret_cast<__m128i*>(frames + p);
+        _mm_storeu_si128(candidate, _mm_and_si128(_mm_loadu_si128(candidate), keepBytes));
+    }
+    for (; p < pixels; ++p) {
+        ClassifyPixel(p, depth, background, frames, out, learning);
+    }
+}
+
+#endif
+
+void ClassifyPixels(const uint16_t* depth, uint16_t* background, uint8_t* frames, uint8_t* out,
+                    size_t pixels, int learning) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        ClassifyPixelsAvx2(depth, background, frames, out, pixels, learning);
+        return;
+    }
+#endif
+    ClassifyPixelsPlain(depth, background, frames, out, pixels, learning);
 }
 
 }  // namespace

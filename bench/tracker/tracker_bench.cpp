@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <vector>
@@ -85,15 +86,22 @@ void Track(benchmark::State& state, bool noise) {
     }
     state.counters["tracked_users"] = static_cast<double>(tracked);
 }
+// The machine is shared: the fastest repetition is the one least disturbed.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 void TrackTwoPlayers(benchmark::State& state) {
     Track(state, false);
 }
-BENCHMARK(TrackTwoPlayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(TrackTwoPlayers)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 void TrackTwoPlayersWithSensorNoise(benchmark::State& state) {
     Track(state, true);
 }
-BENCHMARK(TrackTwoPlayersWithSensorNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(TrackTwoPlayersWithSensorNoise)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 
