@@ -92,6 +92,102 @@ void ClassifyPixels(const uint16_t* depth, uint16_t* background, uint8_t* frames
     ClassifyPixelsPlain(depth, background, frames, out, pixels, learning);
 }
 
+// Foreground that belongs to no user: a still object in the making, adopted once it has held
+// for kAdoptFrames. Foreground of a user, or no nearer than the background, forgets it.
+inline void UpdatePixel(size_t p, const uint16_t* depth, const uint16_t* users,
+                        uint16_t* background, uint16_t* candidate, uint8_t* frames) {
+    if (users[p] != 0 || depth[p] >= background[p]) {
+        frames[p] = 0;
+        return;
+    }
+    const int d = depth[p];
+    if (frames[p] == 0 || std::abs(candidate[p] - d) > BackgroundModel::ForegroundMargin(d)) {
+        candidate[p] = static_cast<uint16_t>(d);
+        frames[p] = 1;
+    } else if (++frames[p] >= BackgroundModel::kAdoptFrames) {
+        background[p] = candidate[p];
+        frames[p] = 0;
+    }
+}
+
+// Foreground is rare, so whole words of background are skipped.
+void UpdatePixelsPlain(const uint16_t* depth, const uint8_t* fore, const uint16_t* users,
+                       uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {
+    for (size_t p = 0; p < pixels; ++p) {
+        if ((p & 7) == 0 && p + 8 <= pixels) {
+            uint64_t word;
+            std::memcpy(&word, fore + p, sizeof word);
+            if (word == 0) {
+                p += 7;
+                continue;
+            }
+        }
+        if (fore[p] != 0) {
+            UpdatePixel(p, depth, users, background, candidate, frames);
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The same, 32 pixels at a time: most foreground is users', whose candidates are cleared in
+// vector code; the few pixels of no user that lie nearer than the background go one by one.
+__attribute__((target("avx2"))) void UpdatePixelsAvx2(const uint16_t* depth, const uint8_t* fore,
+                                                      const uint16_t* users, uint16_t* background,
+                                                      uint16_t* candidate, uint8_t* frames,
+                                                      size_t pixels) {
+    const __m256i zero = _mm256_setzero_si256();
+    size_t p = 0;
+    for (; p + 32 <= pixels; p += 32) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fore + p));
+        if (_mm256_testz_si256(f, f)) {
+            continue;
+        }
+        // Per pixel, all ones where foreground; and where no user's and nearer than the
+        // background (unsigned d < b).
+        const __m256i isFore = _mm256_xor_si256(_mm256_cmpeq_epi8(f, zero), _mm256_set1_epi8(-1));
+        __m256i free[2];
+        for (int half = 0; half < 2; ++half) {
+            const size_t q = p + 16 * half;
+            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(users + q));
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depth + q));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(background + q));
+            const __m256i notNearer = _mm256_cmpeq_epi16(_mm256_subs_epu16(b, d), zero);
+            free[half] = _mm256_andnot_si256(notNearer, _mm256_cmpeq_epi16(u, zero));
+        }
+        // 16-bit lanes to bytes, in pixel order again
+        const __m256i freeBytes =
+            _mm256_permute4x64_epi64(_mm256_packs_epi16(free[0], free[1]), 0xd8);
+        const __m256i reset = _mm256_andnot_si256(freeBytes, isFore);
+        uint32_t oneByOne =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(freeBytes, isFore)));
+        __m256i* counts = reinterpret_cast<__m256i*>(frames + p);
+        _mm256_storeu_si256(counts, _mm256_andnot_si256(reset, _mm256_loadu_si256(counts)));
+        while (oneByOne != 0) {
+            const size_t at = p + static_cast<size_t>(__builtin_ctz(oneByOne));
+            oneByOne &= oneByOne - 1;
+            UpdatePixel(at, depth, users, background, candidate, frames);
+        }
+    }
+    for (; p < pixels; ++p) {
+        if (fore[p] != 0) {
+            UpdatePixel(p, depth, users, background, candidate, frames);
+        }
+    }
+}
+#endif
+
+void UpdatePixels(const uint16_t* depth, const uint8_t* fore, const uint16_t* users,
+                  uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        UpdatePixelsAvx2(depth, fore, users, background, candidate, frames, pixels);
+        return;
+    }
+#endif
+    UpdatePixelsPlain(depth, fore, users, background, candidate, frames, pixels);
+}
+
 }  // namespace
 
 void BackgroundModel::Reset() {
@@ -135,37 +231,8 @@ void BackgroundModel::Update(const DepthFrame& frame, const std::vector<uint8_t>
         users.size() != pixels) {
         return;  // not the frame Classify saw
     }
-    const uint16_t* depth = frame.depth_mm;
-    uint16_t* background = background_.data();
-    uint8_t* frames = candidateFrames_.data();
-    const uint8_t* fore = foreground.data();
-    // Foreground that belongs to no user: a still object in the making. Foreground is rare,
-    // so whole words of background are skipped.
-    for (size_t p = 0; p < pixels; ++p) {
-        if ((p & 7) == 0 && p + 8 <= pixels) {
-            uint64_t word;
-            std::memcpy(&word, fore + p, sizeof word);
-            if (word == 0) {
-                p += 7;
-                continue;
-            }
-        }
-        if (fore[p] == 0) {
-            continue;
-        }
-        if (users[p] != 0 || depth[p] >= background[p]) {
-            frames[p] = 0;
-            continue;
-        }
-        const int d = depth[p];
-        if (frames[p] == 0 || std::abs(candidate_[p] - d) > ForegroundMargin(d)) {
-            candidate_[p] = static_cast<uint16_t>(d);
-            frames[p] = 1;
-        } else if (++frames[p] >= kAdoptFrames) {
-            background[p] = candidate_[p];
-            frames[p] = 0;
-        }
-    }
+    UpdatePixels(frame.depth_mm, foreground.data(), users.data(), background_.data(),
+                 candidate_.data(), candidateFrames_.data(), pixels);
     if (frames_ < kLearningFrames) {
         ++frames_;
     }

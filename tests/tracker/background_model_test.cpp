@@ -97,4 +97,32 @@ TEST(BackgroundModel, StillDepthIsAdoptedOnlyAfterHoldingWithoutABreak) {
     EXPECT_EQ(model.depth_mm()[0], 3000);
 }
 
+TEST(BackgroundModel, UsersNeverBecomeBackground) {
+    // Every third pixel a user's, the rest of no one's, all nearer than the wall and still.
+    constexpr int kWidth = 131, kHeight = 3;
+    const size_t pixels = static_cast<size_t>(kWidth) * kHeight;
+    const std::vector<uint16_t> wall(pixels, 3000), still(pixels, 1500);
+    std::vector<uint16_t> users(pixels, 0);
+    int userPixels = 0;
+    for (size_t p = 0; p < pixels; p += 3) {
+        users[p] = 2;
+        ++userPixels;
+    }
+    BackgroundModel model;
+    Learn(model, wall, kWidth, kHeight);
+    std::vector<uint8_t> foreground;
+    for (int k = 0; k < BackgroundModel::kAdoptFrames + 20; ++k) {
+        model.Classify(Frame(still, kWidth, kHeight), foreground);
+        model.Update(Frame(still, kWidth, kHeight), foreground, users);
+    }
+    int foregroundUsers = 0, foregroundOthers = 0;
+    for (size_t p = 0; p < pixels; ++p) {
+        (users[p] != 0 ? foregroundUsers : foregroundOthers) += foreground[p];
+    }
+    EXPECT_EQ(foregroundUsers, userPixels);
+    EXPECT_EQ(foregroundOthers, 0) << "the rest held still long enough";
+    EXPECT_EQ(model.depth_mm()[1], 1500);
+    EXPECT_EQ(model.depth_mm()[0], 3000);
+}
+
 }  // namespace
