@@ -104,7 +104,18 @@ __attribute__((target("avx2"))) void RowBitsAvx2(const uint16_t* depth, const ui
     }
     if (i < to) {
         uint64_t restIn, restJoined;
-        RowBitsPlain(depth, mask, w, i, to, restIn, restJoined);
+        if (to == w && w > 32) {
+            // The row's last pixels: the 32 before the last one, shifted down to pixel i, and
+            // the last one, which has no right neighbour.
+            const int start = w - 33;
+            uint32_t chunkIn, chunkJoined;
+            RowBits32Avx2(depth, mask, start, chunkIn, chunkJoined);
+            restIn = uint64_t{chunkIn} >> (i - start);
+            restJoined = uint64_t{chunkJoined} >> (i - start);
+            restIn |= uint64_t{mask[w - 1] != 0} << (w - 1 - i);
+        } else {
+            RowBitsPlain(depth, mask, w, i, to, restIn, restJoined);
+        }
         in |= restIn << (i - from);
         joined |= restJoined << (i - from);
     }
