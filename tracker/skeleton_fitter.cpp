@@ -68,6 +68,10 @@ constexpr float kSure = 0.9f, kLikely = 0.75f, kHidden = 0.35f, kGuess = 0.3f;
 // A hand whose far end has this many trunk points within this distance of its surface lies
 // against the trunk.
 constexpr float kTouchingMm = 30.0f;
+// An arm whose hand stays this near one place from its shoulder for this many frames is held
+// in a pose; a hidden arm keeps the last one.
+constexpr float kSteadyHandMm = 40.0f;
+constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
 
 float Percentile(std::vector<float>& values, float share) {
@@ -260,6 +264,13 @@ void SkeletonFitter::Keep(BodyJoint joint, Point3 fallback) {
         estimate.position = fallback;
     }
     estimate.confidence = std::min(estimate.confidence, kGuess);
+}
+
+void SkeletonFitter::KeepArmPose(const Arm& arm, Point3 restingElbow, Point3 restingHand) {
+    const ArmPose& pose = armPose_[arm.index];
+    const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
+    Set(arm.elbow, pose.seen ? shoulder + pose.elbow : restingElbow, kGuess);
+    Set(arm.hand, pose.seen ? shoulder + pose.hand : restingHand, kGuess);
 }
 
 void SkeletonFitter::Hide() {
@@ -459,10 +470,33 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         armMember_[k] = 1;
     }
     FitLegs(legPoints, floor, centreX, axisZ, sideSign, user.touchesBottom);
-    FitArm({BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand}, frame.width,
-           sideSign);
-    FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, frame.width,
-           -sideSign);
+    const Arm arms[2] = {
+        {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
+        {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
+    for (const Arm& arm : arms) {
+        FitArm(arm, frame.width, arm.index == 0 ? sideSign : -sideSign);
+        // A pose measured this frame is the one a hidden arm keeps.
+        const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
+        const JointEstimate& elbow = skeleton_[static_cast<int>(arm.elbow)];
+        const JointEstimate& hand = skeleton_[static_cast<int>(arm.hand)];
+        ArmPose& pose = armPose_[arm.index];
+        if (hand.confidence >= kLikely && elbow.confidence >= kLikely) {
+            const Point3 elbowNow = elbow.position - shoulder.position;
+            const Point3 handNow = hand.position - shoulder.position;
+            if (pose.steadyFrames > 0 && Length(handNow - pose.recentHand) < kSteadyHandMm) {
+                ++pose.steadyFrames;
+            } else {
+                pose.recentElbow = elbowNow;
+                pose.recentHand = handNow;
+                pose.steadyFrames = 1;
+            }
+            if (pose.steadyFrames >= kSteadyFrames) {
+                pose.elbow = pose.recentElbow;
+                pose.hand = pose.recentHand;
+                pose.seen = true;
+            }
+        }
+    }
     fitted_ = true;
 }
 
@@ -591,12 +625,10 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
         return;
     }
     if (hiddenSide_ != 0 && hiddenSide_ == (sideSign > 0 ? 1 : -1)) {
-        // Its side of the trunk is hidden: what shows there is not the arm. Hanging is likelier
-        // than the last place it was seen.
-        Set(arm.hand, restingHand, kGuess);
-        Set(arm.elbow,
-            Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z},
-            kGuess);
+        // Its side of the trunk is hidden: what shows there is not the arm.
+        KeepArmPose(arm,
+                    Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z},
+                    restingHand);
         return;
     }
     // How far each point lies from the shoulder along the arm: paths start at the arm's

@@ -49,6 +49,15 @@ public:
 private:
     struct Arm {
         BodyJoint shoulder, elbow, hand;
+        int index;  // 0 left, 1 right
+    };
+    // Where an arm's elbow and hand were last seen held still, from its shoulder, and the
+    // pose of late it is being held in (for `steadyFrames` frames).
+    struct ArmPose {
+        Point3 elbow, hand;
+        bool seen = false;
+        Point3 recentElbow, recentHand;
+        int steadyFrames = 0;
     };
     void FitArm(const Arm& arm, int frameWidth, float sideSign);
     // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
@@ -68,6 +77,9 @@ private:
     void Set(BodyJoint joint, Point3 position, float confidence);
     // A joint that nothing supports this frame: where it was, or `fallback` at first.
     void Keep(BodyJoint joint, Point3 fallback);
+    // An arm that does not show: as it was last seen from its shoulder (moving with the body),
+    // or hanging when it never was, at a guess's confidence.
+    void KeepArmPose(const Arm& arm, Point3 restingElbow, Point3 restingHand);
 
     BodyMeasure body_;
     Skeleton skeleton_{};
@@ -78,6 +90,7 @@ private:
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<float> distance_;                              // per sampled point: along the arm
     std::vector<Point3> trunkPoints_;
+    ArmPose armPose_[2];
 };
 
 }  // namespace tracker

@@ -220,8 +220,8 @@ bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) 
                 const auto centre = tracker.CentreOfMass(id);
                 const long count = std::count(labels.begin(), labels.end(), id);
                 std::printf("  user %d (scene %d) %ld px at %.0f %.0f %.0f%s", id,
-                            match.count(id) ? match[id] : 0, count, centre->x, centre->y,
-                            centre->z, tracker.IsTracking(id) ? " tracked" : "");
+                            match.count(id) ? match[id] : 0, count, centre->x, centre->y, centre->z,
+                            tracker.IsTracking(id) ? " tracked" : "");
             }
             for (const scene::FrameUser& user : playback.users()) {
                 const scene::SceneUserSample sample = scene::ToUserSample(user);
@@ -337,9 +337,9 @@ int main(int argc, char** argv) {
                     bias[2] / n);
     }
     std::printf(
-        "\nall 15 joints within 100 mm: %.1f %% of %ld tracked user frames\n",
+        "\nall 15 joints within 100 mm: %.1f %% of %ld tracked user frames (%ld)\n",
         totals.trackedUserFrames ? 100.0 * totals.allWithin100 / totals.trackedUserFrames : 0.0,
-        totals.trackedUserFrames);
+        totals.trackedUserFrames, static_cast<long>(totals.allWithin100));
     std::printf("user-pixel IoU: %.4f\n",
                 totals.unionPixels > 0 ? totals.intersection / totals.unionPixels : 0.0);
     std::printf("id switches: %d\n", totals.idSwitches);

@@ -105,4 +105,19 @@ TEST(SkeletonFit, ShouldersAndHipsFollowATurnedBody) {
     }
 }
 
+TEST(SkeletonFit, ArmHiddenBehindAnotherKeepsItsLastPose) {
+    // Hanging in its resting place, the spread arm's hand would lie some 600 mm off.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/arm_held_behind.json");
+    player.PlayTo(90);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    EXPECT_GE(player.Compare(BodyJoint::LeftHand).second, 0.5f);
+    player.PlayTo(150);
+    for (BodyJoint joint : {BodyJoint::LeftElbow, BodyJoint::LeftHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+    }
+    EXPECT_GE(player.Compare(BodyJoint::RightHand).second, 0.5f);
+}
+
 }  // namespace
