@@ -615,11 +615,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     const Point3 restingHand{shoulder.x + sideSign * 0.035f * s, shoulder.y - 0.345f * s,
                              shoulder.z};
-    auto keepArm = [&]() {
-        Keep(arm.hand, restingHand);
-        Keep(arm.elbow,
-             Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z});
-    };
+    const Point3 restingElbow{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s,
+                              shoulder.z};
+    auto keepArm = [&]() { KeepArmPose(arm, restingElbow, restingHand); };
     if (own.size() < 8) {
         keepArm();
         return;
