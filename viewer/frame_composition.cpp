@@ -12,6 +12,7 @@
 #include "common/display_mode.h"
 #include "common/frame_buffer.h"
 #include "common/skeleton_state.h"
+#include "viewer/frame_composition_histogram.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 bool g_bCompositionVectors = true;
@@ -30,162 +31,6 @@ const float g_aUserColors[USER_COLOR_COUNT][3] = {
 };
 
 namespace {
-
-// A depth with a histogram entry, 1 to DEPTH_HISTOGRAM_SIZE - 1 (0 wraps around to the top).
-inline bool HasHistogramEntry(unsigned nDepth) {
-    return nDepth - 1u < static_cast<unsigned>(DEPTH_HISTOGRAM_SIZE - 1);
-}
-
-// The depths with a histogram entry that occur in the frame: first to last, or first > last
-// when none does.
-struct DepthRange {
-    int nFirst = DEPTH_HISTOGRAM_SIZE;
-    int nLast = 0;
-};
-
-// Per-pixel counts of the histogram, in four tables, one per pixel of each group of four, so
-// that neighbours of one depth do not wait on each other's increment; every depth beyond the
-// entries shares the last slot. 16-bit counts, small enough for the first-level cache, added
-// into 32-bit totals before they can overflow. All zero between frames: each frame clears the
-// slots it used, not the whole tables.
-constexpr int HISTOGRAM_LANES = 4;
-struct LaneCounts {
-    alignas(64) uint16_t an[HISTOGRAM_LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
-};
-thread_local LaneCounts t_laneCounts;
-
-// The lowest and highest slot a frame's pixels fall in.
-struct SlotRange {
-    unsigned nLow = DEPTH_HISTOGRAM_SIZE;
-    unsigned nHigh = 0;
-    void Add(unsigned nSlot) {
-        nLow = std::min(nLow, nSlot);
-        nHigh = std::max(nHigh, nSlot);
-    }
-};
-
-// Eight depths that are all the same; else the eight are counted into the lanes and their
-// range into `range`.
-inline bool CountBlockOfEight(const uint16_t* pDepth, LaneCounts& lanes, SlotRange& range) {
-    const auto Slot = [](unsigned nDepth) {
-        return std::min(nDepth, unsigned{DEPTH_HISTOGRAM_SIZE});
-    };
-#ifdef __SSE2__
-    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_set1_epi16(static_cast<short>(pDepth[0])))) ==
-        0xFFFF) {
-        return true;
-    }
-    // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i low = _mm_xor_si128(depths, flip);
-    __m128i high = low;
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF));
-    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF));
-#else
-    uint64_t nFirstHalf;
-    uint64_t nSecondHalf;
-    std::memcpy(&nFirstHalf, pDepth, 8);
-    std::memcpy(&nSecondHalf, pDepth + 4, 8);
-    if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[0] * 0x0001000100010001ull) {
-        return true;
-    }
-    for (int j = 0; j < 8; ++j) {
-        range.Add(Slot(pDepth[j]));
-    }
-#endif
-    for (int j = 0; j < 8; j += HISTOGRAM_LANES) {
-        ++lanes.an[0][Slot(pDepth[j])];
-        ++lanes.an[1][Slot(pDepth[j + 1])];
-        ++lanes.an[2][Slot(pDepth[j + 2])];
-        ++lanes.an[3][Slot(pDepth[j + 3])];
-    }
-    return false;
-}
-
-DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    // Blocks of eight pixels of one depth (a wall, a floor row) skip the lane tables: they go
-    // into a running count in a register, added to the totals when the depth changes. The
-    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
-    constexpr int BLOCK = 8;
-    constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    constexpr size_t CHUNK_PIXELS = HISTOGRAM_LANES * size_t{UINT16_MAX};
-    LaneCounts& lanes = t_laneCounts;
-    alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
-    std::memset(pCounts, 0, sizeof pCounts);
-    const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
-    const uint16_t* pDepth = maps.depth_mm;
-    const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
-    unsigned nRunSlot = 0;
-    uint32_t nRunCount = 0;
-    SlotRange laneSlots;  // of the pixels in the lane tables
-    for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
-        const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
-        size_t i = nChunk;
-        for (; i + BLOCK <= nEnd; i += BLOCK) {
-            if (CountBlockOfEight(pDepth + i, lanes, laneSlots)) {
-                const unsigned nSlot = Slot(pDepth[i]);
-                if (nSlot != nRunSlot) {
-                    pCounts[nRunSlot] += nRunCount;
-                    nRunSlot = nSlot;
-                    nRunCount = 0;
-                }
-                nRunCount += BLOCK;
-            }
-        }
-        for (; i < nEnd; ++i) {
-            const unsigned nSlot = Slot(pDepth[i]);
-            ++lanes.an[i % HISTOGRAM_LANES][nSlot];
-            laneSlots.Add(nSlot);
-        }
-        for (unsigned nSlot = laneSlots.nLow; nSlot <= laneSlots.nHigh; ++nSlot) {
-            pCounts[nSlot] += uint32_t{lanes.an[0][nSlot]} + lanes.an[1][nSlot] +
-                              lanes.an[2][nSlot] + lanes.an[3][nSlot];
-            lanes.an[0][nSlot] = lanes.an[1][nSlot] = lanes.an[2][nSlot] = lanes.an[3][nSlot] = 0;
-        }
-    }
-    pCounts[nRunSlot] += nRunCount;
-    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
-
-    pHistogram[0] = 0.0f;
-    DepthRange range;
-    if (nCounted == 0) {
-        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
-        return range;
-    }
-    range.nFirst = 1;
-    while (pCounts[range.nFirst] == 0) {
-        ++range.nFirst;
-    }
-    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
-    while (pCounts[range.nLast] == 0) {
-        --range.nLast;
-    }
-    // The running sum is kept in single precision, the nearness computed in double: whole
-    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
-    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
-    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
-    const double dCounted = static_cast<double>(nCounted);
-    float fSum = 0.0f;
-    float fNearness = 256.0f;
-    for (int d = range.nFirst; d <= range.nLast; ++d) {
-        const uint32_t nCount = pCounts[d];
-        if (nCount != 0) {
-            fSum += static_cast<float>(nCount);
-            // In 0 to 256, where the conversion to int truncates toward zero.
-            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
-        }
-        pHistogram[d] = fNearness;
-    }
-    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
-    return range;
-}
 
 // Which camera pixels the image pass copies, decided once per frame.
 enum class ImagePass {
@@ -715,7 +560,8 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
     }
     // The effects of the previous frame may have halved the header.
     SetFrameHeader(pFrame, maps.width, maps.height);
-    const DepthRange depths = BuildDepthHistogram(maps, afDepthHistogram.data());
+    const DepthRange depths = BuildDepthHistogram(
+        maps.depth_mm, static_cast<size_t>(maps.width) * maps.height, afDepthHistogram.data());
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);

@@ -1,0 +1,246 @@
+#include "viewer/frame_composition_histogram.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define SALTIRO_HISTOGRAM_SSE2 1
+#endif
+
+namespace {
+
+// Every depth beyond the entries shares the last slot.
+constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
+constexpr unsigned SLOTS = DEPTH_HISTOGRAM_SIZE + 1;
+
+inline unsigned Slot(unsigned nDepth) {
+    return std::min(nDepth, BEYOND);
+}
+
+// Per-pixel counts, eight per slot, one for each pixel of a block of eight: neighbours of one
+// depth, and pixels of one depth a few apart (a camera's depth changes from pixel to pixel but
+// keeps coming back to the same few values), do not wait on each other's increment. The eight
+// counts of a slot share 16 bytes, so that the few slots a frame uses most stay in the
+// first-level cache. 16-bit counts, added into 32-bit totals before they can overflow. All zero
+// between frames: each frame clears the slots it used, not the whole table.
+constexpr int LANES = 16;
+constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX - 1};
+struct LaneCounts {
+    alignas(64) uint16_t an[SLOTS * LANES] = {};
+};
+
+LaneCounts& ThreadLaneCounts() {
+    thread_local const std::unique_ptr<LaneCounts> t_pCounts = std::make_unique<LaneCounts>();
+    return *t_pCounts;
+}
+
+// The lowest and highest slot a chunk's pixels fall in.
+struct SlotRange {
+    unsigned nLow = SLOTS;
+    unsigned nHigh = 0;
+    void Add(unsigned nSlot) {
+        nLow = std::min(nLow, nSlot);
+        nHigh = std::max(nHigh, nSlot);
+    }
+};
+
+inline void DrainSlot(uint16_t* pLanes, uint32_t& nCount) {
+    for (int j = 0; j < LANES; ++j) {
+        nCount += pLanes[j];
+        pLanes[j] = 0;
+    }
+}
+
+// Adds the lanes of the slots in `range` to `pCounts` and clears them.
+void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
+    for (unsigned nSlot = range.nLow; nSlot <= range.nHigh; ++nSlot) {
+        uint16_t* const pLanes = lanes.an + nSlot * LANES;
+#ifdef SALTIRO_HISTOGRAM_SSE2
+        if (!g_bCompositionVectors) {
+            DrainSlot(pLanes, pCounts[nSlot]);
+            continue;
+        }
+        const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes));
+        const __m128i moreCounts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes + 8));
+        const __m128i zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(counts, moreCounts), zero)) == 0xFFFF) {
+            continue;  // most slots of a range: depths the frame does not hold
+        }
+        __m128i sum = _mm_add_epi32(
+            _mm_add_epi32(_mm_unpacklo_epi16(counts, zero), _mm_unpackhi_epi16(counts, zero)),
+            _mm_add_epi32(_mm_unpacklo_epi16(moreCounts, zero),
+                          _mm_unpackhi_epi16(moreCounts, zero)));
+        sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+        sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+        pCounts[nSlot] += static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pLanes), zero);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pLanes + 8), zero);
+#else
+        DrainSlot(pLanes, pCounts[nSlot]);
+#endif
+    }
+}
+
+// Counts the pixels of one depth into `pCounts`: blocks of eight pixels of one depth (a wall, a
+// floor row) go into a running count in a register, added to the totals when the depth
+// changes; the other pixels go into the lanes.
+class PixelCounter {
+public:
+    PixelCounter(uint32_t* pCounts) : pCounts_(pCounts) {}
+
+    void Count(const uint16_t* pDepth, size_t nPixels) {
+        for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
+            const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
+            SlotRange range;
+            size_t i = CountBlocks(pDepth, nChunk, nEnd, range);
+            for (; i < nEnd; ++i) {
+                const unsigned nSlot = Slot(pDepth[i]);
+                ++lanes_.an[nSlot * LANES + nLaneHalf_ + i % BLOCK];
+                range.Add(nSlot);
+            }
+            DrainLanes(lanes_, range, pCounts_);
+        }
+        pCounts_[nRunSlot_] += nRunCount_;
+        nRunCount_ = 0;
+    }
+
+private:
+    static constexpr int BLOCK = 8;
+
+    void CountRun(unsigned nSlot) {
+        if (nSlot != nRunSlot_) {
+            pCounts_[nRunSlot_] += nRunCount_;
+            nRunSlot_ = nSlot;
+            nRunCount_ = 0;
+        }
+        nRunCount_ += BLOCK;
+    }
+
+    // The whole blocks of [i, nEnd), i a multiple of eight; returns where they end.
+    size_t CountBlocks(const uint16_t* pDepth, size_t i, size_t nEnd, SlotRange& range) {
+#ifdef SALTIRO_HISTOGRAM_SSE2
+        if (g_bCompositionVectors) {
+            return CountBlocksSse2(pDepth, i, nEnd, range);
+        }
+#endif
+        uint16_t* const pLanes = lanes_.an;
+        for (; i + BLOCK <= nEnd; i += BLOCK) {
+            uint64_t nFirstHalf;
+            uint64_t nSecondHalf;
+            std::memcpy(&nFirstHalf, pDepth + i, 8);
+            std::memcpy(&nSecondHalf, pDepth + i + 4, 8);
+            if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[i] * 0x0001000100010001ull) {
+                CountRun(Slot(pDepth[i]));
+                continue;
+            }
+            for (int j = 0; j < BLOCK; ++j) {
+                const unsigned nSlot = Slot(pDepth[i + j]);
+                ++pLanes[nSlot * LANES + nLaneHalf_ + j];
+                range.Add(nSlot);
+            }
+            nLaneHalf_ ^= BLOCK;
+        }
+        return i;
+    }
+
+#ifdef SALTIRO_HISTOGRAM_SSE2
+    size_t CountBlocksSse2(const uint16_t* pDepth, size_t i, size_t nEnd, SlotRange& range) {
+        uint16_t* const pLanes = lanes_.an;
+        // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i beyond = _mm_set1_epi16(static_cast<short>(BEYOND ^ 0x8000));
+        __m128i low = _mm_set1_epi16(0x7FFF);
+        __m128i high = flip;
+        for (; i + BLOCK <= nEnd; i += BLOCK) {
+            const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
+            const __m128i first = _mm_shufflelo_epi16(depths, 0);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_unpacklo_epi64(first, first))) ==
+                0xFFFF) {
+                CountRun(Slot(pDepth[i]));
+                continue;
+            }
+            const __m128i slots = _mm_min_epi16(_mm_xor_si128(depths, flip), beyond);
+            low = _mm_min_epi16(low, slots);
+            high = _mm_max_epi16(high, slots);
+            const __m128i index = _mm_xor_si128(slots, flip);
+            const auto nFirstFour = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+            const auto nLastFour =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+            uint16_t* const p = pLanes + nLaneHalf_;
+            p[(nFirstFour & 0xFFFF) * LANES + 0] += 1;
+            p[((nFirstFour >> 16) & 0xFFFF) * LANES + 1] += 1;
+            p[((nFirstFour >> 32) & 0xFFFF) * LANES + 2] += 1;
+            p[(nFirstFour >> 48) * LANES + 3] += 1;
+            p[(nLastFour & 0xFFFF) * LANES + 4] += 1;
+            p[((nLastFour >> 16) & 0xFFFF) * LANES + 5] += 1;
+            p[((nLastFour >> 32) & 0xFFFF) * LANES + 6] += 1;
+            p[(nLastFour >> 48) * LANES + 7] += 1;
+            nLaneHalf_ ^= BLOCK;
+        }
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+        const unsigned nLow = static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF;
+        const unsigned nHigh = static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF;
+        if (nLow <= nHigh) {
+            range.Add(nLow);
+            range.Add(nHigh);
+        }
+        return i;
+    }
+#endif
+
+    LaneCounts& lanes_ = ThreadLaneCounts();
+    uint32_t* pCounts_;
+    unsigned nLaneHalf_ = 0;  // lanes 0 to 7 or 8 to 15, every other block counted
+    unsigned nRunSlot_ = 0;
+    uint32_t nRunCount_ = 0;
+};
+
+}  // namespace
+
+DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pHistogram) {
+    // The totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
+    alignas(64) uint32_t pCounts[SLOTS];
+    std::memset(pCounts, 0, sizeof pCounts);
+    PixelCounter(pCounts).Count(pDepth, nPixels);
+    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
+
+    pHistogram[0] = 0.0f;
+    DepthRange range;
+    if (nCounted == 0) {
+        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
+        return range;
+    }
+    range.nFirst = 1;
+    while (pCounts[range.nFirst] == 0) {
+        ++range.nFirst;
+    }
+    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
+    while (pCounts[range.nLast] == 0) {
+        --range.nLast;
+    }
+    // The running sum is kept in single precision, the nearness computed in double: whole
+    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
+    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
+    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
+    const double dCounted = static_cast<double>(nCounted);
+    float fSum = 0.0f;
+    float fNearness = 256.0f;
+    for (int d = range.nFirst; d <= range.nLast; ++d) {
+        const uint32_t nCount = pCounts[d];
+        if (nCount != 0) {
+            fSum += static_cast<float>(nCount);
+            // In 0 to 256, where the conversion to int truncates toward zero.
+            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
+        }
+        pHistogram[d] = fNearness;
+    }
+    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
+    return range;
+}
