@@ -385,6 +385,11 @@ SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint1
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF) {
         return _mm256_set1_epi32(Slot(0));
     }
+#if 1
+    const __m256i slots = _mm256_min_epu32(_mm256_cvtepu16_epi32(depths),
+                                           _mm256_set1_epi32(DEPTH_SLOTS - 1));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pSlots), slots, 4);
+#endif
     return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
                              Slot(7));
 }

@@ -108,6 +108,7 @@ public:
 
 private:
     static constexpr int BLOCK = 8;
+    static constexpr size_t STRETCH_PIXELS = 64 * BLOCK;
 
     void CountRun(unsigned nSlot) {
         if (nSlot != nRunSlot_) {
@@ -153,14 +154,7 @@ private:
         const __m128i beyond = _mm_set1_epi16(static_cast<short>(BEYOND ^ 0x8000));
         __m128i low = _mm_set1_epi16(0x7FFF);
         __m128i high = flip;
-        for (; i + BLOCK <= nEnd; i += BLOCK) {
-            const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
-            const __m128i first = _mm_shufflelo_epi16(depths, 0);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_unpacklo_epi64(first, first))) ==
-                0xFFFF) {
-                CountRun(Slot(pDepth[i]));
-                continue;
-            }
+        const auto CountMixed = [&](__m128i depths) __attribute__((always_inline)) {
             const __m128i slots = _mm_min_epi16(_mm_xor_si128(depths, flip), beyond);
             low = _mm_min_epi16(low, slots);
             high = _mm_max_epi16(high, slots);
@@ -178,6 +172,48 @@ private:
             p[((nLastFour >> 32) & 0xFFFF) * LANES + 6] += 1;
             p[(nLastFour >> 48) * LANES + 7] += 1;
             nLaneHalf_ ^= BLOCK;
+        };
+        const auto IsEven = [](__m128i depths) __attribute__((always_inline)) {
+            const __m128i first = _mm_shufflelo_epi16(depths, 0);
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_unpacklo_epi64(first, first))) ==
+                   0xFFFF;
+        };
+        // The test for a block of one depth pays where most blocks pass it; where few do (a
+        // camera's depth, which changes from pixel to pixel) its mispredicted branches cost
+        // more than it saves, so each stretch of blocks takes the way that suited the one before.
+        bool bRuns = true;
+        while (i + BLOCK <= nEnd) {
+            const size_t nStretchEnd = std::min(nEnd, i + STRETCH_PIXELS);
+            unsigned nEven = 0;
+            unsigned nBlocks = 0;
+            if (bRuns) {
+                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                    const __m128i depths =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
+                    if (IsEven(depths)) {
+                        CountRun(Slot(pDepth[i]));
+                        ++nEven;
+                        continue;
+                    }
+                    CountMixed(depths);
+                }
+            } else {
+                // Four blocks at a time, the first of them standing for all four in the count.
+                for (; i + 4 * BLOCK <= nStretchEnd; i += 4 * BLOCK, nBlocks += 4) {
+                    const __m128i depths =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
+                    nEven += 4 * IsEven(depths);
+                    CountMixed(depths);
+                    for (size_t j = BLOCK; j < 4 * BLOCK; j += BLOCK) {
+                        CountMixed(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i + j)));
+                    }
+                }
+                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                    CountMixed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i)));
+                }
+            }
+            bRuns = 2 * nEven >= nBlocks;
         }
         low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
         high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
