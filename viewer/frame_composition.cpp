@@ -373,23 +373,22 @@ const UserColourMasks* VectorUserColourMasks() {
     return pMasks;
 }
 
-// The slot words of eight pixels. Eight pixels of one depth (most of a wall or a floor row)
-// take one look-up; the others eight plain loads (the CPU's gather instructions are slower).
-SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
-                                                                     const uint32_t* pSlots) {
+// Whether the eight depths at `pDepth` are all the same.
+SALTIRO_AVX2 __attribute__((always_inline)) inline bool IsEvenBlock(const uint16_t* pDepth) {
     const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
     const __m128i first = _mm_set1_epi16(static_cast<short>(pDepth[0]));
-    const auto Slot = [&](int i) {
-        return static_cast<int>(pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)]);
-    };
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF) {
-        return _mm256_set1_epi32(Slot(0));
-    }
-#if 1
-    const __m256i slots = _mm256_min_epu32(_mm256_cvtepu16_epi32(depths),
-                                           _mm256_set1_epi32(DEPTH_SLOTS - 1));
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pSlots), slots, 4);
-#endif
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF;
+}
+
+inline uint32_t SlotWord(const uint16_t* pDepth, const uint32_t* pSlots) {
+    return pSlots[std::min<unsigned>(*pDepth, DEPTH_SLOTS - 1)];
+}
+
+// The slot words of eight pixels, one plain load each (the CPU's gather instructions are
+// slower).
+SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
+                                                                     const uint32_t* pSlots) {
+    const auto Slot = [&](int i) { return static_cast<int>(SlotWord(pDepth + i, pSlots)); };
     return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
                              Slot(7));
 }
@@ -433,7 +432,7 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 template <ImagePass kImage, DepthPass kDepth>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
-                                const UserColourMasks* pUserMasks) {
+                                const UserColourMasks* pUserMasks, bool& bRuns) {
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
@@ -448,8 +447,7 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     const __m256i zero = _mm256_setzero_si256();
     // The steps start at every x with x + 10 <= width.
     const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
-    for (int x = 0; x < nVectorEnd; x += STEP) {
-        const __m256i word = bReadsSlots ? SlotWords(pDepth + x, pSlots) : zero;
+    const auto Step = [&](int x, __m256i word) __attribute__((always_inline, target("avx2"))) {
         const __m256i user =
             bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
                                             _mm256_set1_epi32(-1))
@@ -475,7 +473,36 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
             }
         }
         StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+    };
+    if constexpr (!bReadsSlots) {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            Step(x, zero);
+        }
+        return nVectorEnd;
     }
+    // Eight pixels of one depth (most of a wall or a floor row) take one look-up, where most
+    // steps have them; in a camera's depth, which changes from pixel to pixel, the test's
+    // mispredicted branches cost more than it saves. Each row takes the way that suited the one
+    // before; in rows without the test, one step in four is tested to count.
+    int nEven = 0;
+    if (bRuns) {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (IsEvenBlock(pDepth + x)) {
+                ++nEven;
+                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord(pDepth + x, pSlots))));
+            } else {
+                Step(x, SlotWords(pDepth + x, pSlots));
+            }
+        }
+    } else {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (x % (4 * STEP) == 0) {
+                nEven += 4 * IsEvenBlock(pDepth + x);
+            }
+            Step(x, SlotWords(pDepth + x, pSlots));
+        }
+    }
+    bRuns = 2 * nEven >= nVectorEnd / STEP;
     return nVectorEnd;
 }
 
@@ -503,6 +530,7 @@ void ComposeRowsFromTable(const WalkContext& c) {
     const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
 #ifdef SALTIRO_COMPOSITION_AVX2
     const bool bVectors = UsesAvx2(kDepth);
+    bool bRuns = true;  // whether the row before was mostly blocks of one depth
     const UserColourMasks* const pUserMasks = VectorUserColourMasks();
 #endif
     for (int y = 0; y < nHeight; ++y) {
@@ -523,7 +551,7 @@ void ComposeRowsFromTable(const WalkContext& c) {
 #ifdef SALTIRO_COMPOSITION_AVX2
         if (bVectors) {
             x = ComposeRowAvx2<kImage, kDepth>(pDepth, pLabel, pRgb, pRow, nWidth, anSlots,
-                                               pUserMasks);
+                                               pUserMasks, bRuns);
         }
 #endif
         for (; x < nLast; ++x) {
