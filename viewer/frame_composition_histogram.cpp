@@ -154,23 +154,38 @@ private:
         const __m128i beyond = _mm_set1_epi16(static_cast<short>(BEYOND ^ 0x8000));
         __m128i low = _mm_set1_epi16(0x7FFF);
         __m128i high = flip;
+        const __m128i firstLanes = _mm_setr_epi32(0, 2, 4, 6);
+        const __m128i lastLanes = _mm_setr_epi32(8, 10, 12, 14);
         const auto CountMixed = [&](__m128i depths) __attribute__((always_inline)) {
             const __m128i slots = _mm_min_epi16(_mm_xor_si128(depths, flip), beyond);
             low = _mm_min_epi16(low, slots);
             high = _mm_max_epi16(high, slots);
+            // Byte offsets of the eight counts: slot * 32 + 2 * lane, two to each 64 bits.
+            static_assert(LANES * sizeof(uint16_t) == 32);
             const __m128i index = _mm_xor_si128(slots, flip);
-            const auto nFirstFour = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
-            const auto nLastFour =
-                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
-            uint16_t* const p = pLanes + nLaneHalf_;
-            p[(nFirstFour & 0xFFFF) * LANES + 0] += 1;
-            p[((nFirstFour >> 16) & 0xFFFF) * LANES + 1] += 1;
-            p[((nFirstFour >> 32) & 0xFFFF) * LANES + 2] += 1;
-            p[(nFirstFour >> 48) * LANES + 3] += 1;
-            p[(nLastFour & 0xFFFF) * LANES + 4] += 1;
-            p[((nLastFour >> 16) & 0xFFFF) * LANES + 5] += 1;
-            p[((nLastFour >> 32) & 0xFFFF) * LANES + 6] += 1;
-            p[(nLastFour >> 48) * LANES + 7] += 1;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i firstFour =
+                _mm_add_epi32(_mm_slli_epi32(_mm_unpacklo_epi16(index, zero), 5), firstLanes);
+            const __m128i lastFour =
+                _mm_add_epi32(_mm_slli_epi32(_mm_unpackhi_epi16(index, zero), 5), lastLanes);
+            const auto n01 = static_cast<uint64_t>(_mm_cvtsi128_si64(firstFour));
+            const auto n23 =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(firstFour, firstFour)));
+            const auto n45 = static_cast<uint64_t>(_mm_cvtsi128_si64(lastFour));
+            const auto n67 =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lastFour, lastFour)));
+            char* const p = reinterpret_cast<char*>(pLanes + nLaneHalf_);
+            const auto Increment = [p](uint64_t nOffset) __attribute__((always_inline)) {
+                ++*reinterpret_cast<uint16_t*>(p + nOffset);
+            };
+            Increment(n01 & 0xFFFFFFFF);
+            Increment(n01 >> 32);
+            Increment(n23 & 0xFFFFFFFF);
+            Increment(n23 >> 32);
+            Increment(n45 & 0xFFFFFFFF);
+            Increment(n45 >> 32);
+            Increment(n67 & 0xFFFFFFFF);
+            Increment(n67 >> 32);
             nLaneHalf_ ^= BLOCK;
         };
         const auto IsEven = [](__m128i depths) __attribute__((always_inline)) {
