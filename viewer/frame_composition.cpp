@@ -245,6 +245,12 @@ inline uint32_t PackBgr(Bgr pixel) {
     return pixel.b | (uint32_t{pixel.g} << 8) | (uint32_t{pixel.r} << 16);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool HasAvx2();
+template <ImagePass kImage, DepthPass kDepth>
+__attribute__((target("avx2"))) void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots);
+#endif
+
 // Only the slots of depths that occur are looked up: 0, the range of the frame, and the
 // one of every depth beyond. The others are left as they are.
 template <ImagePass kImage, DepthPass kDepth>
@@ -270,10 +276,16 @@ void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
         pSlots[nSlot] = nWord;
     };
     Fill(0);
+    Fill(DEPTH_SLOTS - 1);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        FillSlotRangeAvx2<kImage, kDepth>(c, pSlots);
+        return;
+    }
+#endif
     for (int d = c.depths.nFirst; d <= c.depths.nLast; ++d) {
         Fill(static_cast<unsigned>(d));
     }
-    Fill(DEPTH_SLOTS - 1);
 }
 
 // The users' colours of every nearness 0 to 255, row by row of g_aUserColors, as the depth
@@ -509,9 +521,63 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
 // Whether the walk takes the vector steps: the CPU has them, and for the users' colours, their
 // factors can be had as masks.
 bool UsesAvx2(DepthPass depth) {
+    return HasAvx2() && (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+}
+
+bool HasAvx2() {
     static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    return bAvx2 && g_bCompositionVectors &&
-           (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+    return bAvx2 && g_bCompositionVectors;
+}
+
+// The slots of the depths nFirst to nLast, all with a histogram entry, as BuildSlotTable fills
+// them, eight at a time.
+template <ImagePass kImage, DepthPass kDepth>
+SALTIRO_AVX2 void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots) {
+    const __m256 imageThreshold = _mm256_set1_ps(c.fImageThreshold);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i greyBytes = _mm256_set1_epi32(0x010101);
+    const __m256i paints = _mm256_set1_epi32(static_cast<int>(kPaints));
+    const __m256i belowThreshold = _mm256_set1_epi32(c.nDepthThreshold);
+    const auto Words = [&](__m256 nearness) __attribute__((always_inline, target("avx2"))) {
+        __m256i word = _mm256_setzero_si256();
+        if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+            const __m256i copies =
+                _mm256_castps_si256(_mm256_cmp_ps(nearness, imageThreshold, _CMP_GE_OQ));
+            word = _mm256_and_si256(copies, _mm256_set1_epi32(static_cast<int>(kCopiesCamera)));
+        }
+        // A nearness of 0 is raised to 1; colours take its low byte.
+        const __m256i v = _mm256_max_epi32(_mm256_cvttps_epi32(nearness), one);
+        const __m256i nByte = _mm256_and_si256(v, bytes);
+        if constexpr (kDepth == DepthPass::CalibrationRed) {
+            word = _mm256_or_si256(word, _mm256_or_si256(paints, _mm256_slli_epi32(nByte, 16)));
+        } else if constexpr (kDepth == DepthPass::Grey) {
+            word = _mm256_or_si256(word,
+                                   _mm256_or_si256(paints, _mm256_mullo_epi32(nByte, greyBytes)));
+        } else if constexpr (kDepth == DepthPass::UserColours) {
+            word = _mm256_or_si256(word, _mm256_or_si256(paints, v));
+        } else if constexpr (kDepth == DepthPass::InvertedDepth) {
+            const __m256i inverted =
+                _mm256_and_si256(_mm256_sub_epi32(_mm256_set1_epi32(255), v), bytes);
+            const __m256i painted =
+                _mm256_or_si256(paints, _mm256_mullo_epi32(inverted, greyBytes));
+            // v >= threshold, as not (threshold > v).
+            const __m256i below = _mm256_cmpgt_epi32(belowThreshold, v);
+            word = _mm256_or_si256(word, _mm256_andnot_si256(below, painted));
+        }
+        return word;
+    };
+    int d = c.depths.nFirst;
+    for (; d + 8 <= c.depths.nLast + 1; d += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pSlots + d),
+                            Words(_mm256_loadu_ps(c.pHistogram + d)));
+    }
+    for (; d <= c.depths.nLast; ++d) {
+        alignas(32) uint32_t anWords[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(anWords),
+                           Words(_mm256_set1_ps(c.pHistogram[d])));
+        pSlots[d] = anWords[0];
+    }
 }
 #endif
 

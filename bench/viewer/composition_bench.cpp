@@ -62,7 +62,8 @@ const std::vector<BenchFrame>& FramesOf(int width, int height, bool bNoisy) {
         std::fprintf(stderr,
                      "%d x %d frames: %s; blocks of eight of one depth %.0f %%, pixels of their "
                      "left neighbour's depth %.0f %%\n",
-                     width, height, source.c_str(), 100.0 * nEvenBlocks / std::max<size_t>(nBlocks, 1),
+                     width, height, source.c_str(),
+                     100.0 * nEvenBlocks / std::max<size_t>(nBlocks, 1),
                      100.0 * nRepeats / std::max<size_t>(nPixels, 1));
     }
     return it->second;
