@@ -19,12 +19,14 @@ inline unsigned Slot(unsigned nDepth) {
     return std::min(nDepth, BEYOND);
 }
 
-// Per-pixel counts, eight per slot, one for each pixel of a block of eight: neighbours of one
-// depth, and pixels of one depth a few apart (a camera's depth changes from pixel to pixel but
-// keeps coming back to the same few values), do not wait on each other's increment. The eight
-// counts of a slot share 16 bytes, so that the few slots a frame uses most stay in the
-// first-level cache. 16-bit counts, added into 32-bit totals before they can overflow. All zero
-// between frames: each frame clears the slots it used, not the whole table.
+// Per-pixel counts, sixteen per slot: the eight pixels of a block go to eight of them, those of
+// the next counted block to the other eight. Neighbours of one depth, and pixels of one depth a
+// few apart (a camera's depth changes from pixel to pixel but keeps coming back to the same few
+// values), so do not wait on each other's increment. The sixteen counts of a slot share 32
+// bytes, so that the few slots a frame uses most stay in the first-level cache. 16-bit counts,
+// added into 32-bit totals before they can overflow: each lane takes at most one pixel of every
+// two blocks, and a chunk's last pixels. All zero between frames: each frame clears the slots it
+// used, not the whole table.
 constexpr int LANES = 16;
 constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX - 1};
 struct LaneCounts {
@@ -83,12 +85,12 @@ void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
     }
 }
 
-// Counts the pixels of one depth into `pCounts`: blocks of eight pixels of one depth (a wall, a
+// Counts the pixels of each depth into `pCounts`: blocks of eight pixels of one depth (a wall, a
 // floor row) go into a running count in a register, added to the totals when the depth
 // changes; the other pixels go into the lanes.
 class PixelCounter {
 public:
-    PixelCounter(uint32_t* pCounts) : pCounts_(pCounts) {}
+    explicit PixelCounter(uint32_t* pCounts) : pCounts_(pCounts) {}
 
     void Count(const uint16_t* pDepth, size_t nPixels) {
         for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
