@@ -392,15 +392,21 @@ SALTIRO_AVX2 __attribute__((always_inline)) inline bool IsEvenBlock(const uint16
     return _mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF;
 }
 
+// The slot word of the pixel at `pDepth`; without `kBeyond`, the frame has no depth beyond the
+// histogram's, and so every depth is its own slot.
+template <bool kBeyond>
 inline uint32_t SlotWord(const uint16_t* pDepth, const uint32_t* pSlots) {
-    return pSlots[std::min<unsigned>(*pDepth, DEPTH_SLOTS - 1)];
+    return pSlots[kBeyond ? std::min<unsigned>(*pDepth, DEPTH_SLOTS - 1) : *pDepth];
 }
 
 // The slot words of eight pixels, one plain load each (the CPU's gather instructions are
 // slower).
+template <bool kBeyond>
 SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
                                                                      const uint32_t* pSlots) {
-    const auto Slot = [&](int i) { return static_cast<int>(SlotWord(pDepth + i, pSlots)); };
+    const auto Slot = [&](int i) {
+        return static_cast<int>(SlotWord<kBeyond>(pDepth + i, pSlots));
+    };
     return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
                              Slot(7));
 }
@@ -441,7 +447,7 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 // pixel, which the next step or the portable code writes again; so the steps stop where the
 // last read or write would leave the row. Returns the first pixel it left to the portable
 // code.
-template <ImagePass kImage, DepthPass kDepth>
+template <ImagePass kImage, DepthPass kDepth, bool kBeyond>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
                                 const UserColourMasks* pUserMasks, bool& bRuns) {
@@ -501,9 +507,9 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         for (int x = 0; x < nVectorEnd; x += STEP) {
             if (IsEvenBlock(pDepth + x)) {
                 ++nEven;
-                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord(pDepth + x, pSlots))));
+                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord<kBeyond>(pDepth + x, pSlots))));
             } else {
-                Step(x, SlotWords(pDepth + x, pSlots));
+                Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
             }
         }
     } else {
@@ -511,7 +517,7 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
             if (x % (4 * STEP) == 0) {
                 nEven += 4 * IsEvenBlock(pDepth + x);
             }
-            Step(x, SlotWords(pDepth + x, pSlots));
+            Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
         }
     }
     bRuns = 2 * nEven >= nVectorEnd / STEP;
@@ -616,8 +622,11 @@ void ComposeRowsFromTable(const WalkContext& c) {
         int x = 0;
 #ifdef SALTIRO_COMPOSITION_AVX2
         if (bVectors) {
-            x = ComposeRowAvx2<kImage, kDepth>(pDepth, pLabel, pRgb, pRow, nWidth, anSlots,
-                                               pUserMasks, bRuns);
+            x = c.depths.bBeyond
+                    ? ComposeRowAvx2<kImage, kDepth, true>(pDepth, pLabel, pRgb, pRow, nWidth,
+                                                           anSlots, pUserMasks, bRuns)
+                    : ComposeRowAvx2<kImage, kDepth, false>(pDepth, pLabel, pRgb, pRow, nWidth,
+                                                            anSlots, pUserMasks, bRuns);
         }
 #endif
         for (; x < nLast; ++x) {

@@ -17,6 +17,7 @@ inline bool HasHistogramEntry(unsigned nDepth) {
 struct DepthRange {
     int nFirst = DEPTH_HISTOGRAM_SIZE;
     int nLast = 0;
+    bool bBeyond = false;  // some pixel's depth is DEPTH_HISTOGRAM_SIZE or more
 };
 
 // Fills all DEPTH_HISTOGRAM_SIZE entries of `pHistogram` from the `nPixels` depths at `pDepth`:
