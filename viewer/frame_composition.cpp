@@ -502,9 +502,27 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     // steps have them; in a camera's depth, which changes from pixel to pixel, the test's
     // mispredicted branches cost more than it saves. Each row takes the way that suited the one
     // before; in rows without the test, one step in four is tested to count.
+    //
+    // Where only the users' colours read the words, steps without a user need none: their
+    // pixels stay black.
+    constexpr bool bWordsForUsersOnly =
+        kDepth == DepthPass::UserColours && kImage == ImagePass::Skipped;
+    const auto LeavesBlack = [&](int x) __attribute__((always_inline, target("avx2"))) {
+        if constexpr (bWordsForUsersOnly) {
+            const __m128i labels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
+            if (_mm_testz_si128(labels, labels)) {
+                StoreFourPixelPairs(pRow + 3 * x, zero);
+                return true;
+            }
+        }
+        return false;
+    };
     int nEven = 0;
     if (bRuns) {
         for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (LeavesBlack(x)) {
+                continue;
+            }
             if (IsEvenBlock(pDepth + x)) {
                 ++nEven;
                 Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord<kBeyond>(pDepth + x, pSlots))));
@@ -514,6 +532,9 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         }
     } else {
         for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (LeavesBlack(x)) {
+                continue;
+            }
             if (x % (4 * STEP) == 0) {
                 nEven += 4 * IsEvenBlock(pDepth + x);
             }
