@@ -129,7 +129,38 @@ __attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source,
     }
     return i;
 }
+
+// A run of `count` pixels, eight at a time, the last eight overlapping the ones before; a
+// run's length varies from row to row and is mostly short, where a call to memcpy costs as
+// much as the copy.
+__attribute__((target("avx2"))) void CopyRunAvx2(const uint32_t* source, uint32_t* target,
+                                                 size_t count) {
+    if (count < 8) {
+        for (size_t i = 0; i < count; ++i) {
+            target[i] = source[i];
+        }
+        return;
+    }
+    size_t i = 0;
+    for (; i + 8 < count; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), LoadEight(source + i));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count - 8),
+                        LoadEight(source + count - 8));
+}
 #endif
+
+// Copies `count` pixels, which need not be many.
+void CopyRun(const uint32_t* source, uint32_t* target, size_t count) {
+#ifdef SALTIRO_BLIT_AVX2
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) {
+        CopyRunAvx2(source, target, count);
+        return;
+    }
+#endif
+    std::memcpy(target, source, count * sizeof(uint32_t));
+}
 
 // Copies the `count` pixels of `source` that are not `key` (compared without the alpha byte)
 // over `target`, several at a time where the processor allows.
@@ -310,8 +341,8 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
                     const int64_t from = std::max<int64_t>(runs->runs[r].first, first);
                     const int64_t to = std::min<int64_t>(runs->runs[r].second, end);
                     if (from < to) {
-                        std::memcpy(targetRow + from + shift, sourceRow + from,
-                                    static_cast<size_t>(to - from) * sizeof(uint32_t));
+                        CopyRun(sourceRow + from, targetRow + from + shift,
+                                static_cast<size_t>(to - from));
                     }
                 }
             }
