@@ -3,7 +3,11 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/drawing/surface_shape.h"
@@ -142,11 +146,56 @@ void OverlayWidget::RefreshShapeNow() {
     update();
 }
 
-void OverlayWidget::paintEvent(QPaintEvent*) {
+namespace {
+
+// Copies the rows of `picture` under `region` (widget coordinates) straight into the pixels
+// `painter` paints into, when those are a 32-bit picture of the same format reached by a plain
+// offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
+// costs the painting thread more than the copy. Returns false, having copied nothing, when the
+// painter's pixels are not such a picture.
+bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
+        picture.format() != QImage::Format_RGB32) {
+        return false;
+    }
+    auto* pixels = dynamic_cast<QImage*>(engine->paintDevice());
+    const QTransform transform = painter.deviceTransform();
+    if (pixels == nullptr || pixels->format() != picture.format() ||
+        pixels->devicePixelRatio() != 1.0 || picture.devicePixelRatio() != 1.0 ||
+        transform.type() > QTransform::TxTranslate ||
+        transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy())) {
+        return false;
+    }
+    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    // The bounding box of what is to be painted: the pixels in it outside the region are the
+    // ones the colour key leaves out, and get the picture's pixels as well.
+    const QRect box = region.boundingRect() & picture.rect() & pixels->rect().translated(-offset);
+    if (box.isEmpty()) {
+        return true;
+    }
+    const size_t rowBytes = static_cast<size_t>(box.width()) * sizeof(uint32_t);
+    uchar* targetBits = pixels->bits();
+    const uchar* sourceBits = picture.constBits();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        std::memcpy(targetBits + (y + offset.y()) * pixels->bytesPerLine() +
+                        (box.left() + offset.x()) * sizeof(uint32_t),
+                    sourceBits + y * picture.bytesPerLine() + box.left() * sizeof(uint32_t),
+                    rowBytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+void OverlayWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     WindowRecord* record = FindWindowRecord(m_hwnd);
     if (record != nullptr && record->surface) {
-        painter.drawImage(0, 0, *record->surface);
+        if (!CopyIntoPaintedPixels(painter, *record->surface, event->region())) {
+            painter.drawImage(0, 0, *record->surface);
+        }
     } else {
         painter.fillRect(rect(), Qt::black);
     }
