@@ -149,8 +149,8 @@ void OverlayWidget::RefreshShapeNow() {
 namespace {
 
 // Copies the rows of `picture` under `region` (widget coordinates) straight into the pixels
-// `painter` paints into, when those are a 32-bit picture of the same format reached by a plain
-// offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
+// `painter` paints into, when those are a 32-bit picture (plain or premultiplied) reached by a
+// plain offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
 // costs the painting thread more than the copy. Returns false, having copied nothing, when the
 // painter's pixels are not such a picture.
 bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region) {
@@ -161,7 +161,9 @@ bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegi
     }
     auto* pixels = dynamic_cast<QImage*>(engine->paintDevice());
     const QTransform transform = painter.deviceTransform();
-    if (pixels == nullptr || pixels->format() != picture.format() ||
+    const bool premultiplied =
+        pixels != nullptr && pixels->format() == QImage::Format_ARGB32_Premultiplied;
+    if (pixels == nullptr || (pixels->format() != picture.format() && !premultiplied) ||
         pixels->devicePixelRatio() != 1.0 || picture.devicePixelRatio() != 1.0 ||
         transform.type() > QTransform::TxTranslate ||
         transform.dx() != std::floor(transform.dx()) ||
@@ -179,10 +181,20 @@ bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegi
     uchar* targetBits = pixels->bits();
     const uchar* sourceBits = picture.constBits();
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        std::memcpy(targetBits + (y + offset.y()) * pixels->bytesPerLine() +
-                        (box.left() + offset.x()) * sizeof(uint32_t),
-                    sourceBits + y * picture.bytesPerLine() + box.left() * sizeof(uint32_t),
-                    rowBytes);
+        uchar* target = targetBits + (y + offset.y()) * pixels->bytesPerLine() +
+                        (box.left() + offset.x()) * sizeof(uint32_t);
+        const uchar* source =
+            sourceBits + y * picture.bytesPerLine() + box.left() * sizeof(uint32_t);
+        if (premultiplied) {
+            // Every pixel of the 32-bit picture is opaque, whatever its fourth byte holds.
+            auto* targetPixels = reinterpret_cast<uint32_t*>(target);
+            const auto* sourcePixels = reinterpret_cast<const uint32_t*>(source);
+            for (int x = 0; x < box.width(); ++x) {
+                targetPixels[x] = sourcePixels[x] | 0xFF000000u;
+            }
+        } else {
+            std::memcpy(target, source, rowBytes);
+        }
     }
     return true;
 }
