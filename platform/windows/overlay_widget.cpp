@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <vector>
 
 #include "platform/drawing/surface_shape.h"
 #include "platform/drawing/window_surface_registry.h"
