@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tracker {
 namespace {
 
@@ -28,35 +32,148 @@ void Union(std::vector<int32_t>& parent, int32_t a, int32_t b) {
     }
 }
 
+// Neighbours i and i + 1 of a row lie on one surface.
+inline bool Continuous(const uint16_t* depth, int i) {
+    return std::abs(depth[i + 1] - depth[i]) < ContinuityMargin(depth[i]);
+}
+
+// Bits of the row's pixels [from, to), at most 64, bit k for pixel from + k: in `in`, the
+// mask's; in `joined`, those in the mask whose right neighbour is in it too and continuous.
+void RowBitsPlain(const uint16_t* depth, const uint8_t* mask, int w, int from, int to, uint64_t& in,
+                  uint64_t& joined) {
+    in = joined = 0;
+    for (int i = from; i < to; ++i) {
+        if (!mask[i]) {
+            // The mask is mostly empty: whole words of it are skipped.
+            uint64_t word;
+            if (i + 8 <= to && (std::memcpy(&word, mask + i, sizeof word), word == 0)) {
+                i += 7;
+            }
+            continue;
+        }
+        in |= uint64_t{1} << (i - from);
+        if (i + 1 < w && mask[i + 1] && Continuous(depth, i)) {
+            joined |= uint64_t{1} << (i - from);
+        }
+    }
+}
+
+#if defined(__x86_64__)
+// The same for 32 pixels [i, i + 32), their right neighbours all in the row (i + 32 < w).
+// The margin in the same single-precision steps as ContinuityMargin, so the same bits.
+__attribute__((target("avx2"))) void RowBits32Avx2(const uint16_t* depth, const uint8_t* mask,
+                                                   int i, uint32_t& in, uint32_t& joined) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i + 1));
+    in = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zero)));
+    const uint32_t bothIn =
+        in & ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, zero)));
+    if (bothIn == 0) {
+        joined = 0;
+        return;
+    }
+    const __m256 scale = _mm256_set1_ps(4.0e-6f);
+    const __m256i base = _mm256_set1_epi32(50);
+    uint32_t continuous = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m256i d = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i + 8 * k)));
+        const __m256i right = _mm256_cvtepu16_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i + 8 * k + 1)));
+        const __m256 z = _mm256_cvtepi32_ps(d);
+        const __m256i margin =
+            _mm256_add_epi32(base, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(scale, z), z)));
+        const __m256i jump = _mm256_abs_epi32(_mm256_sub_epi32(right, d));
+        const uint32_t bits = static_cast<uint32_t>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(margin, jump))));
+        continuous |= bits << (8 * k);
+    }
+    joined = bothIn & continuous;
+}
+
+__attribute__((target("avx2"))) void RowBitsAvx2(const uint16_t* depth, const uint8_t* mask, int w,
+                                                 int from, int to, uint64_t& in, uint64_t& joined) {
+    in = joined = 0;
+    int i = from;
+    for (; i + 32 <= to && i + 32 < w; i += 32) {
+        uint32_t chunkIn, chunkJoined;
+        RowBits32Avx2(depth, mask, i, chunkIn, chunkJoined);
+        in |= uint64_t{chunkIn} << (i - from);
+        joined |= uint64_t{chunkJoined} << (i - from);
+    }
+    if (i < to) {
+        uint64_t restIn, restJoined;
+        if (to == w && w > 32) {
+            // The row's last pixels: the 32 before the last one, shifted down to pixel i, and
+            // the last one, which has no right neighbour.
+            const int start = w - 33;
+            uint32_t chunkIn, chunkJoined;
+            RowBits32Avx2(depth, mask, start, chunkIn, chunkJoined);
+            restIn = uint64_t{chunkIn} >> (i - start);
+            restJoined = uint64_t{chunkJoined} >> (i - start);
+            restIn |= uint64_t{mask[w - 1] != 0} << (w - 1 - i);
+        } else {
+            RowBitsPlain(depth, mask, w, i, to, restIn, restJoined);
+        }
+        in |= restIn << (i - from);
+        joined |= restJoined << (i - from);
+    }
+}
+#endif
+
+void RowBits(const uint16_t* depth, const uint8_t* mask, int w, int from, int to, uint64_t& in,
+             uint64_t& joined) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        RowBitsAvx2(depth, mask, w, from, to, in, joined);
+        return;
+    }
+#endif
+    RowBitsPlain(depth, mask, w, from, to, in, joined);
+}
+
 }  // namespace
 
 void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h) {
     runs_.clear();
     rowRuns_.assign(static_cast<size_t>(h) + 1, 0);
+    // A row's runs from the bits of 64 pixels at a time: a run starts at a mask pixel not
+    // joined to its left neighbour, and ends at one not joined to its right neighbour.
     for (int j = 0; j < h; ++j) {
         rowRuns_[j] = static_cast<int32_t>(runs_.size());
         const size_t row = static_cast<size_t>(j) * w;
-        int i = 0;
-        while (i < w) {
-            if (!mask[row + i]) {
-                // The mask is mostly empty: whole words of it are skipped.
-                uint64_t word;
-                if (i + 8 <= w && (std::memcpy(&word, mask + row + i, sizeof word), word == 0)) {
-                    i += 8;
-                } else {
-                    ++i;
+        const uint16_t* d = depth + row;
+        const uint8_t* m = mask + row;
+        bool open = false;        // a run goes on from the last 64 pixels
+        uint64_t joinedLeft = 0;  // the last pixel before these 64 is joined to the first
+        int first = 0;
+        for (int from = 0; from < w; from += 64) {
+            const int to = std::min(w, from + 64);
+            uint64_t in, joined;
+            RowBits(d, m, w, from, to, in, joined);
+            uint64_t starts = in & ~((joined << 1) | joinedLeft);
+            uint64_t ends = in & ~joined;
+            joinedLeft = joined >> 63;
+            while (true) {
+                if (!open) {
+                    if (starts == 0) {
+                        break;
+                    }
+                    first = from + __builtin_ctzll(starts);
+                    starts &= starts - 1;
+                    open = true;
                 }
-                continue;
+                if (ends == 0) {
+                    break;  // the run goes on into the next 64 pixels
+                }
+                const int last = from + __builtin_ctzll(ends);
+                ends &= ends - 1;
+                const int32_t index = static_cast<int32_t>(runs_.size());
+                runs_.push_back(DepthRun{j, first, last, index});
+                open = false;
             }
-            const int first = i;
-            while (i + 1 < w && mask[row + i + 1] &&
-                   std::abs(depth[row + i + 1] - depth[row + i]) <
-                       ContinuityMargin(depth[row + i])) {
-                ++i;
-            }
-            const int32_t index = static_cast<int32_t>(runs_.size());
-            runs_.push_back(DepthRun{j, first, i, index});
-            ++i;
         }
     }
     rowRuns_[h] = static_cast<int32_t>(runs_.size());

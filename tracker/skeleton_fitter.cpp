@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace tracker {
 namespace {
@@ -17,6 +18,11 @@ constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
+// A head whose top lies this share of the stature below it is taken for one only when the
+// trunk is seen whole.
+constexpr float kHeadTooLow = 0.05f;
+// The arm's outline beside the shoulder joint (a share of the stature).
+constexpr float kArmOutline = 0.03f;
 constexpr float kArmRadius = 0.03f, kHandRadius = 0.035f, kLegRadius = 0.045f;
 // Farther in front of the trunk than this, a point is taken for a hand held out.
 constexpr float kWellInFrontMm = 150.0f;
@@ -30,6 +36,26 @@ constexpr float kSurfaceStepMm = 60.0f;
 constexpr int kOccluderSearch = 12;
 constexpr int kOccluderInFrontMm = 200;
 constexpr float kHiddenRowShare = 0.3f;
+// The top of the shoulders, in the body model (a share of the stature); the silhouette of a
+// body whose head is cut widens there from the head's width by this factor, after at least
+// this many sampled rows of head or neck no wider than a head can be.
+constexpr float kShoulderTopY = 0.86f;
+// A head whose top comes this near the picture's top edge (at the head's depth) is cut by it.
+constexpr float kHeadCutMarginMm = 30.0f;
+constexpr float kShoulderWidening = 1.8f;
+constexpr int kNarrowRows = 3;
+constexpr float kWidestHeadMm = 260.0f;
+// The turn of the shoulders is measured on their points outside the chest (beyond this share
+// of its radius, within this share of the stature from the centre line, no farther behind the
+// axis than this share), with this many points on either side; it is followed with this gain
+// and taken to be at most this steep (70 degrees).
+constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
+constexpr int kSlopeSidePoints = 6;
+constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
+// Leg clusters this much farther to the wrong side across the body than the other are swapped.
+constexpr float kLegsApartMm = 60.0f;
+// Leg clusters nearer to each other than this (floor plane) lie on one leg.
+constexpr float kOneLegMm = 70.0f;
 // Paths keep this many sampled points away from the trunk's and the legs' points.
 constexpr int kBodyBorderCells = 2;
 
@@ -94,11 +120,73 @@ int SampleStep(const DepthFrame& frame) {
     return std::max(1, frame.width / 320);
 }
 
+// For a body whose head the picture's top edge cuts: the height of the top of its shoulders,
+// where the silhouette, narrow across head and neck in the top rows, widens by kShoulderWidening
+// within a few rows. Nothing when the top rows are not narrow (cut at the shoulders or lower).
+std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
+    const int w = sampled.gridWidth;
+    float narrowest = 1e9f;
+    int narrowRows = 0;
+    float centre = 0;
+    for (int row = 0; row < sampled.gridHeight; ++row) {
+        // The run of points through the middle of the head's columns.
+        int first = -1, last = -1;
+        const int middle = narrowRows > 0 ? static_cast<int>(centre) : -1;
+        if (middle < 0) {
+            // The first row: its widest run.
+            int start = -1;
+            for (int c = 0; c <= w; ++c) {
+                const bool on = c < w && sampled.grid[static_cast<size_t>(row) * w + c] >= 0;
+                if (on && start < 0) {
+                    start = c;
+                } else if (!on && start >= 0) {
+                    if (c - 1 - start > last - first) {
+                        first = start;
+                        last = c - 1;
+                    }
+                    start = -1;
+                }
+            }
+        } else if (sampled.grid[static_cast<size_t>(row) * w + middle] >= 0) {
+            first = last = middle;
+            while (first > 0 && sampled.grid[static_cast<size_t>(row) * w + first - 1] >= 0) {
+                --first;
+            }
+            while (last < w - 1 && sampled.grid[static_cast<size_t>(row) * w + last + 1] >= 0) {
+                ++last;
+            }
+        }
+        if (first < 0) {
+            return std::nullopt;
+        }
+        const Point3& a = sampled.points[sampled.grid[static_cast<size_t>(row) * w + first]];
+        const Point3& b = sampled.points[sampled.grid[static_cast<size_t>(row) * w + last]];
+        const float width = std::fabs(b.x - a.x);
+        if (narrowRows >= kNarrowRows && width > kShoulderWidening * narrowest) {
+            return std::max(a.y, b.y);
+        }
+        if (narrowRows > 0 && width > kShoulderWidening * narrowest) {
+            return std::nullopt;  // wide within the first rows: cut at the shoulders
+        }
+        if (narrowRows == 0) {
+            centre = (first + last) / 2.0f;
+        }
+        narrowest = std::min(narrowest, width);
+        ++narrowRows;
+        if (narrowest > kWidestHeadMm) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                  const UserRegion& user, std::optional<float> floorY, BodyMeasure& measure) {
-    if (!user.visible || user.touchesLeft || user.touchesRight || user.touchesTop) {
+    // A head cut by the picture's top edge leaves the stature to the shoulders' height over
+    // the floor.
+    if (!user.visible || user.touchesLeft || user.touchesRight || (user.touchesTop && !floorY)) {
         return false;
     }
     SampledPoints sampled;
@@ -112,7 +200,14 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     for (const Point3& p : points) {
         heights.push_back(p.y);
     }
-    const float top = TopOf(heights);
+    float top = TopOf(heights);
+    if (user.touchesTop) {
+        const auto shoulders = ShoulderTopHeight(sampled);
+        if (!shoulders) {
+            return false;
+        }
+        top = std::max(top, *floorY + (*shoulders - *floorY) / kShoulderTopY);
+    }
     float bottom;
     if (floorY) {
         bottom = *floorY;
@@ -235,6 +330,8 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         axisZ = user.centre.z;
     }
 
+    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
+
     // The head: the top of the silhouette above the trunk, hands in front of it left out.
     // The face lies no nearer than the chest does.
     const float headR = kHeadRadius * s;
@@ -245,8 +342,27 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
             headYs.push_back(p.y);
         }
     }
+    float headTop = headYs.size() >= 15 ? TopOf(headYs) : 0.0f;
+    if (hiddenSide_ != 0 && headTop < above(1.0f - kHeadTooLow)) {
+        // Beside something nearer, the top of what shows is a shoulder, not the head.
+        headYs.clear();
+    }
     if (headYs.size() >= 15) {
-        const float top = TopOf(headYs);
+        float top = headTop;
+        // A head cut by the picture's top edge ends above it: its top is where the stature
+        // puts it, and the head's place is inferred.
+        std::vector<float> topZs;
+        for (const Point3& p : points) {
+            if (p.y > top - kHeadCutMarginMm && std::fabs(p.x - centreX) < 0.1f * s &&
+                p.z >= headNear) {
+                topZs.push_back(p.z);
+            }
+        }
+        const float edgeY = FrameProjection(frame).ToWorld(0, 0, Percentile(topZs, 0.5f)).y;
+        const bool cutAbove = user.touchesTop && top > edgeY - kHeadCutMarginMm;
+        if (cutAbove) {
+            top = std::max(top, above(1.0f));
+        }
         const float centreY = top - headR;
         double sumX = 0;
         std::vector<float> headZs;
@@ -259,29 +375,58 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
         const float headX = static_cast<float>(sumX / headZs.size());
         const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
-        Set(BodyJoint::Head, {headX, centreY, headZ}, kSure);
+        Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
     // A trunk partly hidden behind something nearer shows off its centre; the head above it
     // (seen whole) then gives the centre line.
     const bool headSeen =
-        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure && headYs.size() >= 15;
-    hiddenSide_ = trunkSeen ? TrunkHiddenAtASide(frame, labels, user, above, axisZ) : 0;
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kLikely && headYs.size() >= 15;
     if (hiddenSide_ != 0 && headSeen) {
         centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
+    } else if (hiddenSide_ != 0) {
+        // Nor does the head show: the outline of the side in view, at the shoulders (the arm
+        // hanging beside them), lies a shoulder's span and an arm's width from the centre.
+        std::vector<float> outline;
+        for (const Point3& p : points) {
+            if (p.y > above(kShoulderY - 0.04f) && p.y < above(kShoulderY)) {
+                outline.push_back(-static_cast<float>(hiddenSide_) * p.x);
+            }
+        }
+        if (outline.size() >= 10) {
+            const float edge = -static_cast<float>(hiddenSide_) * Percentile(outline, 0.98f);
+            centreX = edge + static_cast<float>(hiddenSide_) * (kShoulderSpan + kArmOutline) * s;
+        }
+        // The head hidden with that side: above the centre line, likelier than its last place.
+        if (headYs.size() < 15) {
+            Set(BodyJoint::Head, {centreX, above(0.935f), axisZ}, kGuess);
+        }
+    }
+    if (!trunkSeen && !headSeen) {
+        // Neither trunk nor head shows (the user stands almost wholly behind something): what
+        // shows cannot place the skeleton.
+        Hide();
+        return;
     }
     const float trunkConfidence = trunkSeen ? kSure : kGuess;
     const Point3 torso{centreX, above(kTorsoY), axisZ};
     Set(BodyJoint::Torso, torso, trunkConfidence);
-    Set(BodyJoint::LeftShoulder, {centreX + sideSign * kShoulderSpan * s, above(kShoulderY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightShoulder,
-        {centreX - sideSign * kShoulderSpan * s, above(kShoulderY), axisZ}, trunkConfidence);
-    Set(BodyJoint::LeftHip, {centreX + sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
-    Set(BodyJoint::RightHip, {centreX - sideSign * kHipSpan * s, above(kHipY), axisZ},
-        trunkConfidence);
+    // Shoulders and hips lie on the line across the body, turned as the shoulders show.
+    if (trunkSeen && hiddenSide_ == 0) {
+        if (const auto slope = ShoulderSlope(centreX, axisZ, above)) {
+            slope_ = fitted_ ? slope_ + kSlopeGain * (*slope - slope_) : *slope;
+        }
+    }
+    const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
+    auto onLine = [&](float span, float y) {
+        const float dx = sideSign * span * s * across;
+        return Point3{centreX + dx, y, axisZ + slope_ * dx};
+    };
+    Set(BodyJoint::LeftShoulder, onLine(kShoulderSpan, above(kShoulderY)), trunkConfidence);
+    Set(BodyJoint::RightShoulder, onLine(-kShoulderSpan, above(kShoulderY)), trunkConfidence);
+    Set(BodyJoint::LeftHip, onLine(kHipSpan, above(kHipY)), trunkConfidence);
+    Set(BodyJoint::RightHip, onLine(-kHipSpan, above(kHipY)), trunkConfidence);
 
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
@@ -319,6 +464,41 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     FitArm({BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand}, frame.width,
            -sideSign);
     fitted_ = true;
+}
+
+std::optional<float> SkeletonFitter::ShoulderSlope(float centreX, float axisZ,
+                                                   const std::function<float(float)>& above) const {
+    // The shoulders reach out past the chest on either side; across a turned body their
+    // surface runs nearer on one side and farther on the other. A straight line through
+    // those points (depth against the offset from the centre line) has the slope of the
+    // line through the shoulder joints. Arms before the body and what lies behind it are
+    // left out.
+    const float s = body_.stature_mm, r = body_.torsoRadius_mm;
+    const float low = above(kShoulderY - 0.03f), high = above(kShoulderY + 0.02f);
+    double n[2] = {0, 0}, sumX = 0, sumZ = 0, sumXX = 0, sumXZ = 0;
+    for (const Point3& p : sampled_.points) {
+        const float dx = p.x - centreX;
+        if (p.y < low || p.y > high || std::fabs(dx) < kSlopeInner * r ||
+            std::fabs(dx) > kSlopeOuter * s || p.z < axisZ - r - kWellInFrontMm ||
+            p.z > axisZ + kSlopeBehind * s) {
+            continue;
+        }
+        n[dx > 0 ? 1 : 0] += 1;
+        sumX += dx;
+        sumZ += p.z;
+        sumXX += static_cast<double>(dx) * dx;
+        sumXZ += static_cast<double>(dx) * p.z;
+    }
+    const double count = n[0] + n[1];
+    if (n[0] < kSlopeSidePoints || n[1] < kSlopeSidePoints) {
+        return std::nullopt;
+    }
+    const double spread = sumXX - sumX * sumX / count;
+    if (spread <= 1e-3) {
+        return std::nullopt;
+    }
+    const double slope = (sumXZ - sumX * sumZ / count) / spread;
+    return std::clamp(static_cast<float>(slope), -kSteepestSlope, kSteepestSlope);
 }
 
 int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
@@ -468,7 +648,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     Point3 end{0, 0, 0};
     int count = 0;
-    bool cutByEdge = false;
+    bool cutByEdge = false, cutAbove = false;
     for (int32_t k : own) {
         if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
             score(k) >= farthest - 0.025f * s) {
@@ -476,6 +656,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
             ++count;
             const int column = sampled_.Column(k);
             cutByEdge = cutByEdge || column < sampled_.step || column >= frameWidth - sampled_.step;
+            cutAbove = cutAbove ||
+                       sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
+                           sampled_.step;
         }
     }
     end = end * (1.0f / count);
@@ -518,6 +701,14 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
         Point3 elbow = sum * (1.0f / support);
         elbow.z += kArmRadius * s * 0.8f;
         Set(arm.elbow, elbow, kLikely);
+        if (cutAbove && !cutByEdge) {
+            // The forearm runs out of the picture's top edge: the hand lies a forearm's
+            // length from the elbow, on the way the forearm points.
+            const Point3 reached = elbow + Normalised(end - elbow) * forearm;
+            if (reached.y > hand.y) {
+                Set(arm.hand, reached, kLikely);
+            }
+        }
         return;
     }
     // Else bend the arm between shoulder and hand, the elbow outwards and down.
@@ -577,6 +768,26 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                 seeds[k] = mean * (1.0f / members[k].size());
             }
         }
+        // Clusters that follow the legs from frame to frame swap when the legs pass each other
+        // in a stride; the left one lies on the body's left of the line across it.
+        if (!members[0].empty() && !members[1].empty()) {
+            const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
+            auto leftward = [&](Point3 p) {
+                return sides[0].sign * ((p.x - centreX) + slope_ * (p.z - axisZ)) * across;
+            };
+            if (leftward(seeds[1]) - leftward(seeds[0]) > kLegsApartMm) {
+                std::swap(members[0], members[1]);
+                std::swap(seeds[0], seeds[1]);
+            }
+            // Both on one leg: the other is hidden (behind something nearer). The one shown
+            // is the leg on its side of the centre line.
+            if (std::hypot(seeds[0].x - seeds[1].x, seeds[0].z - seeds[1].z) < kOneLegMm) {
+                const int shown = leftward((seeds[0] + seeds[1]) * 0.5f) > 0 ? 0 : 1;
+                members[shown].insert(members[shown].end(), members[1 - shown].begin(),
+                                      members[1 - shown].end());
+                members[1 - shown].clear();
+            }
+        }
     };
     std::array<std::vector<Point3>, 2> feet, knees;
     cluster(0, 0.12f * s, BodyJoint::LeftFoot, BodyJoint::RightFoot, feet);
@@ -598,7 +809,8 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                  Percentile(zs, 0.5f) + kCylinderStripDepth * 0.8f * legR},
                 kLikely);
         } else {
-            Keep(sides[k].knee, {hip.x, floorY + kKneeY * s, hip.z});
+            // Not seen: below its hip.
+            Set(sides[k].knee, {hip.x, floorY + kKneeY * s, hip.z}, kGuess);
         }
         if (feet[k].size() >= 6) {
             double x = 0;
@@ -623,7 +835,7 @@ void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, fl
                  Percentile(zs, 0.5f) + kCylinderStripDepth * 0.85f * legR},
                 kLikely);
         } else {
-            Keep(sides[k].foot, {hip.x, floorY + kAnkleAboveSole * s, hip.z});
+            Set(sides[k].foot, {hip.x, floorY + kAnkleAboveSole * s, hip.z}, kGuess);
         }
     }
 }

@@ -56,6 +56,10 @@ private:
     int TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                            const UserRegion& user, const std::function<float(float)>& above,
                            float axisZ) const;
+    // The slope (depth per millimetre across) of the line through the shoulders, from the
+    // sampled points; nothing when the shoulders do not show on both sides.
+    std::optional<float> ShoulderSlope(float centreX, float axisZ,
+                                       const std::function<float(float)>& above) const;
     // Whether a sampled point lies near a point of the trunk or the legs on the grid.
     bool BesideBody(int32_t point) const;
     // `cutBelow`: the legs run out of the picture's lower edge.
@@ -69,6 +73,7 @@ private:
     Skeleton skeleton_{};
     bool fitted_ = false;
     int hiddenSide_ = 0;  // this frame's TrunkHiddenAtASide
+    float slope_ = 0;     // the line through the shoulders: depth per millimetre across
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<float> distance_;                              // per sampled point: along the arm

@@ -22,6 +22,15 @@ constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
 // How far a user's surface may move along the ray between frames.
 constexpr int kSameSurfaceMm = 300;
+// A user shows in full while it keeps this share of its pixels of late; that count fades by
+// this much a frame, so that a user walking away (and shrinking) still counts as in full.
+constexpr float kFullShare = 0.7f;
+constexpr float kFullPixelsFade = 0.98f;
+// How much of a new step the walk's velocity takes in, how fast it may be (3 m/s) and for how
+// many frames it is carried on while the user is out of full view.
+constexpr float kVelocityGain = 0.3f;
+constexpr float kFastestMmPerFrame = 100.0f;
+constexpr int kPredictFrames = 45;
 
 }  // namespace
 
@@ -30,6 +39,7 @@ void UserSegmenter::Reset() {
     previousDepth_.clear();
     users_.clear();
     hiddenFrames_.fill(0);
+    motion_.fill(Motion{});
     width_ = height_ = 0;
 }
 
@@ -157,14 +167,20 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         }
         const float x = static_cast<float>(c.sumX / c.pixels),
                     z = static_cast<float>(c.sumZ / c.pixels);
+        // A hidden user is looked for where it was last seen and where its walk would have
+        // taken it behind whatever hides it.
         UserRegion* returning = nullptr;
-        float nearest = kReturnDistanceMm;
+        float nearest = 1e9f;
         for (UserRegion& user : users_) {
             if (claimed[user.id]) {
                 continue;
             }
-            const float distance = std::hypot(user.centre.x - x, user.centre.z - z);
-            if (distance < nearest) {
+            const Point3 predicted = PredictedCentre(user.id);
+            const float distance = std::min(std::hypot(user.centre.x - x, user.centre.z - z),
+                                            std::hypot(predicted.x - x, predicted.z - z));
+            const float reach = std::min(
+                kReturnReachMm, kReturnDistanceMm + kReturnGrowthMm * hiddenFrames_[user.id]);
+            if (distance < reach && distance < nearest) {
                 nearest = distance;
                 returning = &user;
             }
@@ -186,6 +202,7 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         c.user = id;
         claimed[id] = true;
         hiddenFrames_[id] = 0;
+        motion_[id] = Motion{};
         events.found.push_back(id);
     }
     std::sort(events.found.begin(), events.found.end());
@@ -212,6 +229,41 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
             }
         }
     }
+}
+
+void UserSegmenter::FollowMotion() {
+    for (const UserRegion& user : users_) {
+        Motion& motion = motion_[user.id];
+        const float pixels = user.visible ? static_cast<float>(user.pixels) : 0.0f;
+        motion.fullPixels = std::max(pixels, motion.fullPixels * kFullPixelsFade);
+        if (!user.visible || pixels < kFullShare * motion.fullPixels) {
+            ++motion.sinceSeen;
+            continue;
+        }
+        if (motion.known) {
+            const float frames = static_cast<float>(std::max(1, motion.sinceSeen));
+            Point3 step{(user.centre.x - motion.seen.x) / frames, 0,
+                        (user.centre.z - motion.seen.z) / frames};
+            const float speed = std::hypot(step.x, step.z);
+            if (speed > kFastestMmPerFrame) {
+                step = step * (kFastestMmPerFrame / speed);
+            }
+            motion.velocity = motion.velocity * (1.0f - kVelocityGain) + step * kVelocityGain;
+        }
+        motion.seen = user.centre;
+        motion.sinceSeen = 0;
+        motion.known = true;
+    }
+}
+
+Point3 UserSegmenter::PredictedCentre(uint16_t id) const {
+    const Motion& motion = motion_[id];
+    if (!motion.known) {
+        const UserRegion* user = Find(id);
+        return user ? user->centre : Point3{};
+    }
+    return motion.seen +
+           motion.velocity * static_cast<float>(std::min(motion.sinceSeen, kPredictFrames));
 }
 
 SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
@@ -273,6 +325,8 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
         user.touchesRight = right == width_ - 1;
         user.touchesBottom = bottom == height_ - 1;
     }
+
+    FollowMotion();
 
     // Users out of sight too long are lost.
     for (auto it = users_.begin(); it != users_.end();) {

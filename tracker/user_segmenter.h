@@ -36,8 +36,12 @@ public:
     // Frames a user may stay out of sight before being lost.
     static constexpr int kLostAfterFrames = 45;
     // How far (floor plane, millimetres) a person-sized region may appear from where a hidden
-    // user was last seen and still be that user.
+    // user was last seen, or from where its last walk would have taken it, and still be that
+    // user; the reach grows by kReturnGrowthMm for every frame it stays hidden, up to
+    // kReturnReachMm.
     static constexpr float kReturnDistanceMm = 700.0f;
+    static constexpr float kReturnGrowthMm = 10.0f;
+    static constexpr float kReturnReachMm = 1200.0f;
 
     // Labels the frame's users from its `foreground` mask; returns who came and went.
     SegmentationEvents Process(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
@@ -64,6 +68,11 @@ private:
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
     void AssignComponents(SegmentationEvents& events);
     uint16_t FreeId() const;
+    // Follows each user's walk while it is seen in full, for finding it again after it was
+    // hidden; called once the users' regions are known.
+    void FollowMotion();
+    // Where a hidden user `id` would be now had it walked on as before it was hidden.
+    Point3 PredictedCentre(uint16_t id) const;
     UserRegion* FindUser(uint16_t id);
 
     DepthRegions regions_;
@@ -72,6 +81,16 @@ private:
     std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
     std::vector<UserRegion> users_;
     std::array<int, kMaxUsers + 1> hiddenFrames_{};
+    // Per id: the user's walk, from the frames that showed it in full (a user half hidden
+    // behind another shows a part of itself whose centre stays at the other's edge).
+    struct Motion {
+        Point3 seen;           // the centre when last seen in full
+        Point3 velocity;       // millimetres per frame, in the floor plane
+        int sinceSeen = 0;     // frames since then
+        float fullPixels = 0;  // how many pixels show the user in full, lately
+        bool known = false;
+    };
+    std::array<Motion, kMaxUsers + 1> motion_{};
     int width_ = 0, height_ = 0;
 };
 

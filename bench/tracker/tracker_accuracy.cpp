@@ -12,15 +12,17 @@
 //
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given.
 // --misses prints every joint estimate more than 100 mm off, with its frame, and every id
-// switch.
+// switch. --trace FIRST LAST prints, for those frames, every tracker user (its scene user, pixels,
+// centre of mass, whether tracked) and every scene user's torso.
 //
-//   tracker_accuracy [--clean] [--misses] [--tuning | scene.json ...]
+//   tracker_accuracy [--clean] [--misses] [--trace FIRST LAST] [--tuning | scene.json ...]
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,6 +109,9 @@ bool FullyInView(const scene::SceneFrame& frame, uint16_t id) {
     }
     return count > 2000;
 }
+
+// Frames whose users --trace prints: [first, last].
+int traceFirst = -1, traceLast = -1;
 
 bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) {
     scene::SceneDescription description;
@@ -209,6 +214,24 @@ bool RunScene(const std::string& path, bool noise, bool misses, Totals& totals) 
             }
         }
 
+        if (k >= traceFirst && k <= traceLast) {
+            std::printf("frame %d:", k);
+            for (uint16_t id : tracker.Users()) {
+                const auto centre = tracker.CentreOfMass(id);
+                const long count = std::count(labels.begin(), labels.end(), id);
+                std::printf("  user %d (scene %d) %ld px at %.0f %.0f %.0f%s", id,
+                            match.count(id) ? match[id] : 0, count, centre->x, centre->y,
+                            centre->z, tracker.IsTracking(id) ? " tracked" : "");
+            }
+            for (const scene::FrameUser& user : playback.users()) {
+                const scene::SceneUserSample sample = scene::ToUserSample(user);
+                const scene::JointSample& torso = sample.joints[3];
+                std::printf("  | scene %d torso %.0f %.0f %.0f", user.id, torso.x_mm, torso.y_mm,
+                            torso.z_mm);
+            }
+            std::printf("\n");
+        }
+
         // Joints of tracked users against the scene's.
         for (const auto& [trackerId, sceneId] : match) {
             if (!tracker.IsTracking(trackerId)) {
@@ -275,6 +298,10 @@ int main(int argc, char** argv) {
             noise = false;
         } else if (std::string(argv[i]) == "--misses") {
             misses = true;
+        } else if (std::string(argv[i]) == "--trace" && i + 2 < argc) {
+            traceFirst = std::atoi(argv[i + 1]);
+            traceLast = std::atoi(argv[i + 2]);
+            i += 2;
         } else if (std::string(argv[i]) == "--tuning") {
             scenes.insert(scenes.end(), {SALTIRO_TUNING_SCENES});
         } else {

@@ -1,8 +1,11 @@
 // Per-frame cost of the user tracker: the demo scene's depth with two players in view, both
 // calibrated and tracked, at 640 x 480, one core. The goal is under 3 ms per frame.
+// Two rows: the scene's clean depth, and the same frames with the sensor noise on (quantised,
+// jittering, with the projector's shadow and dropped edge pixels), as a real camera gives them.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <vector>
@@ -24,13 +27,14 @@ struct RecordedDepth {
     std::vector<std::vector<uint16_t>> frames;
 };
 
-bool RecordDemo(RecordedDepth& recorded, tracker::DepthTracker& tracker) {
+bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& tracker) {
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded = scene::LoadSceneFile(SALTIRO_DEMO_SCENE, description);
     if (!loaded.ok()) {
         std::cerr << loaded.message << "\n";
         return false;
     }
+    description.sensor.noise = noise;
     scene::ScenePlayback playback(std::move(description));
     recorded.fovH = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
     recorded.fovV = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
@@ -61,10 +65,10 @@ bool RecordDemo(RecordedDepth& recorded, tracker::DepthTracker& tracker) {
     return true;
 }
 
-void TrackTwoPlayers(benchmark::State& state) {
+void Track(benchmark::State& state, bool noise) {
     RecordedDepth recorded;
     tracker::DepthTracker tracker;
-    if (!RecordDemo(recorded, tracker)) {
+    if (!RecordDemo(noise, recorded, tracker)) {
         state.SkipWithError("the demo scene does not load");
         return;
     }
@@ -82,7 +86,22 @@ void TrackTwoPlayers(benchmark::State& state) {
     }
     state.counters["tracked_users"] = static_cast<double>(tracked);
 }
-BENCHMARK(TrackTwoPlayers)->Unit(benchmark::kMillisecond);
+// The machine is shared: the fastest repetition is the one least disturbed.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+void TrackTwoPlayers(benchmark::State& state) {
+    Track(state, false);
+}
+BENCHMARK(TrackTwoPlayers)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+void TrackTwoPlayersWithSensorNoise(benchmark::State& state) {
+    Track(state, true);
+}
+BENCHMARK(TrackTwoPlayersWithSensorNoise)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 

@@ -97,6 +97,41 @@ TEST_F(Calibration, FailsForAUserCutByThePicturesEdge) {
     EXPECT_EQ(RunCalibration({Person(-700, 2500)}, 1, frames), std::optional<bool>(true));
 }
 
+TEST_F(Calibration, BodyWhoseHeadTheTopEdgeCutsIsMeasuredFromItsShoulders) {
+    // At 2 m the picture shows up to about 1690 mm over the floor; at 1.5 m up to 1490 mm.
+    struct Case {
+        float z_mm;
+        bool calibrated;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2000, true, "the head cut, its neck and the shoulders below in view"},
+        {1500, false, "cut at the shoulders: nothing tells the stature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tracker_.Reset();
+        SetUp();
+        const std::vector<FlatBox> scene = tracker_test::PersonWithHead(0, c.z_mm, 1800);
+        ASSERT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+        tracker_.RequestCalibration(1);
+        int frames = 0;
+        ASSERT_EQ(RunCalibration(scene, 1, frames), std::optional<bool>(c.calibrated));
+        if (!c.calibrated) {
+            continue;
+        }
+        ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+        Process(scene);
+        // The shoulders' top (1550 mm) gives a stature of about 1800 mm: the neck at 0.85 of
+        // it, the head's top at the stature, the head inferred rather than seen.
+        const auto neck = tracker_.Joint(1, 2), head = tracker_.Joint(1, 1);
+        EXPECT_NEAR(neck->position.y, DepthFixture::kFloorY + 0.85f * 1800, 40);
+        EXPECT_NEAR(head->position.y, DepthFixture::kFloorY + 1800 - 0.063f * 1800, 40);
+        EXPECT_GT(head->confidence, 0.5f);
+        EXPECT_LT(head->confidence, 0.9f);
+    }
+}
+
 TEST_F(Calibration, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
     const std::vector<FlatBox> scene = {Person(0, 2500)};
     Process(scene);

@@ -90,4 +90,19 @@ TEST(SkeletonFit, HandAgainstTheBellyIsNotClaimed) {
     EXPECT_LT(error, 100.0f);
 }
 
+TEST(SkeletonFit, ShouldersAndHipsFollowATurnedBody) {
+    // Taken as facing the sensor, the shoulders of a body turned 45 degrees would lie about
+    // 170 mm from their places.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/turned_body.json");
+    for (int frame : {95, 140, 195}) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder,
+                                BodyJoint::LeftHip, BodyJoint::RightHip}) {
+            EXPECT_LT(player.Compare(joint).first, 70.0f) << "joint " << static_cast<int>(joint);
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "depth_fixture.h"
 #include "tracker/background_model.h"
 #include "tracker/depth_tracker.h"
@@ -109,6 +111,28 @@ TEST_F(UserSegmentation, HiddenUserKeepsItsIdThenIsLost) {
     EXPECT_TRUE(tracker_.Users().empty());
     // A newcomer far from where the lost one was takes the freed id.
     EXPECT_EQ(Process({Person(1200, 3000)}), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+}
+
+TEST_F(UserSegmentation, UserWalkingWhollyBehindAnotherComesOutUnderItsId) {
+    // A wide user near the sensor hides a stretch of about 1.4 m at 3.4 m; the far one walks
+    // through it at 60 mm a frame and comes out more than a metre from where it was last seen.
+    const FlatBox near{-400, 400, 1800, 2000};
+    float x = -1400;
+    ASSERT_EQ(Process({near, Person(x, 3400)}),
+              (std::vector<TrackerEvent>{{Kind::NewUser, 1}, {Kind::NewUser, 2}}));
+    int hiddenFrames = 0;
+    for (; x < 1400; x += 60) {
+        ASSERT_TRUE(Process({near, Person(x, 3400)}).empty()) << "at x = " << x;
+        const auto& labels = tracker_.labels();
+        if (std::find(labels.begin(), labels.end(), 2) == labels.end()) {
+            ++hiddenFrames;
+            ASSERT_TRUE(tracker_.CentreOfMass(2)) << "present while hidden, at x = " << x;
+        }
+    }
+    EXPECT_GT(hiddenFrames, 10) << "the far user was wholly hidden for a while";
+    EXPECT_EQ(LabelAt(1350, -200, 3400), 2);
+    EXPECT_EQ(LabelAt(0, -200, 2000), 1);
+    EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
 }
 
 TEST(BackgroundModel, StillObjectOutsideUsersBecomesBackground) {
