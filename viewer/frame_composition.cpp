@@ -12,6 +12,7 @@
 #include "common/display_mode.h"
 #include "common/frame_buffer.h"
 #include "common/skeleton_state.h"
+#include "viewer/frame_composition_histogram.h"
 
 float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 bool g_bCompositionVectors = true;
@@ -30,162 +31,6 @@ const float g_aUserColors[USER_COLOR_COUNT][3] = {
 };
 
 namespace {
-
-// A depth with a histogram entry, 1 to DEPTH_HISTOGRAM_SIZE - 1 (0 wraps around to the top).
-inline bool HasHistogramEntry(unsigned nDepth) {
-    return nDepth - 1u < static_cast<unsigned>(DEPTH_HISTOGRAM_SIZE - 1);
-}
-
-// The depths with a histogram entry that occur in the frame: first to last, or first > last
-// when none does.
-struct DepthRange {
-    int nFirst = DEPTH_HISTOGRAM_SIZE;
-    int nLast = 0;
-};
-
-// Per-pixel counts of the histogram, in four tables, one per pixel of each group of four, so
-// that neighbours of one depth do not wait on each other's increment; every depth beyond the
-// entries shares the last slot. 16-bit counts, small enough for the first-level cache, added
-// into 32-bit totals before they can overflow. All zero between frames: each frame clears the
-// slots it used, not the whole tables.
-constexpr int HISTOGRAM_LANES = 4;
-struct LaneCounts {
-    alignas(64) uint16_t an[HISTOGRAM_LANES][DEPTH_HISTOGRAM_SIZE + 1] = {};
-};
-thread_local LaneCounts t_laneCounts;
-
-// The lowest and highest slot a frame's pixels fall in.
-struct SlotRange {
-    unsigned nLow = DEPTH_HISTOGRAM_SIZE;
-    unsigned nHigh = 0;
-    void Add(unsigned nSlot) {
-        nLow = std::min(nLow, nSlot);
-        nHigh = std::max(nHigh, nSlot);
-    }
-};
-
-// Eight depths that are all the same; else the eight are counted into the lanes and their
-// range into `range`.
-inline bool CountBlockOfEight(const uint16_t* pDepth, LaneCounts& lanes, SlotRange& range) {
-    const auto Slot = [](unsigned nDepth) {
-        return std::min(nDepth, unsigned{DEPTH_HISTOGRAM_SIZE});
-    };
-#ifdef __SSE2__
-    const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_set1_epi16(static_cast<short>(pDepth[0])))) ==
-        0xFFFF) {
-        return true;
-    }
-    // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    __m128i low = _mm_xor_si128(depths, flip);
-    __m128i high = low;
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
-    low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
-    high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
-    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF));
-    range.Add(Slot(static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF));
-#else
-    uint64_t nFirstHalf;
-    uint64_t nSecondHalf;
-    std::memcpy(&nFirstHalf, pDepth, 8);
-    std::memcpy(&nSecondHalf, pDepth + 4, 8);
-    if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[0] * 0x0001000100010001ull) {
-        return true;
-    }
-    for (int j = 0; j < 8; ++j) {
-        range.Add(Slot(pDepth[j]));
-    }
-#endif
-    for (int j = 0; j < 8; j += HISTOGRAM_LANES) {
-        ++lanes.an[0][Slot(pDepth[j])];
-        ++lanes.an[1][Slot(pDepth[j + 1])];
-        ++lanes.an[2][Slot(pDepth[j + 2])];
-        ++lanes.an[3][Slot(pDepth[j + 3])];
-    }
-    return false;
-}
-
-DepthRange BuildDepthHistogram(const FrameMaps& maps, float* pHistogram) {
-    // Blocks of eight pixels of one depth (a wall, a floor row) skip the lane tables: they go
-    // into a running count in a register, added to the totals when the depth changes. The
-    // totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
-    constexpr int BLOCK = 8;
-    constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
-    constexpr size_t CHUNK_PIXELS = HISTOGRAM_LANES * size_t{UINT16_MAX};
-    LaneCounts& lanes = t_laneCounts;
-    alignas(64) uint32_t pCounts[DEPTH_HISTOGRAM_SIZE + 1];
-    std::memset(pCounts, 0, sizeof pCounts);
-    const auto Slot = [](unsigned nDepth) { return std::min(nDepth, unsigned{BEYOND}); };
-    const uint16_t* pDepth = maps.depth_mm;
-    const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
-    unsigned nRunSlot = 0;
-    uint32_t nRunCount = 0;
-    SlotRange laneSlots;  // of the pixels in the lane tables
-    for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
-        const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
-        size_t i = nChunk;
-        for (; i + BLOCK <= nEnd; i += BLOCK) {
-            if (CountBlockOfEight(pDepth + i, lanes, laneSlots)) {
-                const unsigned nSlot = Slot(pDepth[i]);
-                if (nSlot != nRunSlot) {
-                    pCounts[nRunSlot] += nRunCount;
-                    nRunSlot = nSlot;
-                    nRunCount = 0;
-                }
-                nRunCount += BLOCK;
-            }
-        }
-        for (; i < nEnd; ++i) {
-            const unsigned nSlot = Slot(pDepth[i]);
-            ++lanes.an[i % HISTOGRAM_LANES][nSlot];
-            laneSlots.Add(nSlot);
-        }
-        for (unsigned nSlot = laneSlots.nLow; nSlot <= laneSlots.nHigh; ++nSlot) {
-            pCounts[nSlot] += uint32_t{lanes.an[0][nSlot]} + lanes.an[1][nSlot] +
-                              lanes.an[2][nSlot] + lanes.an[3][nSlot];
-            lanes.an[0][nSlot] = lanes.an[1][nSlot] = lanes.an[2][nSlot] = lanes.an[3][nSlot] = 0;
-        }
-    }
-    pCounts[nRunSlot] += nRunCount;
-    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
-
-    pHistogram[0] = 0.0f;
-    DepthRange range;
-    if (nCounted == 0) {
-        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
-        return range;
-    }
-    range.nFirst = 1;
-    while (pCounts[range.nFirst] == 0) {
-        ++range.nFirst;
-    }
-    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
-    while (pCounts[range.nLast] == 0) {
-        --range.nLast;
-    }
-    // The running sum is kept in single precision, the nearness computed in double: whole
-    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
-    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
-    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
-    const double dCounted = static_cast<double>(nCounted);
-    float fSum = 0.0f;
-    float fNearness = 256.0f;
-    for (int d = range.nFirst; d <= range.nLast; ++d) {
-        const uint32_t nCount = pCounts[d];
-        if (nCount != 0) {
-            fSum += static_cast<float>(nCount);
-            // In 0 to 256, where the conversion to int truncates toward zero.
-            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
-        }
-        pHistogram[d] = fNearness;
-    }
-    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
-    return range;
-}
 
 // Which camera pixels the image pass copies, decided once per frame.
 enum class ImagePass {
@@ -400,6 +245,12 @@ inline uint32_t PackBgr(Bgr pixel) {
     return pixel.b | (uint32_t{pixel.g} << 8) | (uint32_t{pixel.r} << 16);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+bool HasAvx2();
+template <ImagePass kImage, DepthPass kDepth>
+__attribute__((target("avx2"))) void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots);
+#endif
+
 // Only the slots of depths that occur are looked up: 0, the range of the frame, and the
 // one of every depth beyond. The others are left as they are.
 template <ImagePass kImage, DepthPass kDepth>
@@ -425,10 +276,16 @@ void BuildSlotTable(const WalkContext& c, uint32_t* pSlots) {
         pSlots[nSlot] = nWord;
     };
     Fill(0);
+    Fill(DEPTH_SLOTS - 1);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasAvx2()) {
+        FillSlotRangeAvx2<kImage, kDepth>(c, pSlots);
+        return;
+    }
+#endif
     for (int d = c.depths.nFirst; d <= c.depths.nLast; ++d) {
         Fill(static_cast<unsigned>(d));
     }
-    Fill(DEPTH_SLOTS - 1);
 }
 
 // The users' colours of every nearness 0 to 255, row by row of g_aUserColors, as the depth
@@ -528,18 +385,28 @@ const UserColourMasks* VectorUserColourMasks() {
     return pMasks;
 }
 
-// The slot words of eight pixels. Eight pixels of one depth (most of a wall or a floor row)
-// take one look-up; the others eight plain loads (the CPU's gather instructions are slower).
-SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
-                                                                     const uint32_t* pSlots) {
+// Whether the eight depths at `pDepth` are all the same.
+SALTIRO_AVX2 __attribute__((always_inline)) inline bool IsEvenBlock(const uint16_t* pDepth) {
     const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth));
     const __m128i first = _mm_set1_epi16(static_cast<short>(pDepth[0]));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF;
+}
+
+// The slot word of the pixel at `pDepth`; without `kBeyond`, the frame has no depth beyond the
+// histogram's, and so every depth is its own slot.
+template <bool kBeyond>
+inline uint32_t SlotWord(const uint16_t* pDepth, const uint32_t* pSlots) {
+    return pSlots[kBeyond ? std::min<unsigned>(*pDepth, DEPTH_SLOTS - 1) : *pDepth];
+}
+
+// The slot words of eight pixels, one plain load each (the CPU's gather instructions are
+// slower).
+template <bool kBeyond>
+SALTIRO_AVX2 __attribute__((always_inline)) inline __m256i SlotWords(const uint16_t* pDepth,
+                                                                     const uint32_t* pSlots) {
     const auto Slot = [&](int i) {
-        return static_cast<int>(pSlots[std::min<unsigned>(pDepth[i], DEPTH_SLOTS - 1)]);
+        return static_cast<int>(SlotWord<kBeyond>(pDepth + i, pSlots));
     };
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(depths, first)) == 0xFFFF) {
-        return _mm256_set1_epi32(Slot(0));
-    }
     return _mm256_setr_epi32(Slot(0), Slot(1), Slot(2), Slot(3), Slot(4), Slot(5), Slot(6),
                              Slot(7));
 }
@@ -580,10 +447,10 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 // pixel, which the next step or the portable code writes again; so the steps stop where the
 // last read or write would leave the row. Returns the first pixel it left to the portable
 // code.
-template <ImagePass kImage, DepthPass kDepth>
+template <ImagePass kImage, DepthPass kDepth, bool kBeyond>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
-                                const UserColourMasks* pUserMasks) {
+                                const UserColourMasks* pUserMasks, bool& bRuns) {
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
@@ -598,8 +465,7 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     const __m256i zero = _mm256_setzero_si256();
     // The steps start at every x with x + 10 <= width.
     const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
-    for (int x = 0; x < nVectorEnd; x += STEP) {
-        const __m256i word = bReadsSlots ? SlotWords(pDepth + x, pSlots) : zero;
+    const auto Step = [&](int x, __m256i word) __attribute__((always_inline, target("avx2"))) {
         const __m256i user =
             bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
                                             _mm256_set1_epi32(-1))
@@ -625,16 +491,120 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
             }
         }
         StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+    };
+    if constexpr (!bReadsSlots) {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            Step(x, zero);
+        }
+        return nVectorEnd;
     }
+    // Eight pixels of one depth (most of a wall or a floor row) take one look-up, where most
+    // steps have them; in a camera's depth, which changes from pixel to pixel, the test's
+    // mispredicted branches cost more than it saves. Each row takes the way that suited the one
+    // before; in rows without the test, one step in four is tested to count.
+    //
+    // Where only the users' colours read the words, steps without a user need none: their
+    // pixels stay black.
+    constexpr bool bWordsForUsersOnly =
+        kDepth == DepthPass::UserColours && kImage == ImagePass::Skipped;
+    const auto LeavesBlack = [&](int x) __attribute__((always_inline, target("avx2"))) {
+        if constexpr (bWordsForUsersOnly) {
+            const __m128i labels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
+            if (_mm_testz_si128(labels, labels)) {
+                StoreFourPixelPairs(pRow + 3 * x, zero);
+                return true;
+            }
+        }
+        return false;
+    };
+    int nEven = 0;
+    if (bRuns) {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (LeavesBlack(x)) {
+                continue;
+            }
+            if (IsEvenBlock(pDepth + x)) {
+                ++nEven;
+                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord<kBeyond>(pDepth + x, pSlots))));
+            } else {
+                Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
+            }
+        }
+    } else {
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            if (LeavesBlack(x)) {
+                continue;
+            }
+            if (x % (4 * STEP) == 0) {
+                nEven += 4 * IsEvenBlock(pDepth + x);
+            }
+            Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
+        }
+    }
+    bRuns = 2 * nEven >= nVectorEnd / STEP;
     return nVectorEnd;
 }
 
 // Whether the walk takes the vector steps: the CPU has them, and for the users' colours, their
 // factors can be had as masks.
 bool UsesAvx2(DepthPass depth) {
+    return HasAvx2() && (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+}
+
+bool HasAvx2() {
     static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    return bAvx2 && g_bCompositionVectors &&
-           (depth != DepthPass::UserColours || VectorUserColourMasks() != nullptr);
+    return bAvx2 && g_bCompositionVectors;
+}
+
+// The slots of the depths nFirst to nLast, all with a histogram entry, as BuildSlotTable fills
+// them, eight at a time.
+template <ImagePass kImage, DepthPass kDepth>
+SALTIRO_AVX2 void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots) {
+    const __m256 imageThreshold = _mm256_set1_ps(c.fImageThreshold);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i greyBytes = _mm256_set1_epi32(0x010101);
+    const __m256i paints = _mm256_set1_epi32(static_cast<int>(kPaints));
+    const __m256i belowThreshold = _mm256_set1_epi32(c.nDepthThreshold);
+    const auto Words = [&](__m256 nearness) __attribute__((always_inline, target("avx2"))) {
+        __m256i word = _mm256_setzero_si256();
+        if constexpr (kImage == ImagePass::NearOrWithoutDepth) {
+            const __m256i copies =
+                _mm256_castps_si256(_mm256_cmp_ps(nearness, imageThreshold, _CMP_GE_OQ));
+            word = _mm256_and_si256(copies, _mm256_set1_epi32(static_cast<int>(kCopiesCamera)));
+        }
+        // A nearness of 0 is raised to 1; colours take its low byte.
+        const __m256i v = _mm256_max_epi32(_mm256_cvttps_epi32(nearness), one);
+        const __m256i nByte = _mm256_and_si256(v, bytes);
+        if constexpr (kDepth == DepthPass::CalibrationRed) {
+            word = _mm256_or_si256(word, _mm256_or_si256(paints, _mm256_slli_epi32(nByte, 16)));
+        } else if constexpr (kDepth == DepthPass::Grey) {
+            word = _mm256_or_si256(word,
+                                   _mm256_or_si256(paints, _mm256_mullo_epi32(nByte, greyBytes)));
+        } else if constexpr (kDepth == DepthPass::UserColours) {
+            word = _mm256_or_si256(word, _mm256_or_si256(paints, v));
+        } else if constexpr (kDepth == DepthPass::InvertedDepth) {
+            const __m256i inverted =
+                _mm256_and_si256(_mm256_sub_epi32(_mm256_set1_epi32(255), v), bytes);
+            const __m256i painted =
+                _mm256_or_si256(paints, _mm256_mullo_epi32(inverted, greyBytes));
+            // v >= threshold, as not (threshold > v).
+            const __m256i below = _mm256_cmpgt_epi32(belowThreshold, v);
+            word = _mm256_or_si256(word, _mm256_andnot_si256(below, painted));
+        }
+        return word;
+    };
+    int d = c.depths.nFirst;
+    for (; d + 8 <= c.depths.nLast + 1; d += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pSlots + d),
+                            Words(_mm256_loadu_ps(c.pHistogram + d)));
+    }
+    for (; d <= c.depths.nLast; ++d) {
+        alignas(32) uint32_t anWords[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(anWords),
+                           Words(_mm256_set1_ps(c.pHistogram[d])));
+        pSlots[d] = anWords[0];
+    }
 }
 #endif
 
@@ -653,6 +623,7 @@ void ComposeRowsFromTable(const WalkContext& c) {
     const size_t nRowBytes = 3 * static_cast<size_t>(nWidth);
 #ifdef SALTIRO_COMPOSITION_AVX2
     const bool bVectors = UsesAvx2(kDepth);
+    bool bRuns = true;  // whether the row before was mostly blocks of one depth
     const UserColourMasks* const pUserMasks = VectorUserColourMasks();
 #endif
     for (int y = 0; y < nHeight; ++y) {
@@ -672,8 +643,11 @@ void ComposeRowsFromTable(const WalkContext& c) {
         int x = 0;
 #ifdef SALTIRO_COMPOSITION_AVX2
         if (bVectors) {
-            x = ComposeRowAvx2<kImage, kDepth>(pDepth, pLabel, pRgb, pRow, nWidth, anSlots,
-                                               pUserMasks);
+            x = c.depths.bBeyond
+                    ? ComposeRowAvx2<kImage, kDepth, true>(pDepth, pLabel, pRgb, pRow, nWidth,
+                                                           anSlots, pUserMasks, bRuns)
+                    : ComposeRowAvx2<kImage, kDepth, false>(pDepth, pLabel, pRgb, pRow, nWidth,
+                                                            anSlots, pUserMasks, bRuns);
         }
 #endif
         for (; x < nLast; ++x) {
@@ -715,7 +689,8 @@ bool ComposeFramePixels(const FrameMaps& maps, const CompositionSettings& settin
     }
     // The effects of the previous frame may have halved the header.
     SetFrameHeader(pFrame, maps.width, maps.height);
-    const DepthRange depths = BuildDepthHistogram(maps, afDepthHistogram.data());
+    const DepthRange depths = BuildDepthHistogram(
+        maps.depth_mm, static_cast<size_t>(maps.width) * maps.height, afDepthHistogram.data());
 
     const ImagePass image = ChooseImagePass(maps, settings);
     const DepthPass depth = ChooseDepthPass(maps, settings, nSkeletonState);

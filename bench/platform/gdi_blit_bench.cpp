@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -73,8 +74,15 @@ double ThreadSeconds() {
 // Times `operation` and a memcpy of `bytes` in turn; the iteration time is the operation's.
 void TimeAgainstMemcpy(benchmark::State& state, size_t bytes,
                        const std::function<void()>& operation) {
-    std::vector<uint8_t> from(bytes, 0x5A);
-    std::vector<uint8_t> to(bytes);
+    // The copy's target lies half a page past its source in their pages: one a few bytes past
+    // its source's place in the page runs several times slower on some processors (glibc's
+    // copy by string instructions, at 100 KiB), and would make the yardstick the variable.
+    std::vector<uint8_t> fromBuffer(bytes + 4096, 0x5A);
+    std::vector<uint8_t> toBuffer(bytes + 8192);
+    uint8_t* const from =
+        fromBuffer.data() + (4096 - reinterpret_cast<uintptr_t>(fromBuffer.data()) % 4096);
+    uint8_t* const to =
+        toBuffer.data() + (4096 - reinterpret_cast<uintptr_t>(toBuffer.data()) % 4096) + 2048;
     double operationSeconds = 0;
     double copySeconds = 0;
     for (auto _ : state) {
@@ -84,7 +92,7 @@ void TimeAgainstMemcpy(benchmark::State& state, size_t bytes,
         state.SetIterationTime(seconds);
         operationSeconds += seconds;
         start = ThreadSeconds();
-        std::memcpy(to.data(), from.data(), bytes);
+        std::memcpy(to, from, bytes);
         benchmark::ClobberMemory();
         copySeconds += ThreadSeconds() - start;
     }

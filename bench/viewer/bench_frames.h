@@ -18,5 +18,12 @@ struct BenchFrame {
 };
 
 // A few frames of width x height; `source` tells where they came from, or why there are none
-// (then the result is empty).
-std::vector<BenchFrame> LoadBenchFrames(int width, int height, std::string& source);
+// (then the result is empty). With `bNoisy` the depth and labels are what the scene sensor
+// delivers with its structured-light noise on: depth that varies from pixel to pixel, as a
+// real camera's does; otherwise the scene's exact depth.
+std::vector<BenchFrame> LoadBenchFrames(int width, int height, bool bNoisy, std::string& source);
+
+// The scene's exact depth.
+inline std::vector<BenchFrame> LoadBenchFrames(int width, int height, std::string& source) {
+    return LoadBenchFrames(width, height, false, source);
+}

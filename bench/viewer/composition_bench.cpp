@@ -1,4 +1,6 @@
-// The composition of one frame, per display mode and Labeling, against the memory floor: a
+// The composition of one frame, per display mode and Labeling, on the demo scene's exact depth
+// and on the same frames with the scene sensor's noise on (depth that varies from pixel to
+// pixel, as a structured-light camera's does), against the memory floor: a
 // plain copy of the same bytes (the three maps read, the frame written), timed in the same
 // iterations so that both see the same machine. Counters: floor_us, the floor's time per
 // frame, and x_floor, composition time / floor time. Both are timed on the thread's own CPU
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,13 +40,31 @@ struct ThreadClock {
 };
 using Clock = ThreadClock;
 
-const std::vector<BenchFrame>& FramesOf(int width, int height) {
-    static std::map<std::pair<int, int>, std::vector<BenchFrame>> cache;
-    auto [it, bInserted] = cache.try_emplace({width, height});
+const std::vector<BenchFrame>& FramesOf(int width, int height, bool bNoisy) {
+    static std::map<std::tuple<int, int, bool>, std::vector<BenchFrame>> cache;
+    auto [it, bInserted] = cache.try_emplace({width, height, bNoisy});
     if (bInserted) {
         std::string source;
-        it->second = LoadBenchFrames(width, height, source);
-        std::fprintf(stderr, "%d x %d frames: %s\n", width, height, source.c_str());
+        it->second = LoadBenchFrames(width, height, bNoisy, source);
+        // How much of the depth comes in runs: the share of blocks of eight pixels of one
+        // depth, and of pixels whose depth is their left neighbour's.
+        size_t nBlocks = 0, nEvenBlocks = 0, nPixels = 0, nRepeats = 0;
+        for (const BenchFrame& frame : it->second) {
+            const std::vector<uint16_t>& d = frame.depth_mm;
+            for (size_t i = 0; i + 8 <= d.size(); i += 8, ++nBlocks) {
+                nEvenBlocks += std::all_of(d.begin() + i, d.begin() + i + 8,
+                                           [&](uint16_t n) { return n == d[i]; });
+            }
+            for (size_t i = 1; i < d.size(); ++i, ++nPixels) {
+                nRepeats += d[i] == d[i - 1];
+            }
+        }
+        std::fprintf(stderr,
+                     "%d x %d frames: %s; blocks of eight of one depth %.0f %%, pixels of their "
+                     "left neighbour's depth %.0f %%\n",
+                     width, height, source.c_str(),
+                     100.0 * nEvenBlocks / std::max<size_t>(nBlocks, 1),
+                     100.0 * nRepeats / std::max<size_t>(nPixels, 1));
     }
     return it->second;
 }
@@ -75,9 +96,9 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Args: width, height, display mode, Labeling.
+// Args: width, height, display mode, Labeling, sensor noise.
 void BM_Compose(benchmark::State& state) {
-    const auto& frames = FramesOf(int(state.range(0)), int(state.range(1)));
+    const auto& frames = FramesOf(int(state.range(0)), int(state.range(1)), state.range(4) != 0);
     if (frames.empty()) {
         state.SkipWithError("no demo scene frames");
         return;
@@ -111,11 +132,13 @@ void BM_Compose(benchmark::State& state) {
 }
 
 void ComposeArgs(benchmark::internal::Benchmark* bench) {
-    bench->ArgNames({"w", "h", "mode", "labeling"});
-    for (auto [w, h] : {std::pair{640, 480}, std::pair{320, 240}}) {
-        for (int nMode = 0; nMode <= 5; ++nMode) {
-            for (int bLabeling : {0, 1}) {
-                bench->Args({w, h, nMode, bLabeling});
+    bench->ArgNames({"w", "h", "mode", "labeling", "noisy"});
+    for (int bNoisy : {0, 1}) {
+        for (auto [w, h] : {std::pair{640, 480}, std::pair{320, 240}}) {
+            for (int nMode = 0; nMode <= 5; ++nMode) {
+                for (int bLabeling : {0, 1}) {
+                    bench->Args({w, h, nMode, bLabeling, bNoisy});
+                }
             }
         }
     }

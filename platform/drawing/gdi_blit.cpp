@@ -1,5 +1,6 @@
 #include "platform/drawing/gdi_blit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -32,6 +33,7 @@ const uint32_t* PixelRow(const QImage& image, const uint8_t* bits, int64_t y) {
 // at a copy of the picture when it is also the target.
 struct BlitPictures {
     PlatformDeviceContext* dest = nullptr;
+    PlatformDeviceContext* src = nullptr;
     QImage* target = nullptr;
     const QImage* source = nullptr;
     NearestSpan columns;
@@ -46,7 +48,8 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
                                 int destHeight, HDC hSrc, int xSrc, int ySrc, int srcWidth,
                                 int srcHeight) {
     blit.dest = FindDeviceContext(hDest);
-    PlatformDeviceContext* src = FindDeviceContext(hSrc);
+    blit.src = FindDeviceContext(hSrc);
+    PlatformDeviceContext* src = blit.src;
     if (blit.dest == nullptr || src == nullptr || destWidth <= 0 || destHeight <= 0 ||
         srcWidth <= 0 || srcHeight <= 0) {
         return FALSE;
@@ -126,7 +129,38 @@ __attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source,
     }
     return i;
 }
+
+// A run of `count` pixels, eight at a time, the last eight overlapping the ones before; a
+// run's length varies from row to row and is mostly short, where a call to memcpy costs as
+// much as the copy.
+__attribute__((target("avx2"))) void CopyRunAvx2(const uint32_t* source, uint32_t* target,
+                                                 size_t count) {
+    if (count < 8) {
+        for (size_t i = 0; i < count; ++i) {
+            target[i] = source[i];
+        }
+        return;
+    }
+    size_t i = 0;
+    for (; i + 8 < count; i += 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), LoadEight(source + i));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count - 8),
+                        LoadEight(source + count - 8));
+}
 #endif
+
+// Copies `count` pixels, which need not be many.
+void CopyRun(const uint32_t* source, uint32_t* target, size_t count) {
+#ifdef SALTIRO_BLIT_AVX2
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) {
+        CopyRunAvx2(source, target, count);
+        return;
+    }
+#endif
+    std::memcpy(target, source, count * sizeof(uint32_t));
+}
 
 // Copies the `count` pixels of `source` that are not `key` (compared without the alpha byte)
 // over `target`, several at a time where the processor allows.
@@ -154,6 +188,48 @@ void CopyUnlessKey(const uint32_t* source, uint32_t* target, size_t count, uint3
             target[i] = source[i];
         }
     }
+}
+
+// The runs of `bitmap`'s pixels that are not `key`, when its pixels and the key are the ones
+// of the last call and of the one before: a picture drawn over and over (a face, a hand sign)
+// is looked at once, one drawn only once is not looked at for nothing.
+const platform::gdi::BitmapObject::OpaqueRuns* OpaqueRunsOf(platform::gdi::BitmapObject& bitmap,
+                                                            uint32_t key) {
+    platform::gdi::BitmapObject::OpaqueRuns& cache = bitmap.opaqueRuns;
+    const qint64 pictureKey = bitmap.image.cacheKey();
+    if (cache.pictureKey != pictureKey || cache.colour != key) {
+        cache.pictureKey = pictureKey;
+        cache.colour = key;
+        cache.bComplete = false;
+        cache.rowStarts.clear();
+        cache.runs.clear();
+        return nullptr;
+    }
+    if (!cache.bComplete) {
+        const QImage& image = bitmap.image;
+        const int width = image.width();
+        cache.rowStarts.reserve(static_cast<size_t>(image.height()) + 1);
+        for (int y = 0; y < image.height(); ++y) {
+            cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
+            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+            int x = 0;
+            while (x < width) {
+                while (x < width && (row[x] & 0x00FFFFFFu) == key) {
+                    ++x;
+                }
+                const int first = x;
+                while (x < width && (row[x] & 0x00FFFFFFu) != key) {
+                    ++x;
+                }
+                if (x > first) {
+                    cache.runs.emplace_back(first, x);
+                }
+            }
+        }
+        cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
+        cache.bComplete = true;
+    }
+    return &cache;
 }
 
 }  // namespace
@@ -244,8 +320,35 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
     uint8_t* targetBits = target->bits();
     const uint8_t* sourceBits = source->constBits();
     if (srcWidth == destWidth) {
-        // One to one across: each row is a masked copy.
+        // One to one across: each row is a masked copy, or a copy of each run of the row
+        // without the key once the source's runs are known.
         const auto count = static_cast<size_t>(columns.end - columns.first);
+        const platform::gdi::BitmapObject::OpaqueRuns* runs =
+            blit.src->kind == PlatformDeviceContext::Kind::Memory &&
+                    source == &blit.src->bitmap->image && source->format() == QImage::Format_RGB32
+                ? OpaqueRunsOf(*blit.src->bitmap, key)
+                : nullptr;
+        if (runs != nullptr) {
+            const int64_t first = xSrc + columns.first;  // source columns [first, end)
+            const int64_t end = xSrc + columns.end;
+            const int64_t shift = int64_t{xDest} - xSrc;  // target column - source column
+            for (int64_t k = rows.first; k < rows.end; ++k) {
+                const int64_t sourceY = NearestSource(k, ySrc, srcHeight, destHeight);
+                const uint32_t* sourceRow = PixelRow(*source, sourceBits, sourceY);
+                uint32_t* targetRow = PixelRow(*target, targetBits, yDest + k);
+                const size_t runEnd = runs->rowStarts[static_cast<size_t>(sourceY) + 1];
+                for (size_t r = runs->rowStarts[static_cast<size_t>(sourceY)]; r < runEnd; ++r) {
+                    const int64_t from = std::max<int64_t>(runs->runs[r].first, first);
+                    const int64_t to = std::min<int64_t>(runs->runs[r].second, end);
+                    if (from < to) {
+                        CopyRun(sourceRow + from, targetRow + from + shift,
+                                static_cast<size_t>(to - from));
+                    }
+                }
+            }
+            platform::gdi::NoteDrawn(*blit.dest);
+            return TRUE;
+        }
         for (int64_t k = rows.first; k < rows.end; ++k) {
             const uint32_t* sourceRow =
                 PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight)) +

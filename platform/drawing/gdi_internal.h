@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_handles.h"
@@ -25,6 +27,17 @@ struct BitmapObject final : PlatformBitmap {
     QImage image;      // QImage::Format_RGB32, alpha byte 0xFF
     int bitsPerPixel;  // what GetObjectW reports: a loaded file's depth, else the display's
     PlatformDeviceContext* selectedInto = nullptr;  // one device context at a time
+    // Where the picture's pixels are not a transparent colour, for the copies that leave that
+    // colour out (gdi_blit.cpp); kept with the picture's cacheKey, which changes whenever its
+    // pixels may have been written.
+    struct OpaqueRuns {
+        qint64 pictureKey = 0;
+        uint32_t colour = 0;              // without the alpha byte
+        bool bComplete = false;           // false: only seen once, the runs not found yet
+        std::vector<uint32_t> rowStarts;  // per row, then one past the last run
+        std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) columns
+    };
+    OpaqueRuns opaqueRuns;
 };
 
 struct PenObject final : PlatformPen {

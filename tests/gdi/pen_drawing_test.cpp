@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QRect>
+#include <random>
 
 #include "gdi_test_support.h"
 
@@ -192,6 +194,71 @@ TEST_F(PenOnWindow, ABlackPenPaintsBlack) {
     MoveToEx(Dc(), 0, 0, nullptr);
     LineTo(Dc(), 4, 0);
     EXPECT_EQ(Marks(Window().Surface(), Pixel(0, 0, 0), kUntouched), (Rows{"xxxx"}));
+}
+
+// Wide outlines are Qt's aliased strokes pixel for pixel: round ends and joins, no blending.
+// Each picture is drawn on shape after shape, as a frame's limbs and circles are, and compared
+// with the same strokes painted straight into a copy; two pictures of different sizes take
+// turns, so that nothing of one shape is left over in the next.
+TEST(Pens, WideOutlinesMatchQtsAliasedStroke) {
+    struct Canvas {
+        Canvas(int width, int height) : window(width, height, Pixel(0, 0, 0)), dc(window) {
+            expected = window.Surface().copy();
+        }
+        FakeWindow window;
+        WindowDC dc;
+        QImage expected;
+    };
+    Canvas canvases[2] = {Canvas(200, 150), Canvas(97, 211)};
+    std::mt19937 random(12345);
+    const int widths[] = {2, 3, 4, 5, 6, 7, 10, 13};
+    for (int step = 0; step < 600; ++step) {
+        Canvas& canvas = canvases[step % 2];
+        const int pictureWidth = canvas.expected.width();
+        const int pictureHeight = canvas.expected.height();
+        const int width = widths[random() % std::size(widths)];
+        const COLORREF color = RGB(random() % 256, random() % 256, 1 + random() % 255);
+        auto coordinate = [&](int size) { return static_cast<int>(random() % (size + 40)) - 20; };
+        const int x0 = coordinate(pictureWidth);
+        const int y0 = coordinate(pictureHeight);
+        const int x1 =
+            step % 3 == 0 ? x0 + static_cast<int>(random() % 5) : coordinate(pictureWidth);
+        const int y1 = coordinate(pictureHeight);
+
+        QPen pen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+        pen.setWidth(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        QPainter painter(&canvas.expected);
+        painter.setPen(pen);
+        HPEN hPen = CreatePen(PS_SOLID, width, color);
+        HGDIOBJ previous = SelectObject(canvas.dc.Get(), hPen);
+        const bool ellipse = step % 4 >= 2;
+        if (ellipse) {
+            const int left = std::min(x0, x1);
+            const int top = std::min(y0, y1);
+            const int right = std::max(x0, x1) + 2;
+            const int bottom = std::max(y0, y1) + 2;
+            painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+            Arc(canvas.dc.Get(), left, top, right, bottom, left, top, left, top);
+        } else {
+            painter.drawLine(x0, y0, x1, y1);
+            MoveToEx(canvas.dc.Get(), x0, y0, nullptr);
+            LineTo(canvas.dc.Get(), x1, y1);
+        }
+        painter.end();
+        SelectObject(canvas.dc.Get(), previous);
+        DeleteObject(hPen);
+
+        int differences = 0;
+        for (int y = 0; y < pictureHeight; ++y) {
+            for (int x = 0; x < pictureWidth; ++x) {
+                differences += canvas.window.At(x, y) != canvas.expected.pixel(x, y);
+            }
+        }
+        ASSERT_EQ(differences, 0) << "step " << step << (ellipse ? " ellipse " : " line ") << x0
+                                  << "," << y0 << " " << x1 << "," << y1 << " width " << width;
+    }
 }
 
 TEST(Pens, OnlySolidPensExistAndWidthZeroDrawsOnePixel) {

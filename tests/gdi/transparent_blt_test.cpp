@@ -39,13 +39,42 @@ TEST_P(TransparentBltLayout, CopiesAllButTheTransparentColour) {
     for (const POINT p : c.blackened) {
         PatBlt(picture.Get(), p.x, p.y, 1, 1, BLACKNESS);
     }
-    FakeWindow window(c.windowWidth, c.windowHeight);
-    WindowDC dc(window);
+    // The same picture three times over, as a face is drawn frame after frame: the later copies
+    // go by what the earlier ones found out about the picture.
+    for (int pass = 0; pass < 3; ++pass) {
+        FakeWindow window(c.windowWidth, c.windowHeight);
+        WindowDC dc(window);
 
-    EXPECT_EQ(TransparentBlt(dc.Get(), c.xDest, c.yDest, c.destWidth, c.destHeight, picture.Get(),
-                             c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, c.transparent),
-              TRUE);
-    EXPECT_EQ(Labels(window.Surface(), c.pictureWidth), c.expected);
+        EXPECT_EQ(
+            TransparentBlt(dc.Get(), c.xDest, c.yDest, c.destWidth, c.destHeight, picture.Get(),
+                           c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, c.transparent),
+            TRUE);
+        EXPECT_EQ(Labels(window.Surface(), c.pictureWidth), c.expected) << "pass " << pass;
+    }
+}
+
+// A picture drawn into between copies, or copied with another transparent colour, is copied as
+// it now is.
+TEST(TransparentBlt, RepeatedCopiesFollowThePictureAndTheKey) {
+    MemorySurface picture(3, 2);
+    FillLabelled(picture.Get(), 3, 2);
+    PatBlt(picture.Get(), 1, 0, 1, 1, BLACKNESS);
+    auto copy = [&](COLORREF key) {
+        FakeWindow window(3, 2);
+        WindowDC dc(window);
+        TransparentBlt(dc.Get(), 0, 0, 3, 2, picture.Get(), 0, 0, 3, 2, key);
+        return Labels(window.Surface(), 3);
+    };
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "def"}));
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "def"}));
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "def"}));
+    PatBlt(picture.Get(), 2, 1, 1, 1, BLACKNESS);
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "de."}));
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "de."}));
+    EXPECT_EQ(copy(kLabelA), (Rows{".#c", "de#"}));
+    EXPECT_EQ(copy(kLabelA), (Rows{".#c", "de#"}));
+    EXPECT_EQ(copy(kLabelA), (Rows{".#c", "de#"}));
+    EXPECT_EQ(copy(kBlack), (Rows{"a.c", "de."}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -215,6 +215,38 @@ TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
     EXPECT_TRUE(platform::WindowShowsPixel(hwnd, POINT{30, 30}));
 }
 
+// Painting puts the picture's pixels where the painter says: at an offset into a larger
+// picture, only under the region asked for, and the same through a picture of another format.
+TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
+    QImage* surface = platform::WindowSurface(hwnd);
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < surface->height(); ++y) {
+        for (int x = 0; x < surface->width(); ++x) {
+            surface->setPixel(x, y, qRgb(x * 4, y * 5, (x + y) % 256));
+        }
+    }
+    QWidget* widget = platform::WidgetOf(hwnd);
+    ASSERT_NE(widget, nullptr);
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage painted(80, 60, format);
+        const QRgb untouched = qRgb(7, 77, 177);
+        painted.fill(untouched);
+        const QRect asked(10, 4, 30, 20);
+        widget->render(&painted, QPoint(5, 3), QRegion(asked), QWidget::RenderFlags());
+        int wrong = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                // The region's corner lands on the offset.
+                const QPoint source = QPoint(x, y) - QPoint(5, 3) + asked.topLeft();
+                const QRgb expected = asked.contains(source) ? surface->pixel(source) : untouched;
+                wrong += painted.pixel(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << format;
+    }
+}
+
 TEST_F(OverlayWindowTest, AtAlphaZeroNoPixelTakesInput) {
     MakeLayered(RGB(0, 0, 0), 255);
     QImage* surface = platform::WindowSurface(hwnd);

@@ -451,12 +451,16 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
 
 // One random frame and settings, composed and held against the model pixel by pixel. With
 // `bRuns`, many pixels repeat the depth of the one before, so that whole blocks of one depth
-// occur, as on walls and floors.
+// occur, as on walls and floors. With `bRunsByRow`, each row decides that for itself, so that
+// a frame holds both kinds, as a camera's depth map with its flat walls and noisy people does.
 void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWidth, int nMaxHeight,
-                                   bool bRuns) {
+                                   bool bRuns, bool bRunsByRow = false) {
     const int w = 1 + int(random() % nMaxWidth), h = 1 + int(random() % nMaxHeight);
     std::vector<uint16_t> depths, labels;
     for (int i = 0; i < w * h; ++i) {
+        if (bRunsByRow && i % w == 0) {
+            bRuns = random() % 2 == 0;
+        }
         if (bRuns && i > 0 && random() % 8 != 0) {
             depths.push_back(depths.back());
             labels.push_back(random() % 16 == 0 ? uint16_t(random() % 23) : labels.back());
@@ -515,6 +519,36 @@ TEST_P(WideRandomFrameTest, MatchesThePixelModel) {
             return;
         }
     }
+}
+
+// Rows of a camera's width, some mostly blocks of one depth and some not, in turn within a
+// frame, so that the ways the composition takes for either kind follow each other.
+TEST_P(WideRandomFrameTest, WithRowsOfBothKindsMatchThePixelModel) {
+    std::mt19937 random(20261219);
+    for (int nTrial = 0; nTrial < 12; ++nTrial) {
+        ExpectRandomFrameMatchesModel(random, nTrial, 700, 6, false, true);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// More pixels than the histogram counts in 16-bit lanes at once: every block of eight holds
+// three depths in the same places, so that each place's count of its depth would overflow if
+// the counts were not added up in time.
+TEST_P(WideRandomFrameTest, HistogramCountsFramesOfMoreThanAMillionPixels) {
+    constexpr int kWidth = 1100, kHeight = 1000;
+    std::vector<uint16_t> depths(size_t{kWidth} * kHeight);
+    for (size_t i = 0; i < depths.size(); ++i) {
+        depths[i] = static_cast<uint16_t>(1000 * (1 + i % 8 / 3));  // 3/8, 3/8 and 2/8
+    }
+    TestFrame frame(kWidth, kHeight, depths);
+    Compose(frame, Settings(DISPLAY_NONE, FALSE));
+    EXPECT_EQ(g_afDepthHistogram[999], 256.0f);
+    EXPECT_EQ(g_afDepthHistogram[1000], 160.0f);
+    EXPECT_EQ(g_afDepthHistogram[1999], 160.0f);
+    EXPECT_EQ(g_afDepthHistogram[2000], 64.0f);
+    EXPECT_EQ(g_afDepthHistogram[3000], 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WideRandomFrameTest, ::testing::Values(true, false),

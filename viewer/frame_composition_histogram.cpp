@@ -1,0 +1,300 @@
+#include "viewer/frame_composition_histogram.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define SALTIRO_HISTOGRAM_SSE2 1
+#endif
+
+namespace {
+
+// Every depth beyond the entries shares the last slot.
+constexpr unsigned BEYOND = DEPTH_HISTOGRAM_SIZE;
+constexpr unsigned SLOTS = DEPTH_HISTOGRAM_SIZE + 1;
+
+inline unsigned Slot(unsigned nDepth) {
+    return std::min(nDepth, BEYOND);
+}
+
+// Per-pixel counts, sixteen per slot: the eight pixels of a block go to eight of them, those of
+// the next counted block to the other eight. Neighbours of one depth, and pixels of one depth a
+// few apart (a camera's depth changes from pixel to pixel but keeps coming back to the same few
+// values), so do not wait on each other's increment. The sixteen counts of a slot share 32
+// bytes, so that the few slots a frame uses most stay in the first-level cache. 16-bit counts,
+// added into 32-bit totals before they can overflow: each lane takes at most one pixel of every
+// two blocks, and a chunk's last pixels. All zero between frames: each frame clears the slots it
+// used, not the whole table.
+constexpr int LANES = 16;
+constexpr size_t CHUNK_PIXELS = LANES * size_t{UINT16_MAX - 1};
+struct LaneCounts {
+    alignas(64) uint16_t an[SLOTS * LANES] = {};
+};
+
+LaneCounts& ThreadLaneCounts() {
+    thread_local const std::unique_ptr<LaneCounts> t_pCounts = std::make_unique<LaneCounts>();
+    return *t_pCounts;
+}
+
+// The lowest and highest slot a chunk's pixels fall in.
+struct SlotRange {
+    unsigned nLow = SLOTS;
+    unsigned nHigh = 0;
+    void Add(unsigned nSlot) {
+        nLow = std::min(nLow, nSlot);
+        nHigh = std::max(nHigh, nSlot);
+    }
+};
+
+inline void DrainSlot(uint16_t* pLanes, uint32_t& nCount) {
+    for (int j = 0; j < LANES; ++j) {
+        nCount += pLanes[j];
+        pLanes[j] = 0;
+    }
+}
+
+// Adds the lanes of the slots in `range` to `pCounts` and clears them.
+void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
+    for (unsigned nSlot = range.nLow; nSlot <= range.nHigh; ++nSlot) {
+        uint16_t* const pLanes = lanes.an + nSlot * LANES;
+#ifdef SALTIRO_HISTOGRAM_SSE2
+        if (!g_bCompositionVectors) {
+            DrainSlot(pLanes, pCounts[nSlot]);
+            continue;
+        }
+        const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes));
+        const __m128i moreCounts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes + 8));
+        const __m128i zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(counts, moreCounts), zero)) == 0xFFFF) {
+            continue;  // most slots of a range: depths the frame does not hold
+        }
+        __m128i sum = _mm_add_epi32(
+            _mm_add_epi32(_mm_unpacklo_epi16(counts, zero), _mm_unpackhi_epi16(counts, zero)),
+            _mm_add_epi32(_mm_unpacklo_epi16(moreCounts, zero),
+                          _mm_unpackhi_epi16(moreCounts, zero)));
+        sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 8));
+        sum = _mm_add_epi32(sum, _mm_srli_si128(sum, 4));
+        pCounts[nSlot] += static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pLanes), zero);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pLanes + 8), zero);
+#else
+        DrainSlot(pLanes, pCounts[nSlot]);
+#endif
+    }
+}
+
+// Counts the pixels of each depth into `pCounts`: blocks of eight pixels of one depth (a wall, a
+// floor row) go into a running count in a register, added to the totals when the depth
+// changes; the other pixels go into the lanes.
+class PixelCounter {
+public:
+    explicit PixelCounter(uint32_t* pCounts) : pCounts_(pCounts) {}
+
+    void Count(const uint16_t* pDepth, size_t nPixels) {
+        for (size_t nChunk = 0; nChunk < nPixels; nChunk += CHUNK_PIXELS) {
+            const size_t nEnd = std::min(nPixels, nChunk + CHUNK_PIXELS);
+            SlotRange range;
+            size_t i = CountBlocks(pDepth, nChunk, nEnd, range);
+            for (; i < nEnd; ++i) {
+                const unsigned nSlot = Slot(pDepth[i]);
+                ++lanes_.an[nSlot * LANES + nLaneHalf_ + i % BLOCK];
+                range.Add(nSlot);
+            }
+            DrainLanes(lanes_, range, pCounts_);
+        }
+        pCounts_[nRunSlot_] += nRunCount_;
+        nRunCount_ = 0;
+    }
+
+private:
+    static constexpr int BLOCK = 8;
+    static constexpr size_t STRETCH_PIXELS = 64 * BLOCK;
+
+    void CountRun(unsigned nSlot) {
+        if (nSlot != nRunSlot_) {
+            pCounts_[nRunSlot_] += nRunCount_;
+            nRunSlot_ = nSlot;
+            nRunCount_ = 0;
+        }
+        nRunCount_ += BLOCK;
+    }
+
+    // The whole blocks of [i, nEnd), i a multiple of eight; returns where they end.
+    size_t CountBlocks(const uint16_t* pDepth, size_t i, size_t nEnd, SlotRange& range) {
+#ifdef SALTIRO_HISTOGRAM_SSE2
+        if (g_bCompositionVectors) {
+            return CountBlocksSse2(pDepth, i, nEnd, range);
+        }
+#endif
+        uint16_t* const pLanes = lanes_.an;
+        for (; i + BLOCK <= nEnd; i += BLOCK) {
+            uint64_t nFirstHalf;
+            uint64_t nSecondHalf;
+            std::memcpy(&nFirstHalf, pDepth + i, 8);
+            std::memcpy(&nSecondHalf, pDepth + i + 4, 8);
+            if (nFirstHalf == nSecondHalf && nFirstHalf == pDepth[i] * 0x0001000100010001ull) {
+                CountRun(Slot(pDepth[i]));
+                continue;
+            }
+            for (int j = 0; j < BLOCK; ++j) {
+                const unsigned nSlot = Slot(pDepth[i + j]);
+                ++pLanes[nSlot * LANES + nLaneHalf_ + j];
+                range.Add(nSlot);
+            }
+            nLaneHalf_ ^= BLOCK;
+        }
+        return i;
+    }
+
+#ifdef SALTIRO_HISTOGRAM_SSE2
+    size_t CountBlocksSse2(const uint16_t* pDepth, size_t i, size_t nEnd, SlotRange& range) {
+        uint16_t* const pLanes = lanes_.an;
+        // Unsigned minimum and maximum from the signed ones, with the top bit flipped.
+        const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+        const __m128i beyond = _mm_set1_epi16(static_cast<short>(BEYOND ^ 0x8000));
+        __m128i low = _mm_set1_epi16(0x7FFF);
+        __m128i high = flip;
+        const __m128i firstLanes = _mm_setr_epi32(0, 2, 4, 6);
+        const __m128i lastLanes = _mm_setr_epi32(8, 10, 12, 14);
+        const auto CountMixed = [&](__m128i depths) __attribute__((always_inline)) {
+            const __m128i slots = _mm_min_epi16(_mm_xor_si128(depths, flip), beyond);
+            low = _mm_min_epi16(low, slots);
+            high = _mm_max_epi16(high, slots);
+            // Byte offsets of the eight counts: slot * 32 + 2 * lane, two to each 64 bits.
+            static_assert(LANES * sizeof(uint16_t) == 32);
+            const __m128i index = _mm_xor_si128(slots, flip);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i firstFour =
+                _mm_add_epi32(_mm_slli_epi32(_mm_unpacklo_epi16(index, zero), 5), firstLanes);
+            const __m128i lastFour =
+                _mm_add_epi32(_mm_slli_epi32(_mm_unpackhi_epi16(index, zero), 5), lastLanes);
+            const auto n01 = static_cast<uint64_t>(_mm_cvtsi128_si64(firstFour));
+            const auto n23 =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(firstFour, firstFour)));
+            const auto n45 = static_cast<uint64_t>(_mm_cvtsi128_si64(lastFour));
+            const auto n67 =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lastFour, lastFour)));
+            char* const p = reinterpret_cast<char*>(pLanes + nLaneHalf_);
+            const auto Increment = [p](uint64_t nOffset) __attribute__((always_inline)) {
+                ++*reinterpret_cast<uint16_t*>(p + nOffset);
+            };
+            Increment(n01 & 0xFFFFFFFF);
+            Increment(n01 >> 32);
+            Increment(n23 & 0xFFFFFFFF);
+            Increment(n23 >> 32);
+            Increment(n45 & 0xFFFFFFFF);
+            Increment(n45 >> 32);
+            Increment(n67 & 0xFFFFFFFF);
+            Increment(n67 >> 32);
+            nLaneHalf_ ^= BLOCK;
+        };
+        const auto IsEven = [](__m128i depths) __attribute__((always_inline)) {
+            const __m128i first = _mm_shufflelo_epi16(depths, 0);
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(depths, _mm_unpacklo_epi64(first, first))) ==
+                   0xFFFF;
+        };
+        // The test for a block of one depth pays where most blocks pass it; where few do (a
+        // camera's depth, which changes from pixel to pixel) its mispredicted branches cost
+        // more than it saves, so each stretch of blocks takes the way that suited the one before.
+        bool bRuns = true;
+        while (i + BLOCK <= nEnd) {
+            const size_t nStretchEnd = std::min(nEnd, i + STRETCH_PIXELS);
+            unsigned nEven = 0;
+            unsigned nBlocks = 0;
+            if (bRuns) {
+                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                    const __m128i depths =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
+                    if (IsEven(depths)) {
+                        CountRun(Slot(pDepth[i]));
+                        ++nEven;
+                        continue;
+                    }
+                    CountMixed(depths);
+                }
+            } else {
+                // Four blocks at a time, the first of them standing for all four in the count.
+                for (; i + 4 * BLOCK <= nStretchEnd; i += 4 * BLOCK, nBlocks += 4) {
+                    const __m128i depths =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
+                    nEven += 4 * IsEven(depths);
+                    CountMixed(depths);
+                    for (size_t j = BLOCK; j < 4 * BLOCK; j += BLOCK) {
+                        CountMixed(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i + j)));
+                    }
+                }
+                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                    CountMixed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i)));
+                }
+            }
+            bRuns = 2 * nEven >= nBlocks;
+        }
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epi16(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epi16(high, _mm_srli_si128(high, 2));
+        const unsigned nLow = static_cast<unsigned>(_mm_cvtsi128_si32(low) ^ 0x8000) & 0xFFFF;
+        const unsigned nHigh = static_cast<unsigned>(_mm_cvtsi128_si32(high) ^ 0x8000) & 0xFFFF;
+        if (nLow <= nHigh) {
+            range.Add(nLow);
+            range.Add(nHigh);
+        }
+        return i;
+    }
+#endif
+
+    LaneCounts& lanes_ = ThreadLaneCounts();
+    uint32_t* pCounts_;
+    unsigned nLaneHalf_ = 0;  // lanes 0 to 7 or 8 to 15, every other block counted
+    unsigned nRunSlot_ = 0;
+    uint32_t nRunCount_ = 0;
+};
+
+}  // namespace
+
+DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pHistogram) {
+    // The totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
+    alignas(64) uint32_t pCounts[SLOTS];
+    std::memset(pCounts, 0, sizeof pCounts);
+    PixelCounter(pCounts).Count(pDepth, nPixels);
+    const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
+
+    pHistogram[0] = 0.0f;
+    DepthRange range;
+    range.bBeyond = pCounts[BEYOND] != 0;
+    if (nCounted == 0) {
+        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
+        return range;
+    }
+    range.nFirst = 1;
+    while (pCounts[range.nFirst] == 0) {
+        ++range.nFirst;
+    }
+    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
+    while (pCounts[range.nLast] == 0) {
+        --range.nLast;
+    }
+    // The running sum is kept in single precision, the nearness computed in double: whole
+    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
+    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
+    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
+    const double dCounted = static_cast<double>(nCounted);
+    float fSum = 0.0f;
+    float fNearness = 256.0f;
+    for (int d = range.nFirst; d <= range.nLast; ++d) {
+        const uint32_t nCount = pCounts[d];
+        if (nCount != 0) {
+            fSum += static_cast<float>(nCount);
+            // In 0 to 256, where the conversion to int truncates toward zero.
+            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
+        }
+        pHistogram[d] = fNearness;
+    }
+    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
+    return range;
+}
