@@ -133,6 +133,7 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
     int narrowRows = 0;
     float centre = 0;
     for (int row = 0; row < sampled.gridHeight; ++row) {
+        const int32_t* cells = sampled.grid.data() + static_cast<size_t>(row) * w;
         // The run of points through the middle of the head's columns.
         int first = -1, last = -1;
         const int middle = narrowRows > 0 ? static_cast<int>(centre) : -1;
@@ -140,7 +141,7 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
             // The first row: its widest run.
             int start = -1;
             for (int c = 0; c <= w; ++c) {
-                const bool on = c < w && sampled.grid[static_cast<size_t>(row) * w + c] >= 0;
+                const bool on = c < w && cells[c] >= 0;
                 if (on && start < 0) {
                     start = c;
                 } else if (!on && start >= 0) {
@@ -151,20 +152,20 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
                     start = -1;
                 }
             }
-        } else if (sampled.grid[static_cast<size_t>(row) * w + middle] >= 0) {
+        } else if (cells[middle] >= 0) {
             first = last = middle;
-            while (first > 0 && sampled.grid[static_cast<size_t>(row) * w + first - 1] >= 0) {
+            while (first > 0 && cells[first - 1] >= 0) {
                 --first;
             }
-            while (last < w - 1 && sampled.grid[static_cast<size_t>(row) * w + last + 1] >= 0) {
+            while (last < w - 1 && cells[last + 1] >= 0) {
                 ++last;
             }
         }
         if (first < 0) {
             return std::nullopt;
         }
-        const Point3& a = sampled.points[sampled.grid[static_cast<size_t>(row) * w + first]];
-        const Point3& b = sampled.points[sampled.grid[static_cast<size_t>(row) * w + last]];
+        const Point3& a = sampled.points[cells[first]];
+        const Point3& b = sampled.points[cells[last]];
         const float width = std::fabs(b.x - a.x);
         if (narrowRows >= kNarrowRows && width > kShoulderWidening * narrowest) {
             return std::max(a.y, b.y);
@@ -624,9 +625,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     if (hiddenSide_ != 0 && hiddenSide_ == (sideSign > 0 ? 1 : -1)) {
         // Its side of the trunk is hidden: what shows there is not the arm.
-        KeepArmPose(arm,
-                    Point3{shoulder.x + sideSign * 0.025f * s, shoulder.y - 0.186f * s, shoulder.z},
-                    restingHand);
+        keepArm();
         return;
     }
     // How far each point lies from the shoulder along the arm: paths start at the arm's
