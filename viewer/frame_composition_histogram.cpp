@@ -204,16 +204,47 @@ private:
             unsigned nEven = 0;
             unsigned nBlocks = 0;
             if (bRuns) {
-                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                // Two blocks of the depth of the run at once. The run's slot and count stay in
+                // registers here: the stores into the counts could otherwise be taken to change
+                // them.
+                unsigned nRunSlot = nRunSlot_;
+                uint32_t nRunCount = nRunCount_;
+                __m128i run = _mm_set1_epi16(static_cast<short>(nRunSlot));
+                while (i + BLOCK <= nStretchEnd) {
                     const __m128i depths =
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
-                    if (IsEven(depths)) {
-                        CountRun(Slot(pDepth[i]));
-                        ++nEven;
-                        continue;
+                    if (i + 2 * BLOCK <= nStretchEnd) {
+                        const __m128i more =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i + BLOCK));
+                        const __m128i same =
+                            _mm_and_si128(_mm_cmpeq_epi16(depths, run), _mm_cmpeq_epi16(more, run));
+                        if (_mm_movemask_epi8(same) == 0xFFFF) {
+                            nRunCount += 2 * BLOCK;
+                            nEven += 2;
+                            nBlocks += 2;
+                            i += 2 * BLOCK;
+                            continue;
+                        }
                     }
-                    CountMixed(depths);
+                    if (IsEven(depths)) {
+                        const unsigned nSlot = Slot(pDepth[i]);
+                        if (nSlot != nRunSlot) {
+                            pCounts_[nRunSlot] += nRunCount;
+                            nRunSlot = nSlot;
+                            nRunCount = 0;
+                        }
+                        run = _mm_shufflelo_epi16(depths, 0);
+                        run = _mm_unpacklo_epi64(run, run);
+                        nRunCount += BLOCK;
+                        ++nEven;
+                    } else {
+                        CountMixed(depths);
+                    }
+                    ++nBlocks;
+                    i += BLOCK;
                 }
+                nRunSlot_ = nRunSlot;
+                nRunCount_ = nRunCount;
             } else {
                 // Four blocks at a time, the first of them standing for all four in the count.
                 for (; i + 4 * BLOCK <= nStretchEnd; i += 4 * BLOCK, nBlocks += 4) {
