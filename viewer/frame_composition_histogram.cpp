@@ -64,11 +64,24 @@ void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
             DrainSlot(pLanes, pCounts[nSlot]);
             continue;
         }
+        const __m128i zero = _mm_setzero_si128();
+        // Most slots of a range hold depths the frame does not: four of them at a time.
+        if (nSlot + 3 <= range.nHigh) {
+            const auto* pFour = reinterpret_cast<const __m128i*>(pLanes);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_load_si128(pFour), _mm_load_si128(pFour + 1)),
+                             _mm_or_si128(_mm_load_si128(pFour + 2), _mm_load_si128(pFour + 3))),
+                _mm_or_si128(_mm_or_si128(_mm_load_si128(pFour + 4), _mm_load_si128(pFour + 5)),
+                             _mm_or_si128(_mm_load_si128(pFour + 6), _mm_load_si128(pFour + 7))));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
+                nSlot += 3;
+                continue;
+            }
+        }
         const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes));
         const __m128i moreCounts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes + 8));
-        const __m128i zero = _mm_setzero_si128();
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(counts, moreCounts), zero)) == 0xFFFF) {
-            continue;  // most slots of a range: depths the frame does not hold
+            continue;
         }
         __m128i sum = _mm_add_epi32(
             _mm_add_epi32(_mm_unpacklo_epi16(counts, zero), _mm_unpackhi_epi16(counts, zero)),
