@@ -174,14 +174,14 @@ CpuPair ChooseCpus() {
     return cpus;
 }
 
-void PinTo(pthread_t thread, int nCpu) {
+bool PinTo(pthread_t thread, int nCpu) {
     if (nCpu < 0) {
-        return;
+        return false;
     }
     cpu_set_t mask;
     CPU_ZERO(&mask);
     CPU_SET(nCpu, &mask);
-    pthread_setaffinity_np(thread, sizeof mask, &mask);
+    return pthread_setaffinity_np(thread, sizeof mask, &mask) == 0;
 }
 
 // The sensor's map buffers, rewritten for every frame by a thread of their own on request.
@@ -193,7 +193,7 @@ public:
           labels_(frames[0].labels.size()),
           rgb_(frames[0].rgb.size()),
           thread_([this, nCpu] {
-              PinTo(pthread_self(), nCpu);
+              bPinned_.store(PinTo(pthread_self(), nCpu));
               Run();
           }) {}
     ~MapWriter() {
@@ -201,6 +201,9 @@ public:
         request_.notify_one();
         thread_.join();
     }
+
+    // Whether the writer runs on the CPU it was given; known after the first Write.
+    bool Pinned() const { return bPinned_.load(); }
 
     // Has frame `nFrame` of the cycle written into the buffers and returns their maps.
     FrameMaps Write(size_t nFrame) {
@@ -241,6 +244,7 @@ private:
     std::vector<uint8_t> rgb_;
     std::atomic<long> request_{IDLE};
     std::atomic<bool> written_{false};
+    std::atomic<bool> bPinned_{false};
     std::thread thread_;
 };
 
@@ -273,11 +277,15 @@ void BM_ComposeFresh(benchmark::State& state) {
         state.SkipWithError("the writer needs a CPU of its own");
         return;
     }
-    PinTo(pthread_self(), cpus.nComposer);
     const CompositionSettings settings{int(state.range(2)), BOOL(state.range(3)), 20, 200};
     Buffers buffers(frames[0].width, frames[0].height);
     Buffers floorBuffers(frames[0].width, frames[0].height);
     MapWriter writer(frames, cpus.nWriter);
+    writer.Write(0);
+    if (!PinTo(pthread_self(), cpus.nComposer) || !writer.Pinned()) {
+        state.SkipWithError("the composer or the writer cannot be pinned to its CPU");
+        return;
+    }
     double dComposeSeconds = 0;
     double dFloorSeconds = 0;
     size_t nFrame = 0;
