@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QRect>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "gdi_test_support.h"
 
@@ -259,6 +261,137 @@ TEST(Pens, WideOutlinesMatchQtsAliasedStroke) {
         ASSERT_EQ(differences, 0) << "step " << step << (ellipse ? " ellipse " : " line ") << x0
                                   << "," << y0 << " " << x1 << "," << y1 << " width " << width;
     }
+}
+
+// A black window and a copy of it. Each line goes into the window through LineTo and into the
+// copy as Qt's own aliased stroke with the same pen; the pixels the pen can reach are compared
+// and then cleared in both, so that lines are checked one at a time on one picture.
+class AgainstQtsStroke {
+public:
+    AgainstQtsStroke(int width, int height)
+        : m_window(width, height, Pixel(0, 0, 0)), m_dc(m_window) {
+        m_expected = m_window.Surface().copy();
+    }
+
+    // Pixels that differ between LineTo and Qt for the line from (x0, y0) to (x1, y1).
+    int Differences(int x0, int y0, int x1, int y1, int penWidth) {
+        const COLORREF color = RGB(200, 40, 90);
+        QPen pen{QColor(200, 40, 90)};
+        pen.setWidth(penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        {
+            QPainter painter(&m_expected);
+            painter.setPen(pen);
+            painter.drawLine(x0, y0, x1, y1);
+        }
+        HPEN hPen = CreatePen(PS_SOLID, penWidth, color);
+        HGDIOBJ previous = SelectObject(m_dc.Get(), hPen);
+        MoveToEx(m_dc.Get(), x0, y0, nullptr);
+        LineTo(m_dc.Get(), x1, y1);
+        SelectObject(m_dc.Get(), previous);
+        DeleteObject(hPen);
+
+        const QRect reach = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                                  QPoint(std::max(x0, x1), std::max(y0, y1)))
+                                .adjusted(-penWidth, -penWidth, penWidth, penWidth) &
+                            m_expected.rect();
+        QImage& actual = m_window.Surface();
+        int differences = 0;
+        for (int y = reach.top(); y <= reach.bottom(); ++y) {
+            auto* expectedRow = reinterpret_cast<uint32_t*>(m_expected.scanLine(y));
+            auto* actualRow = reinterpret_cast<uint32_t*>(actual.scanLine(y));
+            for (int x = reach.left(); x <= reach.right(); ++x) {
+                differences += expectedRow[x] != actualRow[x];
+                expectedRow[x] = Pixel(0, 0, 0);
+                actualRow[x] = Pixel(0, 0, 0);
+            }
+        }
+        return differences;
+    }
+
+    // Whether both pictures are black again: no line reached past where it was compared.
+    bool Clean() {
+        QImage black(m_expected.size(), QImage::Format_RGB32);
+        black.fill(Pixel(0, 0, 0));
+        return m_expected == black && m_window.Surface() == black;
+    }
+
+private:
+    FakeWindow m_window;
+    WindowDC m_dc;
+    QImage m_expected;
+};
+
+// Every short line, in every direction, for the widths the program and its tests use, from
+// start points whose coordinates differ in size (the stroke's arithmetic rounds differently).
+TEST(Pens, WideLinesMatchQtsStrokeForEveryShortStep) {
+    AgainstQtsStroke compare(640, 480);
+    const QPoint starts[] = {QPoint(70, 60), QPoint(333, 251), QPoint(589, 431)};
+    for (int width = 2; width <= 13; ++width) {
+        for (const QPoint start : starts) {
+            for (int dy = -40; dy <= 40; ++dy) {
+                for (int dx = -40; dx <= 40; ++dx) {
+                    ASSERT_EQ(compare.Differences(start.x(), start.y(), start.x() + dx,
+                                                  start.y() + dy, width),
+                              0)
+                        << "width " << width << " from " << start.x() << "," << start.y() << " by "
+                        << dx << "," << dy;
+                }
+            }
+        }
+    }
+}
+
+// Lines that leave the picture on each side, from start points just inside and just outside.
+TEST(Pens, WideLinesMatchQtsStrokeAcrossThePicturesEdges) {
+    const int pictureWidth = 120;
+    const int pictureHeight = 90;
+    AgainstQtsStroke compare(pictureWidth, pictureHeight);
+    std::vector<QPoint> starts;
+    for (int offset = -7; offset <= 7; ++offset) {
+        starts.emplace_back(offset, 45);
+        starts.emplace_back(pictureWidth - 1 + offset, 40);
+        starts.emplace_back(60, offset);
+        starts.emplace_back(55, pictureHeight - 1 + offset);
+    }
+    for (const int width : {2, 3, 5, 10, 13}) {
+        for (const QPoint start : starts) {
+            for (int dy = -25; dy <= 25; dy += 2) {
+                for (int dx = -25; dx <= 25; dx += 2) {
+                    ASSERT_EQ(compare.Differences(start.x(), start.y(), start.x() + dx,
+                                                  start.y() + dy, width),
+                              0)
+                        << "width " << width << " from " << start.x() << "," << start.y() << " by "
+                        << dx << "," << dy;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(compare.Clean());
+}
+
+// Random lines: the limbs' width 5 at any angle and length up to 400, other widths up to 80
+// (past what is filled directly), anywhere on, partly on or off the picture, and a few with
+// coordinates far outside it.
+TEST(Pens, WideLinesMatchQtsStrokeAtAnyAngleLengthAndPlace) {
+    AgainstQtsStroke compare(640, 480);
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    for (int step = 0; step < 20000; ++step) {
+        const int width = step % 2 == 0 ? 5 : 2 + static_cast<int>(random() % 79);
+        const double length = static_cast<double>(random() % 401);
+        const double direction = angle(random);
+        const int far = step % 100 == 0 ? 40000 : 0;
+        const int x0 = static_cast<int>(random() % 1540) - 450 - far;
+        const int y0 = static_cast<int>(random() % 1380) - 450;
+        const int x1 = x0 + far + static_cast<int>(std::lround(length * std::cos(direction)));
+        const int y1 = y0 + static_cast<int>(std::lround(length * std::sin(direction)));
+        ASSERT_EQ(compare.Differences(x0, y0, x1, y1, width), 0)
+            << "step " << step << " " << x0 << "," << y0 << " " << x1 << "," << y1 << " width "
+            << width;
+    }
+    EXPECT_TRUE(compare.Clean());
 }
 
 TEST(Pens, OnlySolidPensExistAndWidthZeroDrawsOnePixel) {
