@@ -1,8 +1,10 @@
 #include "platform/drawing/wide_line_raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::gdi {
@@ -191,17 +193,30 @@ struct Edge {
     int winding;
 };
 
-struct Crossing {
-    int x;
-    int winding;
-};
+// Pixels [from, to) of a row. A limb's rows are mostly 4 to 8 pixels: two overlapping stores of
+// four, with no loop whose end the processor must guess.
+inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
+    const int count = to - from;
+    if (count >= 4 && count <= 8) {
+        const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+        std::memcpy(row + from, four, sizeof four);
+        std::memcpy(row + to - 4, four, sizeof four);
+        return;
+    }
+    std::fill(row + from, row + to, pixel);
+}
 
-// Fills the closed polygon with the non-zero rule, sampling pixel centres: a row takes the
-// pixels whose centres lie between the crossings of its centre line, a crossing exactly at a
-// centre counting as inside on the left and outside on the right.
+// Fills a closed polygon as Qt's aliased scan converter does, sampling pixel centres: a row takes
+// the pixels whose centres lie between the crossings of its centre line, a crossing exactly at a
+// centre counting as inside on the left and outside on the right. Only for a polygon that goes
+// down once and up once (a convex one, as a line's outline is), whose rows are one span each.
 class ScanConverter {
 public:
-    void Fill(const std::vector<Vertex>& polygon, QImage& image, uint32_t pixel) {
+    // False, having drawn nothing, for a polygon of any other shape.
+    bool Fill(const std::vector<Vertex>& polygon, QImage& image, uint32_t pixel) {
+        if (!GoesDownOnceAndUpOnce(polygon)) {
+            return false;
+        }
         const int width = image.width();
         const int height = image.height();
         int minY = polygon.front().y;
@@ -213,7 +228,7 @@ public:
         const int top = std::max(0, (minY + 32) >> 6);
         const int bottom = std::min(height - 1, (maxY - 32) >> 6);
         if (top > bottom) {
-            return;
+            return true;
         }
 
         m_edges.clear();
@@ -221,63 +236,63 @@ public:
             AddEdge(polygon[i], polygon[i + 1], top, bottom);
         }
         if (m_edges.empty()) {
-            return;
+            return true;
         }
 
-        // Every edge's crossings, grouped by row.
         const int rows = bottom - top + 1;
-        m_rowStart.assign(static_cast<size_t>(rows) + 1, 0);
-        for (const Edge& e : m_edges) {
-            for (int y = e.top; y <= e.bottom; ++y) {
-                ++m_rowStart[static_cast<size_t>(y - top) + 1];
+        uchar* bits = image.bits() + image.bytesPerLine() * top;
+        const qsizetype stride = image.bytesPerLine();
+        FillMonotone(rows, top, width, bits, stride, pixel);
+        return true;
+    }
+
+private:
+    static bool GoesDownOnceAndUpOnce(const std::vector<Vertex>& polygon) {
+        int turns = 0;
+        int previous = 0;
+        int first = 0;
+        for (size_t i = 0; i + 1 < polygon.size(); ++i) {
+            const int dy = polygon[i + 1].y - polygon[i].y;
+            if (dy == 0) {
+                continue;
             }
+            const int direction = dy > 0 ? 1 : -1;
+            if (first == 0) {
+                first = direction;
+            } else if (direction != previous) {
+                ++turns;
+            }
+            previous = direction;
         }
-        for (int r = 0; r < rows; ++r) {
-            m_rowStart[static_cast<size_t>(r) + 1] += m_rowStart[static_cast<size_t>(r)];
-        }
-        m_crossings.resize(m_rowStart.back());
-        m_fill.assign(m_rowStart.begin(), m_rowStart.end() - 1);
+        turns += previous != first;
+        return turns == 2;
+    }
+
+    // Every row between the polygon's top and bottom is crossed once by the chain of edges going
+    // down and once by the chain going up, since each edge takes the rows whose centres lie in
+    // (its top, its bottom]; the row is the one span between the two crossings.
+    void FillMonotone(int rows, int top, int width, uchar* bits, qsizetype stride, uint32_t pixel) {
+        m_down.resize(static_cast<size_t>(rows));
+        m_up.resize(static_cast<size_t>(rows));
         for (const Edge& e : m_edges) {
+            int* crossings = (e.winding > 0 ? m_down : m_up).data();
             int64_t x = e.x;
-            for (int y = e.top; y <= e.bottom; ++y) {
-                m_crossings[m_fill[static_cast<size_t>(y - top)]++] =
-                    Crossing{static_cast<int>(x >> kFixedShift), e.winding};
+            for (int r = e.top - top; r <= e.bottom - top; ++r) {
+                crossings[r] = static_cast<int>(x >> kFixedShift);
                 x += e.slope;
             }
         }
-
-        uchar* bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
-        for (int r = 0; r < rows; ++r) {
-            Crossing* first = m_crossings.data() + m_rowStart[static_cast<size_t>(r)];
-            Crossing* last = m_crossings.data() + m_rowStart[static_cast<size_t>(r) + 1];
-            // Few crossings a row, mostly two.
-            for (Crossing* c = first + 1; c < last; ++c) {
-                const Crossing value = *c;
-                Crossing* to = c;
-                while (to > first && (to - 1)->x > value.x) {
-                    *to = *(to - 1);
-                    --to;
-                }
-                *to = value;
-            }
-            auto* row = reinterpret_cast<uint32_t*>(bits + stride * (top + r));
-            int winding = 0;
-            for (Crossing* c = first; c + 1 < last; ++c) {
-                winding += c->winding;
-                if (winding == 0) {
-                    continue;
-                }
-                const int from = std::max(0, c->x);
-                const int to = std::min(width, (c + 1)->x);
-                if (to > from) {
-                    std::fill(row + from, row + to, pixel);
-                }
+        for (int r = 0; r < rows; ++r, bits += stride) {
+            const int a = m_down[static_cast<size_t>(r)];
+            const int b = m_up[static_cast<size_t>(r)];
+            const int from = std::max(0, std::min(a, b));
+            const int to = std::min(width, std::max(a, b));
+            if (to > from) {
+                FillSpan(reinterpret_cast<uint32_t*>(bits), from, to, pixel);
             }
         }
     }
 
-private:
     void AddEdge(Vertex a, Vertex b, int top, int bottom) {
         if (a.y == b.y) {
             return;
@@ -306,9 +321,8 @@ private:
     }
 
     std::vector<Edge> m_edges;
-    std::vector<Crossing> m_crossings;
-    std::vector<size_t> m_rowStart;
-    std::vector<size_t> m_fill;
+    std::vector<int> m_down;
+    std::vector<int> m_up;
 };
 
 }  // namespace
@@ -331,8 +345,7 @@ bool DrawWideLine(QImage& image, int x0, int y0, int x1, int y1, int width, uint
     thread_local Outline outline;
     thread_local ScanConverter converter;
     StrokeLine(outline, PointF{double(x0), double(y0)}, PointF{double(x1), double(y1)}, width);
-    converter.Fill(outline.Finish(), image, pixel);
-    return true;
+    return converter.Fill(outline.Finish(), image, pixel);
 }
 
 }  // namespace platform::gdi

@@ -24,7 +24,9 @@ constexpr int kWideLineCoordinateLimit = 8192;
 
 // Fills the line from (x0, y0) to (x1, y1) of the given width with `pixel`, clipped to the
 // picture. A line whose ends are the same point draws nothing, as in Qt. Returns false, having
-// drawn nothing, when !WideLineDrawable or the picture is not Format_RGB32.
+// drawn nothing, when !WideLineDrawable, when the picture is not Format_RGB32, and for an outline
+// that rounding to 1/64 pixel left with a dent (not convex from top to bottom), which is left to
+// Qt's general fill (no line in the tests' sets comes out so).
 bool DrawWideLine(QImage& image, int x0, int y0, int x1, int y1, int width, uint32_t pixel);
 
 }  // namespace platform::gdi
