@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,18 @@ void OverlayWidget::ScheduleShapeRefresh() {
         this, [this] { RefreshShapeNow(); }, Qt::QueuedConnection);
 }
 
+void OverlayWidget::SetWindowShape(const QRegion& shape) {
+    // The shape goes to the native window alone. QWidget::setMask would also clip every repaint
+    // to it, and Qt's X11 backing store sends one image request per rectangle of the region it
+    // flushes: a row or more each for the picture's shape, instead of one for the window.
+    if (windowHandle() == nullptr) {
+        create();
+    }
+    if (QWindow* window = windowHandle()) {
+        window->setMask(shape);
+    }
+}
+
 void OverlayWidget::RefreshShapeNow() {
     WindowRecord* record = FindWindowRecord(m_hwnd);
     if (record == nullptr) {
@@ -102,7 +115,7 @@ void OverlayWidget::RefreshShapeNow() {
             record->shaped = false;
             record->shape = QRegion();
             record->shapeRuns.clear();
-            clearMask();
+            SetWindowShape(QRegion());
         }
         update();
         return;
@@ -144,9 +157,9 @@ void OverlayWidget::RefreshShapeNow() {
     record->shaped = true;
     if (record->shape.isEmpty()) {
         // An empty mask would mean "no mask": keep a shape that holds no pixel of the window.
-        setMask(QRegion(-1, -1, 1, 1));
+        SetWindowShape(QRegion(-1, -1, 1, 1));
     } else {
-        setMask(record->shape);
+        SetWindowShape(record->shape);
     }
     update();
 }

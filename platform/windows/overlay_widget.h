@@ -30,6 +30,8 @@ protected:
 
 private:
     void DeliverMouse(UINT message, QMouseEvent* event);
+    // The part of the window that shows and takes the pointer; an empty region means all of it.
+    void SetWindowShape(const QRegion& shape);
 
     HWND m_hwnd = nullptr;
 };
