@@ -2,10 +2,10 @@
 // lines (a pen made, selected and deleted for each, as the overlay does) and the two hand
 // circles as width-10 outlines.
 //
-// Each iteration draws the frame twice on the same picture: once as the layer did before lines
-// were filled directly (a QPainter and Qt's stroke for every line), once through LineTo. The
-// iteration time is LineTo's; the counters qt_us (the old way per frame) and x_faster (old / new)
-// compare them side by side.
+// Each iteration draws the frame twice on the same picture: once as the layer did before it
+// filled wide pens itself (a QPainter and Qt's stroke for every line and circle), once through
+// LineTo and Arc. The iteration time is the new way's; the counters qt_us (the old way per
+// frame) and x_faster (old / new) compare them side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -69,23 +69,44 @@ constexpr int kCirclePenWidth = 10;
 constexpr COLORREF kLimbColor = RGB(0, 120, 120);
 constexpr COLORREF kCircleColor = RGB(255, 0, 0);
 
-// The old LineTo after its checks: a pen and a painter for every line.
-void QtLine(QImage& picture, Joint from, Joint to, COLORREF color) {
+// The old LineTo and Arc after their checks: a pen and a painter for every shape.
+QPen QtPen(int width, COLORREF color) {
     QPen pen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
-    pen.setWidth(kLimbPenWidth);
+    pen.setWidth(width);
     pen.setStyle(Qt::SolidLine);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void QtLine(QImage& picture, Joint from, Joint to, COLORREF color) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(pen);
+    painter.setPen(QtPen(kLimbPenWidth, color));
     painter.setBrush(Qt::NoBrush);
     painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
     painter.end();
 }
 
-template <typename DrawLine>
-void DrawFrame(HDC window, DrawLine drawLine) {
+void QtEllipse(QImage& picture, int left, int top, int right, int bottom) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QtPen(kCirclePenWidth, kCircleColor));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    painter.end();
+}
+
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+constexpr Box kHandCircles[] = {{170, 252, 224, 306}, {420, 255, 466, 301}};
+
+template <typename DrawLine, typename DrawCircle>
+void DrawFrame(HDC window, DrawLine drawLine, DrawCircle drawCircle) {
     for (const LimbLine& limb : kLimbs) {
         HPEN pen = CreatePen(PS_SOLID, kLimbPenWidth, kLimbColor);
         HGDIOBJ previous = SelectObject(window, pen);
@@ -96,8 +117,9 @@ void DrawFrame(HDC window, DrawLine drawLine) {
     }
     HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, kCircleColor);
     HGDIOBJ previous = SelectObject(window, pen);
-    Arc(window, 170, 252, 224, 306, 170, 252, 170, 252);
-    Arc(window, 420, 255, 466, 301, 420, 255, 420, 255);
+    for (const Box& box : kHandCircles) {
+        drawCircle(box);
+    }
     SelectObject(window, previous);
     DeleteObject(pen);
 }
@@ -113,11 +135,16 @@ void BM_SkeletonOverlayPens(benchmark::State& state) {
     double newSeconds = 0;
     for (auto _ : state) {
         double start = ThreadSeconds();
-        DrawFrame(window,
-                  [&](const LimbLine& limb) { QtLine(surface, limb.from, limb.to, kLimbColor); });
+        DrawFrame(
+            window, [&](const LimbLine& limb) { QtLine(surface, limb.from, limb.to, kLimbColor); },
+            [&](const Box& b) { QtEllipse(surface, b.left, b.top, b.right, b.bottom); });
         qtSeconds += ThreadSeconds() - start;
         start = ThreadSeconds();
-        DrawFrame(window, [&](const LimbLine& limb) { LineTo(window, limb.to.x, limb.to.y); });
+        DrawFrame(
+            window, [&](const LimbLine& limb) { LineTo(window, limb.to.x, limb.to.y); },
+            [&](const Box& b) {
+                Arc(window, b.left, b.top, b.right, b.bottom, b.left, b.top, b.left, b.top);
+            });
         const double seconds = ThreadSeconds() - start;
         newSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -169,6 +196,45 @@ void BM_SkeletonLimbs(benchmark::State& state) {
     state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
 }
 BENCHMARK(BM_SkeletonLimbs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+// The two circles alone, the same two ways.
+void BM_HandCircles(benchmark::State& state) {
+    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
+    surface.fill(0xFF000000u);
+    int windowKey = 0;
+    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
+    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    HDC window = GetDC(hwnd);
+    HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, kCircleColor);
+    HGDIOBJ previous = SelectObject(window, pen);
+    double qtSeconds = 0;
+    double newSeconds = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        for (const Box& b : kHandCircles) {
+            QtEllipse(surface, b.left, b.top, b.right, b.bottom);
+        }
+        qtSeconds += ThreadSeconds() - start;
+        start = ThreadSeconds();
+        for (const Box& b : kHandCircles) {
+            Arc(window, b.left, b.top, b.right, b.bottom, b.left, b.top, b.left, b.top);
+        }
+        const double seconds = ThreadSeconds() - start;
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    SelectObject(window, previous);
+    DeleteObject(pen);
+    ReleaseDC(hwnd, window);
+    platform::UnregisterWindowSurface(hwnd);
+    state.counters["qt_us"] =
+        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_HandCircles)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Fastest);

@@ -213,17 +213,19 @@ struct Edge {
     int winding;
 };
 
-// Pixels [from, to) of a row. A limb's rows are mostly 4 to 8 pixels: two overlapping stores of
-// four, with no loop whose end the processor must guess.
+// Pixels [from, to) of a row, four at a time where there are four. A limb's rows are mostly 4
+// to 8 pixels: two overlapping stores, with no loop whose end the processor must guess.
 inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
     const int count = to - from;
-    if (count >= 4 && count <= 8) {
-        const uint32_t four[4] = {pixel, pixel, pixel, pixel};
-        std::memcpy(row + from, four, sizeof four);
-        std::memcpy(row + to - 4, four, sizeof four);
+    if (count < 4) {
+        std::fill(row + from, row + to, pixel);
         return;
     }
-    std::fill(row + from, row + to, pixel);
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    for (int x = from; x < to - 4; x += 4) {
+        std::memcpy(row + x, four, sizeof four);
+    }
+    std::memcpy(row + to - 4, four, sizeof four);
 }
 
 // Fills closed contours with the non-zero rule as Qt's aliased scan converter does, sampling
