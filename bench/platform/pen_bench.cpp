@@ -3,9 +3,9 @@
 // circles as width-10 outlines.
 //
 // Each iteration draws the frame twice on the same picture: once as the layer did before it
-// filled wide pens itself (a QPainter and Qt's stroke for every line and circle), once through
-// LineTo and Arc. The iteration time is the new way's; the counters qt_us (the old way per
-// frame) and x_faster (old / new) compare them side by side.
+// filled wide lines itself (a QPainter and Qt's stroke for every line and circle), once through
+// LineTo and Arc (whose circles are still Qt's strokes). The iteration time is the new way's;
+// the counters qt_us (the old way per frame) and x_faster (old / new) compare them side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -196,45 +196,6 @@ void BM_SkeletonLimbs(benchmark::State& state) {
     state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
 }
 BENCHMARK(BM_SkeletonLimbs)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", Fastest);
-
-// The two circles alone, the same two ways.
-void BM_HandCircles(benchmark::State& state) {
-    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
-    surface.fill(0xFF000000u);
-    int windowKey = 0;
-    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
-    platform::RegisterWindowSurface(hwnd, &surface, [] {});
-    HDC window = GetDC(hwnd);
-    HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, kCircleColor);
-    HGDIOBJ previous = SelectObject(window, pen);
-    double qtSeconds = 0;
-    double newSeconds = 0;
-    for (auto _ : state) {
-        double start = ThreadSeconds();
-        for (const Box& b : kHandCircles) {
-            QtEllipse(surface, b.left, b.top, b.right, b.bottom);
-        }
-        qtSeconds += ThreadSeconds() - start;
-        start = ThreadSeconds();
-        for (const Box& b : kHandCircles) {
-            Arc(window, b.left, b.top, b.right, b.bottom, b.left, b.top, b.left, b.top);
-        }
-        const double seconds = ThreadSeconds() - start;
-        newSeconds += seconds;
-        state.SetIterationTime(seconds);
-    }
-    SelectObject(window, previous);
-    DeleteObject(pen);
-    ReleaseDC(hwnd, window);
-    platform::UnregisterWindowSurface(hwnd);
-    state.counters["qt_us"] =
-        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
-}
-BENCHMARK(BM_HandCircles)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Fastest);

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <cmath>
 
 #include "platform/drawing/gdi_internal.h"
@@ -110,43 +109,21 @@ BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int ySta
     using Wide = __int128;  // products of two 34-bit values
     const bool wholeOutline = Wide{sx} * ey == Wide{sy} * ex && Wide{sx} * ex + Wide{sy} * ey >= 0;
 
-    // The outline as a path, for the arc's ends.
-    auto arcPath = [&] {
-        const qreal start = EllipseAngle(box, xStart, yStart);
-        qreal span = std::fmod(EllipseAngle(box, xEnd, yEnd) - start, 360.0);
-        if (span <= 0) {
-            span += 360.0;
-        }
-        QPainterPath path;
-        path.arcMoveTo(box, start);
-        path.arcTo(box, start, span);
-        return path;
-    };
-    const bool ellipse = wholeOutline || box.width() <= 0 || box.height() <= 0;
     return PaintOutline(
-        *dc, box,
-        [&](QImage& target, int width, uint32_t pixel) {
-            // Qt's stroker makes the outline, this layer fills it (the pixels of Qt's fill).
-            if (width <= 1 || box.width() <= 0 || box.height() <= 0) {
-                return false;
-            }
-            QPainterPath path;
-            if (ellipse) {
-                path.addEllipse(box);
-            } else {
-                path = arcPath();
-            }
-            QPainterPathStroker stroker;
-            stroker.setWidth(width);
-            stroker.setCapStyle(Qt::RoundCap);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            return platform::gdi::FillStrokeOutline(target, stroker.createStroke(path), pixel);
-        },
+        *dc, box, [](QImage&, int, uint32_t) { return false; },
         [&](QPainter& painter) {
-            if (ellipse) {
+            if (wholeOutline || box.width() <= 0 || box.height() <= 0) {
                 painter.drawEllipse(box);
                 return;
             }
-            painter.drawPath(arcPath());
+            const qreal start = EllipseAngle(box, xStart, yStart);
+            qreal span = std::fmod(EllipseAngle(box, xEnd, yEnd) - start, 360.0);
+            if (span <= 0) {
+                span += 360.0;
+            }
+            QPainterPath path;
+            path.arcMoveTo(box, start);
+            path.arcTo(box, start, span);
+            painter.drawPath(path);
         });
 }

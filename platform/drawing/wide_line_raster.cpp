@@ -57,16 +57,11 @@ int ToSubpixel(double value) {
 }
 
 // The outline in 1/64 pixel, built as Qt's outline mapper builds it: vertices are doubles until
-// the whole outline is known, then rounded; every contour is closed.
+// the whole contour is known, then rounded.
 class Outline {
 public:
-    void Clear() {
-        m_points.clear();
-        m_starts.clear();
-    }
     void MoveTo(PointF p) {
-        Close();
-        m_starts.push_back(m_points.size());
+        m_points.clear();
         m_points.push_back(p);
     }
     void LineTo(PointF p) { m_points.push_back(p); }
@@ -127,37 +122,23 @@ public:
         }
     }
 
-    // Closes the last contour and rounds the outline to 1/64 pixel: `vertices`, with
-    // `contourEnds` one past each contour's last vertex.
-    void Finish(std::vector<Vertex>& vertices, std::vector<size_t>& contourEnds) {
-        Close();
-        vertices.resize(m_points.size());
-        for (size_t i = 0; i < m_points.size(); ++i) {
-            vertices[i] = Vertex{ToSubpixel(m_points[i].x), ToSubpixel(m_points[i].y)};
-        }
-        contourEnds.clear();
-        for (size_t c = 1; c < m_starts.size(); ++c) {
-            contourEnds.push_back(m_starts[c]);
-        }
-        if (!m_starts.empty()) {
-            contourEnds.push_back(m_points.size());
-        }
-    }
-
-private:
-    void Close() {
-        if (m_starts.empty()) {
-            return;
-        }
-        const PointF first = m_points[m_starts.back()];
+    // Closes the contour and rounds it to 1/64 pixel.
+    const std::vector<Vertex>& Finish() {
+        const PointF first = m_points.front();
         const PointF last = m_points.back();
         if (first.x != last.x || first.y != last.y) {
             m_points.push_back(first);
         }
+        m_vertices.resize(m_points.size());
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            m_vertices[i] = Vertex{ToSubpixel(m_points[i].x), ToSubpixel(m_points[i].y)};
+        }
+        return m_vertices;
     }
 
+private:
     std::vector<PointF> m_points;
-    std::vector<size_t> m_starts;  // where each contour begins in m_points
+    std::vector<Vertex> m_vertices;
 };
 
 // A round end around `focal`, from the end of `previous` (the side just drawn) to the start of
@@ -191,7 +172,6 @@ void StrokeLine(Outline& outline, PointF from, PointF to, double width) {
     backNormal.SetLength(offset);
     backward.Translate(backNormal.Dx(), backNormal.Dy());
 
-    outline.Clear();
     outline.MoveTo(forward.p1);
     outline.LineTo(forward.p2);
     RoundCap(outline, to, forward, backward, offset);
@@ -213,8 +193,8 @@ struct Edge {
     int winding;
 };
 
-// Pixels [from, to) of a row, four at a time where there are four. A limb's rows are mostly 4
-// to 8 pixels: two overlapping stores, with no loop whose end the processor must guess.
+// Pixels [from, to) of a row, four to a store where there are four, the last four overlapping
+// those before them. A limb's rows are mostly 4 to 8 pixels: one or two stores.
 inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
     const int count = to - from;
     if (count < 4) {
@@ -228,25 +208,22 @@ inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
     std::memcpy(row + to - 4, four, sizeof four);
 }
 
-// Fills closed contours with the non-zero rule as Qt's aliased scan converter does, sampling
-// pixel centres: a row takes the pixels whose centres lie between the crossings of its centre
-// line where the winding is not zero, a crossing exactly at a centre counting as inside on its
-// left and outside on its right.
+// Fills a closed polygon as Qt's aliased scan converter does, sampling pixel centres: a row takes
+// the pixels whose centres lie between the crossings of its centre line, a crossing exactly at a
+// centre counting as inside on the left and outside on the right. Only for a polygon that goes
+// down once and up once (a convex one, as a line's outline is), whose rows are one span each.
 class ScanConverter {
 public:
-    // False, having drawn nothing, for an edge so nearly level that its slope does not fit the
-    // converter's 16.16 numbers (Qt's own would overflow; no line within the coordinate limit
-    // has one).
-    bool Fill(const std::vector<Vertex>& vertices, const std::vector<size_t>& contourEnds,
-              QImage& image, uint32_t pixel) {
-        if (vertices.empty()) {
-            return true;
+    // False, having drawn nothing, for a polygon of any other shape.
+    bool Fill(const std::vector<Vertex>& polygon, QImage& image, uint32_t pixel) {
+        if (!GoesDownOnceAndUpOnce(polygon)) {
+            return false;
         }
         const int width = image.width();
         const int height = image.height();
-        int minY = vertices.front().y;
+        int minY = polygon.front().y;
         int maxY = minY;
-        for (const Vertex& v : vertices) {
+        for (const Vertex& v : polygon) {
             minY = std::min(minY, v.y);
             maxY = std::max(maxY, v.y);
         }
@@ -257,14 +234,8 @@ public:
         }
 
         m_edges.clear();
-        size_t start = 0;
-        for (const size_t end : contourEnds) {
-            for (size_t i = start; i + 1 < end; ++i) {
-                if (!AddEdge(vertices[i], vertices[i + 1], top, bottom)) {
-                    return false;
-                }
-            }
-            start = end;
+        for (size_t i = 0; i + 1 < polygon.size(); ++i) {
+            AddEdge(polygon[i], polygon[i + 1], top, bottom);
         }
         if (m_edges.empty()) {
             return true;
@@ -273,22 +244,11 @@ public:
         const int rows = bottom - top + 1;
         uchar* bits = image.bits() + image.bytesPerLine() * top;
         const qsizetype stride = image.bytesPerLine();
-        if (contourEnds.size() == 1 && GoesDownOnceAndUpOnce(vertices)) {
-            FillMonotone(rows, top, width, bits, stride, pixel);
-        } else {
-            FillAny(rows, top, width, bits, stride, pixel);
-        }
+        FillMonotone(rows, top, width, bits, stride, pixel);
         return true;
     }
 
 private:
-    struct Crossing {
-        int x;
-        int winding;
-    };
-
-    // Whether the one closed contour goes down once and up once (a convex one, as a line's
-    // outline is).
     static bool GoesDownOnceAndUpOnce(const std::vector<Vertex>& polygon) {
         int turns = 0;
         int previous = 0;
@@ -310,9 +270,9 @@ private:
         return turns == 2;
     }
 
-    // For such a contour every row between its top and bottom is crossed once by the chain of
-    // edges going down and once by the chain going up, since each edge takes the rows whose
-    // centres lie in (its top, its bottom]; the row is the one span between the two crossings.
+    // Every row between the polygon's top and bottom is crossed once by the chain of edges going
+    // down and once by the chain going up, since each edge takes the rows whose centres lie in
+    // (its top, its bottom]; the row is the one span between the two crossings.
     void FillMonotone(int rows, int top, int width, uchar* bits, qsizetype stride, uint32_t pixel) {
         m_down.resize(static_cast<size_t>(rows));
         m_up.resize(static_cast<size_t>(rows));
@@ -335,59 +295,9 @@ private:
         }
     }
 
-    // Any contours: each row's crossings sorted, filled where the winding is not zero.
-    void FillAny(int rows, int top, int width, uchar* bits, qsizetype stride, uint32_t pixel) {
-        m_rowStart.assign(static_cast<size_t>(rows) + 1, 0);
-        for (const Edge& e : m_edges) {
-            for (int y = e.top; y <= e.bottom; ++y) {
-                ++m_rowStart[static_cast<size_t>(y - top) + 1];
-            }
-        }
-        for (int r = 0; r < rows; ++r) {
-            m_rowStart[static_cast<size_t>(r) + 1] += m_rowStart[static_cast<size_t>(r)];
-        }
-        m_crossings.resize(m_rowStart.back());
-        m_next.assign(m_rowStart.begin(), m_rowStart.end() - 1);
-        for (const Edge& e : m_edges) {
-            int64_t x = e.x;
-            for (int y = e.top; y <= e.bottom; ++y) {
-                m_crossings[m_next[static_cast<size_t>(y - top)]++] =
-                    Crossing{static_cast<int>(x >> kFixedShift), e.winding};
-                x += e.slope;
-            }
-        }
-        for (int r = 0; r < rows; ++r, bits += stride) {
-            Crossing* first = m_crossings.data() + m_rowStart[static_cast<size_t>(r)];
-            Crossing* last = m_crossings.data() + m_rowStart[static_cast<size_t>(r) + 1];
-            // Few crossings a row: an insertion sort.
-            for (Crossing* c = first + 1; c < last; ++c) {
-                const Crossing value = *c;
-                Crossing* to = c;
-                while (to > first && (to - 1)->x > value.x) {
-                    *to = *(to - 1);
-                    --to;
-                }
-                *to = value;
-            }
-            auto* row = reinterpret_cast<uint32_t*>(bits);
-            int winding = 0;
-            for (Crossing* c = first; c + 1 < last; ++c) {
-                winding += c->winding;
-                if (winding == 0) {
-                    continue;
-                }
-                const int from = std::max(0, c->x);
-                const int to = std::min(width, (c + 1)->x);
-                if (to > from) {
-                    FillSpan(row, from, to, pixel);
-                }
-            }
-        }
-    }
-
-    bool AddEdge(Vertex a, Vertex b, int top, int bottom) {
+    void AddEdge(Vertex a, Vertex b, int top, int bottom) {
         if (a.y == b.y) {
-            return true;
+            return;
         }
         int winding = 1;
         if (a.y > b.y) {
@@ -397,51 +307,25 @@ private:
         const int first = std::max(top, (a.y + 32) >> 6);
         const int last = std::min(bottom, (b.y - 32) >> 6);
         if (first > last) {
-            return true;
+            return;
         }
         const int64_t startX = kFixedHalf + (int64_t{a.x} << (kFixedShift - 6));
         if (a.x == b.x) {
             m_edges.push_back(Edge{startX, 0, first, last, winding});
-            return true;
+            return;
         }
         const double slope = (b.x - a.x) / double(b.y - a.y);
-        if (!(std::abs(slope * kFixedOne) < 2147483647.0)) {
-            return false;
-        }
         const auto slopeFixed = static_cast<int64_t>(static_cast<int>(slope * kFixedOne));
         const int64_t rise =
             (int64_t{first} << kFixedShift) + kFixedHalf - (int64_t{a.y} << (kFixedShift - 6));
         const int64_t x = startX + ((slopeFixed * rise) >> kFixedShift);
         m_edges.push_back(Edge{x, slopeFixed, first, last, winding});
-        return true;
     }
 
     std::vector<Edge> m_edges;
     std::vector<int> m_down;
     std::vector<int> m_up;
-    std::vector<size_t> m_rowStart;  // per row, where its crossings begin; then the end
-    std::vector<size_t> m_next;
-    std::vector<Crossing> m_crossings;
 };
-
-// What one call fills, kept from call to call: the user-interface thread draws every outline,
-// and the buffers then stay allocated.
-struct Work {
-    Outline outline;
-    std::vector<Vertex> vertices;
-    std::vector<size_t> contourEnds;
-    ScanConverter converter;
-
-    bool Fill(QImage& image, uint32_t pixel) {
-        outline.Finish(vertices, contourEnds);
-        return converter.Fill(vertices, contourEnds, image, pixel);
-    }
-};
-
-Work& ThreadWork() {
-    thread_local Work work;
-    return work;
-}
 
 }  // namespace
 
@@ -458,52 +342,12 @@ bool DrawWideLine(QImage& image, int x0, int y0, int x1, int y1, int width, uint
     if (x0 == x1 && y0 == y1) {
         return true;
     }
-    Work& work = ThreadWork();
-    StrokeLine(work.outline, PointF{double(x0), double(y0)}, PointF{double(x1), double(y1)}, width);
-    return work.Fill(image, pixel);
-}
-
-bool FillStrokeOutline(QImage& image, const QPainterPath& outline, uint32_t pixel) {
-    if (image.format() != QImage::Format_RGB32) {
-        return false;
-    }
-    const QRectF bounds = outline.controlPointRect();
-    if (!(std::abs(bounds.left()) <= kOutlineCoordinateLimit &&
-          std::abs(bounds.right()) <= kOutlineCoordinateLimit &&
-          std::abs(bounds.top()) <= kOutlineCoordinateLimit &&
-          std::abs(bounds.bottom()) <= kOutlineCoordinateLimit)) {
-        return false;
-    }
-    Work& work = ThreadWork();
-    work.outline.Clear();
-    const int count = outline.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = outline.elementAt(i);
-        switch (e.type) {
-            case QPainterPath::MoveToElement:
-                // Qt's outline mapper leaves out a move that ends the path.
-                if (i + 1 < count) {
-                    work.outline.MoveTo(PointF{e.x, e.y});
-                }
-                break;
-            case QPainterPath::LineToElement:
-                work.outline.LineTo(PointF{e.x, e.y});
-                break;
-            case QPainterPath::CurveToElement: {
-                if (i + 2 >= count) {
-                    return false;
-                }
-                const QPainterPath::Element c2 = outline.elementAt(i + 1);
-                const QPainterPath::Element end = outline.elementAt(i + 2);
-                work.outline.CubicTo(PointF{e.x, e.y}, PointF{c2.x, c2.y}, PointF{end.x, end.y});
-                i += 2;
-                break;
-            }
-            case QPainterPath::CurveToDataElement:
-                return false;
-        }
-    }
-    return work.Fill(image, pixel);
+    // One outline and converter reused call after call: the user-interface thread draws every
+    // line, and their buffers then stay allocated.
+    thread_local Outline outline;
+    thread_local ScanConverter converter;
+    StrokeLine(outline, PointF{double(x0), double(y0)}, PointF{double(x1), double(y1)}, width);
+    return converter.Fill(outline.Finish(), image, pixel);
 }
 
 }  // namespace platform::gdi
