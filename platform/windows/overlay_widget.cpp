@@ -6,6 +6,8 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
+#include <QWindow>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,8 +104,8 @@ void OverlayWidget::RefreshShapeNow() {
             record->shaped = false;
             record->shape = QRegion();
             record->shapeRuns.clear();
-            clearMask();
         }
+        ApplyShape(*record);
         update();
         return;
     }
@@ -113,6 +115,7 @@ void OverlayWidget::RefreshShapeNow() {
     if (invisible) {
         // Nothing of the window is there; the black rows are looked at again once it shows.
         if (record->shaped && record->shapeHidden) {
+            ApplyShape(*record);
             update();
             return;
         }
@@ -120,6 +123,7 @@ void OverlayWidget::RefreshShapeNow() {
         // Black, the key of the overlay: only the rows that changed are looked at.
         if (!tracked->Update(*record->surface, runs)) {
             if (record->shaped && record->shapeKey == key && !record->shapeHidden) {
+                ApplyShape(*record);
                 update();  // the black pixels did not move: only the picture changed
                 return;
             }
@@ -129,6 +133,7 @@ void OverlayWidget::RefreshShapeNow() {
         runs = ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
         if (record->shaped && record->shapeKey == key && !record->shapeHidden &&
             runs == record->shapeRuns) {
+            ApplyShape(*record);
             update();  // same shape as the last frame's: only the picture changed
             return;
         }
@@ -142,13 +147,43 @@ void OverlayWidget::RefreshShapeNow() {
     }
     record->shapeRuns = std::move(runs);
     record->shaped = true;
-    if (record->shape.isEmpty()) {
-        // An empty mask would mean "no mask": keep a shape that holds no pixel of the window.
-        setMask(QRegion(-1, -1, 1, 1));
-    } else {
-        setMask(record->shape);
-    }
+    ApplyShape(*record);
     update();
+}
+
+void OverlayWidget::ApplyShape(const WindowRecord& record) {
+    QWindow* window = windowHandle();
+    if (window == nullptr) {
+        return;  // not made yet: showEvent applies it
+    }
+    // An empty mask would mean "no mask": a shape that holds no pixel of the window is kept as
+    // one pixel outside it.
+    const QRegion wanted = !record.shaped           ? QRegion()
+                           : record.shape.isEmpty() ? QRegion(-1, -1, 1, 1)
+                                                    : record.shape;
+    // Compared by their shared rectangles first: the same shape frame after frame costs nothing.
+    if (window->mask() != wanted) {
+        window->setMask(wanted);
+    }
+}
+
+void OverlayWidget::showEvent(QShowEvent* event) {
+    // Sent after the window is made and before it is mapped: it appears with its shape.
+    if (const WindowRecord* record = FindWindowRecord(m_hwnd)) {
+        ApplyShape(*record);
+    }
+    QWidget::showEvent(event);
+}
+
+bool OverlayWidget::event(QEvent* event) {
+    const bool bHandled = QWidget::event(event);
+    if (event->type() == QEvent::WinIdChange) {
+        // A window made again has no shape of its own yet.
+        if (const WindowRecord* record = FindWindowRecord(m_hwnd)) {
+            ApplyShape(*record);
+        }
+    }
+    return bHandled;
 }
 
 namespace {

@@ -3,6 +3,11 @@
 // registered picture, is cut to the picture's shape where the colour key of its layered
 // attributes says so (and to nothing at alpha 0, where no pixel is seen), and turns mouse input
 // into window messages in client coordinates.
+//
+// The shape is the native window's (QWindow::setMask), not the widget's: a widget mask clips
+// every repaint to the shape's rectangles, and the backing store then hands each rectangle to
+// the display server as an upload of its own (hundreds a frame for a picture with black
+// pixels in most rows), where the shaped native window shows the same pixels from one upload.
 
 #include <QImage>
 #include <QRegion>
@@ -11,6 +16,8 @@
 #include "platform/runtime/win_types.h"
 
 namespace platform {
+
+struct WindowRecord;
 
 class OverlayWidget : public QWidget {
 public:
@@ -22,6 +29,8 @@ public:
     void RefreshShapeNow();
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -29,6 +38,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Gives the native window, when it exists, the shape the record holds.
+    void ApplyShape(const WindowRecord& record);
     void DeliverMouse(UINT message, QMouseEvent* event);
 
     HWND m_hwnd = nullptr;
