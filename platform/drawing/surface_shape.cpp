@@ -161,6 +161,15 @@ void SurfaceShape::CopyRow(const uint32_t* source, QImage& picture, int y) {
     KeepRowBits(y);
 }
 
+void SurfaceShape::RecordRows(const QImage& picture, int top, int bottom) {
+    Fit(picture);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, m_nHeight);
+    for (int y = top; y < bottom; ++y) {
+        RecordRow(y, reinterpret_cast<const uint32_t*>(picture.constScanLine(y)));
+    }
+}
+
 void SurfaceShape::KeepRowBits(int y) {
     uint64_t* row = m_blackBits.data() + static_cast<size_t>(y) * m_nWords;
     const size_t bytes = m_scratch.size() * sizeof(uint64_t);
