@@ -78,7 +78,8 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
 }
 
 // A copy of the whole of a bitmap onto a window picture of its size: the window takes the
-// bitmap's pixels themselves (QImage's shared pixels) and only reads them for its shape. Every
+// bitmap's pixels themselves (QImage's shared pixels), and its shape reads them when the window
+// paints them (or at the shape's next Update, whichever comes first). Every
 // write into either picture goes through QImage's detaching accessors, so a later write into one
 // copies the pixels first and never shows in the other; the bitmap's next write of all its
 // pixels takes back the window's former ones instead (ReplaceSharedPixels), so the two sets of
@@ -98,18 +99,13 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
         blit.rows.first != 0 || blit.rows.end != target.height()) {
         return false;
     }
-    platform::SurfaceShape* shape = platform::WindowSurfaceShape(blit.dest->hwnd);
-    if (shape == nullptr) {
-        return false;
-    }
     QImage former = std::exchange(target, source);
     // Kept only when no one else holds them (the window already showed these pixels otherwise).
     if (former.isDetached() && former.size() == source.size() &&
         former.format() == source.format()) {
         bitmap.spare = std::move(former);
     }
-    shape->RecordRows(target, 0, target.height());
-    platform::WindowSurfaceChangedWithShape(blit.dest->hwnd);
+    platform::gdi::NoteDrawn(*blit.dest);  // every row of the shape to be read again
     return true;
 }
 

@@ -161,11 +161,9 @@ void SurfaceShape::CopyRow(const uint32_t* source, QImage& picture, int y) {
     KeepRowBits(y);
 }
 
-void SurfaceShape::RecordRows(const QImage& picture, int top, int bottom) {
+void SurfaceShape::RecordRowIfUnknown(const QImage& picture, int y) {
     Fit(picture);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, m_nHeight);
-    for (int y = top; y < bottom; ++y) {
+    if (!m_bRowKnown[y]) {
         RecordRow(y, reinterpret_cast<const uint32_t*>(picture.constScanLine(y)));
     }
 }

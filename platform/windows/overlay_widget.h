@@ -24,7 +24,7 @@ public:
     OverlayWidget(HWND hwnd, QWidget* owner, bool frameless);
 
     // Recomputes the shape from the picture and repaints; called (coalesced) after the picture
-    // or the layered attributes change.
+    // or the layered attributes change. A shown window finds its shape in its next paint.
     void ScheduleShapeRefresh();
     void RefreshShapeNow();
 
@@ -38,6 +38,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Finds the shape the picture and the layered attributes give, and applies it.
+    void UpdateShape(WindowRecord& record);
     // Gives the native window, when it exists, the shape the record holds.
     void ApplyShape(const WindowRecord& record);
     void DeliverMouse(UINT message, QMouseEvent* event);
