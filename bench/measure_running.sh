@@ -10,8 +10,10 @@
 # Laplacian, switched with xdotool in the effect list), it reads every thread's CPU time from
 # /proc/PID/task/*/stat over SECONDS_PER_MODE (default 20) and the resident memory from
 # /proc/PID/status; finally it keeps the program running for SOAK_SECONDS (default 600) in the
-# default mode and reports the resident memory at its start and end. Screenshots of each mode
-# are left in the folder it prints, for a person to check that the modes really switched.
+# default mode and reports the resident memory at its start and end. Run as root with perf at
+# hand, it also times every frame of the default mode from the sensor to the window's pixels
+# (bench/frame_latency.py). Screenshots of each mode are left in the folder it prints, for a
+# person to check that the modes really switched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$top/build/bin/saltiro}
@@ -84,6 +86,8 @@ measure() {  # measure NAME
 }
 
 measure default
+# The same mode again, for the time from each sensor frame to its pixels on the window.
+latency=$(python3 "$top/bench/frame_latency.py" "$app_pid" "$xvfb_pid" "$per_mode")
 choose_effect 1
 measure diff
 choose_effect 2
@@ -116,6 +120,7 @@ import -window root -crop 640x480+$overlay_x+$overlay_y "$shots/soak-end.png"
 
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "Start to first non-black picture: ${start_to_picture} ms (screen read back to back; includes up to one read)"
+echo "$latency"
 echo
 printf '%-10s %-16s %8s %12s %10s\n' mode thread "cpu_%" "ms_per_frame" rss_kib
 cat "$results"
