@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-GROUP = "saltiro_latency"
+# Probes are named for the whole machine: each run takes its own group.
+GROUP = f"saltiro_latency_{os.getpid()}"
 
 
 def library_of(pid, name):

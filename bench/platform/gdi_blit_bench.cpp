@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "common/frame_buffer.h"
+#include "platform/drawing/surface_shape.h"
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/gdi.h"
 
@@ -125,6 +127,14 @@ void BM_StretchDIBitsFromHalfSize(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchDIBitsFromHalfSize)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The window's shape brought up to date, as the window does before it shows the picture (in
+// the program the rows BitBlt left unknown are read by the window's painting, which copies them
+// anyway; here, with no painting, by the shape itself).
+void UpdateShape(HWND hwnd, const QImage& surface) {
+    std::vector<QRect> runs;
+    benchmark::DoNotOptimize(platform::WindowSurfaceShape(hwnd)->Update(surface, runs));
+}
+
 void BM_BitBltToWindow(benchmark::State& state) {
     OffScreen offScreen;
     QImage surface(kWidth, kHeight, QImage::Format_RGB32);
@@ -137,11 +147,36 @@ void BM_BitBltToWindow(benchmark::State& state) {
         SetStretchBltMode(window, COLORONCOLOR);
         BitBlt(window, 0, 0, kWidth, kHeight, offScreen.hdc, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, window);
+        UpdateShape(hwnd, surface);
     });
     platform::UnregisterWindowSurface(hwnd);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_BitBltToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One frame as the viewer draws it: the frame stretched one to one into the off-screen picture,
+// then that picture copied whole onto the window, its shape kept on the way. The yardstick is a
+// memcpy of two pictures' bytes, what the two calls write when each copies all its pixels.
+void BM_FrameToWindow(benchmark::State& state) {
+    const Frame frame(kWidth, kHeight);
+    OffScreen offScreen;
+    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
+    surface.fill(0xFF000000u);
+    int windowKey = 0;
+    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
+    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    TimeAgainstMemcpy(state, 2 * kPictureBytes, [&] {
+        StretchDIBits(offScreen.hdc, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight,
+                      FramePixels(frame.header), frame.Info(), DIB_RGB_COLORS, SRCCOPY);
+        HDC window = GetDC(hwnd);
+        BitBlt(window, 0, 0, kWidth, kHeight, offScreen.hdc, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, window);
+        UpdateShape(hwnd, surface);
+    });
+    platform::UnregisterWindowSurface(hwnd);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_FrameToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A 160 x 160 picture, a quarter of it the transparent colour, one to one and stretched to
 // 320 x 320 into the off-screen picture (args: destination size).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -74,6 +75,38 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
         blit.source = &blit.overlapCopy;
     }
     return std::nullopt;
+}
+
+// A copy of the whole of a bitmap onto a window picture of its size: the window takes the
+// bitmap's pixels themselves (QImage's shared pixels), and its shape reads them when the window
+// paints them (or at the shape's next Update, whichever comes first). Every
+// write into either picture goes through QImage's detaching accessors, so a later write into one
+// copies the pixels first and never shows in the other; the bitmap's next write of all its
+// pixels takes back the window's former ones instead (ReplaceSharedPixels), so the two sets of
+// pixels take turns. Returns false, having done nothing, for any other copy.
+bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc) {
+    if (blit.dest->kind != PlatformDeviceContext::Kind::Window ||
+        blit.src->kind != PlatformDeviceContext::Kind::Memory || blit.src->bitmap->stock) {
+        return false;
+    }
+    platform::gdi::BitmapObject& bitmap = *blit.src->bitmap;
+    QImage& target = *blit.target;
+    const QImage& source = bitmap.image;
+    if (blit.source != &source || source.format() != QImage::Format_RGB32 ||
+        source.size() != target.size() || source.bytesPerLine() != target.bytesPerLine() ||
+        source.devicePixelRatio() != target.devicePixelRatio() || x != 0 || y != 0 || xSrc != 0 ||
+        ySrc != 0 || blit.columns.first != 0 || blit.columns.end != target.width() ||
+        blit.rows.first != 0 || blit.rows.end != target.height()) {
+        return false;
+    }
+    QImage former = std::exchange(target, source);
+    // Kept only when no one else holds them (the window already showed these pixels otherwise).
+    if (former.isDetached() && former.size() == source.size() &&
+        former.format() == source.format()) {
+        bitmap.spare = std::move(former);
+    }
+    platform::gdi::NoteDrawn(*blit.dest);  // every row of the shape to be read again
+    return true;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -250,6 +283,9 @@ BOOL PatBlt(HDC hDC, int x, int y, int width, int height, DWORD rop) {
     if (left >= right || top >= bottom) {
         return TRUE;
     }
+    if (left == 0 && top == 0 && right == target->width() && bottom == target->height()) {
+        platform::gdi::ReplaceSharedPixels(*dc, *target);
+    }
     uint8_t* bits = target->bits();
     const uint32_t black = platform::gdi::OpaquePixel(0, 0, 0);
     for (int64_t row = top; row < bottom; ++row) {
@@ -269,6 +305,9 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
     if (const std::optional<BOOL> result =
             PrepareBlit(blit, hDest, x, y, width, height, hSrc, xSrc, ySrc, width, height)) {
         return *result;
+    }
+    if (ShareWholeBitmap(blit, x, y, xSrc, ySrc)) {
+        return TRUE;
     }
     QImage* target = blit.target;
     const QImage* source = blit.source;

@@ -38,6 +38,10 @@ struct BitmapObject final : PlatformBitmap {
         std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) columns
     };
     OpaqueRuns opaqueRuns;
+    // The pixels a window showed before a BitBlt of this whole bitmap made it share the bitmap's
+    // (gdi_blit.cpp): the next call that writes every pixel of the bitmap takes them instead of
+    // copying the shared ones first. Null when there are none.
+    QImage spare;
 };
 
 struct PenObject final : PlatformPen {
@@ -115,6 +119,11 @@ const QImage* ReadingSource(PlatformDeviceContext& dc);
 inline BOOL ResultWithoutTarget(const PlatformDeviceContext& dc) {
     return dc.kind == PlatformDeviceContext::Kind::Memory ? TRUE : FALSE;
 }
+// Called by an operation on `target`, dc's DrawingTarget, that is about to write every one of
+// its pixels: pixels shared with another picture (a window that took a bitmap's by BitBlt) are
+// replaced by others of the same size instead of being copied by the write's detach; a bitmap
+// takes its spare pixels back when no one else holds them. Nothing when they are not shared.
+void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target);
 // Tells the window that its picture changed (nothing for other device contexts).
 void NoteDrawn(const PlatformDeviceContext& dc);
 

@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "platform/drawing/gdi_internal.h"
+#include "platform/drawing/wide_line_raster.h"
 
 namespace {
 
 // Draws with the device context's pen when the shape's bounds, widened by the pen, meet the
-// picture.
-template <typename Draw>
-BOOL PaintOutline(PlatformDeviceContext& dc, const QRectF& bounds, Draw draw) {
+// picture: by `drawDirectly` (the picture, the pen's width and pixel) when that takes the shape,
+// otherwise by `draw` with a QPainter.
+template <typename DrawDirectly, typename Draw>
+BOOL PaintOutline(PlatformDeviceContext& dc, const QRectF& bounds, DrawDirectly drawDirectly,
+                  Draw draw) {
     QImage* target = platform::gdi::DrawingTarget(dc);
     if (target == nullptr) {
         return platform::gdi::ResultWithoutTarget(dc);
@@ -22,6 +25,10 @@ BOOL PaintOutline(PlatformDeviceContext& dc, const QRectF& bounds, Draw draw) {
         return TRUE;
     }
     const COLORREF color = dc.pen->color;
+    if (drawDirectly(*target, width, platform::gdi::OpaquePixel(color))) {
+        platform::gdi::NoteDrawn(dc);
+        return TRUE;
+    }
     QPen pen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     pen.setWidth(width);
     pen.setStyle(Qt::SolidLine);
@@ -69,7 +76,13 @@ BOOL LineTo(HDC hDC, int x, int y) {
     const QPoint to(x, y);
     dc->position = POINT{x, y};
     const QRectF bounds = QRectF(QPointF(from), QPointF(to)).normalized();
-    return PaintOutline(*dc, bounds, [&](QPainter& painter) { painter.drawLine(from, to); });
+    return PaintOutline(
+        *dc, bounds,
+        [&](QImage& target, int width, uint32_t pixel) {
+            return width > 1 && platform::gdi::DrawWideLine(target, from.x(), from.y(), to.x(),
+                                                            to.y(), width, pixel);
+        },
+        [&](QPainter& painter) { painter.drawLine(from, to); });
 }
 
 BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
@@ -96,19 +109,21 @@ BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int ySta
     using Wide = __int128;  // products of two 34-bit values
     const bool wholeOutline = Wide{sx} * ey == Wide{sy} * ex && Wide{sx} * ex + Wide{sy} * ey >= 0;
 
-    return PaintOutline(*dc, box, [&](QPainter& painter) {
-        if (wholeOutline || box.width() <= 0 || box.height() <= 0) {
-            painter.drawEllipse(box);
-            return;
-        }
-        const qreal start = EllipseAngle(box, xStart, yStart);
-        qreal span = std::fmod(EllipseAngle(box, xEnd, yEnd) - start, 360.0);
-        if (span <= 0) {
-            span += 360.0;
-        }
-        QPainterPath path;
-        path.arcMoveTo(box, start);
-        path.arcTo(box, start, span);
-        painter.drawPath(path);
-    });
+    return PaintOutline(
+        *dc, box, [](QImage&, int, uint32_t) { return false; },
+        [&](QPainter& painter) {
+            if (wholeOutline || box.width() <= 0 || box.height() <= 0) {
+                painter.drawEllipse(box);
+                return;
+            }
+            const qreal start = EllipseAngle(box, xStart, yStart);
+            qreal span = std::fmod(EllipseAngle(box, xEnd, yEnd) - start, 360.0);
+            if (span <= 0) {
+                span += 360.0;
+            }
+            QPainterPath path;
+            path.arcMoveTo(box, start);
+            path.arcTo(box, start, span);
+            painter.drawPath(path);
+        });
 }

@@ -1,4 +1,5 @@
 #include <unordered_map>
+#include <utility>
 
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_accounting.h"
@@ -144,6 +145,32 @@ const QImage* ReadingSource(PlatformDeviceContext& dc) {
         return &dc.bitmap->image;
     }
     return DrawingTarget(dc);
+}
+
+void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target) {
+    if (target.isDetached()) {
+        return;
+    }
+    QImage fresh;
+    QImage* spare = dc.kind == PlatformDeviceContext::Kind::Memory && &target == &dc.bitmap->image
+                        ? &dc.bitmap->spare
+                        : nullptr;
+    if (spare != nullptr && spare->isDetached() && spare->size() == target.size() &&
+        spare->format() == target.format() && spare->bytesPerLine() == target.bytesPerLine()) {
+        fresh = std::exchange(*spare, QImage());
+    } else {
+        if (spare != nullptr) {
+            *spare = QImage();  // of no use to this bitmap any more
+        }
+        fresh = QImage(target.size(), target.format());
+        if (fresh.isNull()) {
+            return;  // the write's own detach copies them
+        }
+    }
+    fresh.setDevicePixelRatio(target.devicePixelRatio());
+    fresh.setDotsPerMeterX(target.dotsPerMeterX());
+    fresh.setDotsPerMeterY(target.dotsPerMeterY());
+    target = std::move(fresh);
 }
 
 void NoteDrawn(const PlatformDeviceContext& dc) {

@@ -161,6 +161,13 @@ void SurfaceShape::CopyRow(const uint32_t* source, QImage& picture, int y) {
     KeepRowBits(y);
 }
 
+void SurfaceShape::RecordRowIfUnknown(const QImage& picture, int y) {
+    Fit(picture);
+    if (!m_bRowKnown[y]) {
+        RecordRow(y, reinterpret_cast<const uint32_t*>(picture.constScanLine(y)));
+    }
+}
+
 void SurfaceShape::KeepRowBits(int y) {
     uint64_t* row = m_blackBits.data() + static_cast<size_t>(y) * m_nWords;
     const size_t bytes = m_scratch.size() * sizeof(uint64_t);

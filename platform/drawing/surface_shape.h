@@ -5,7 +5,8 @@
 //
 // A row is known (its black pixels recorded) or unknown (to be read from the picture at the
 // next Update). A copy that writes a whole row records it on the spot, from the pixels it has
-// just written; anything else that writes marks its rows unknown. User-interface thread only.
+// just written, and a copy that reads a whole row (the window's painting) records it if unknown;
+// anything else that writes marks its rows unknown. User-interface thread only.
 
 #include <QImage>
 #include <QRect>
@@ -19,6 +20,9 @@ public:
     // Copies `source`, a whole row of `picture`'s width, into row y of `picture` (Format_RGB32,
     // 0 <= y < height) and records its black pixels on the way.
     void CopyRow(const uint32_t* source, QImage& picture, int y);
+    // Records row y of `picture` (Format_RGB32, 0 <= y < height) when it is unknown: for a copy
+    // that has just read the whole row, and finds it in the cache.
+    void RecordRowIfUnknown(const QImage& picture, int y);
     // Rows top to bottom - 1 were written some other way.
     void ForgetRows(int top, int bottom);
     void ForgetAll();

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWindow>
 #include <cmath>
 #include <cstdint>
@@ -82,21 +83,15 @@ void OverlayWidget::ScheduleShapeRefresh() {
         return;
     }
     record->shapePending = true;
+    if (isVisible() && updatesEnabled()) {
+        // The next paint finds the shape as it copies the picture, from the rows it has just
+        // read, before the painted pixels go to the display server.
+        update();
+        return;
+    }
     // Coalesced: a frame draws many times into the picture, the shape follows once.
     QMetaObject::invokeMethod(
         this, [this] { RefreshShapeNow(); }, Qt::QueuedConnection);
-}
-
-void OverlayWidget::SetWindowShape(const QRegion& shape) {
-    // The shape goes to the native window alone. QWidget::setMask would also clip every repaint
-    // to it, and Qt's X11 backing store sends one image request per rectangle of the region it
-    // flushes: a row or more each for the picture's shape, instead of one for the window.
-    if (windowHandle() == nullptr) {
-        create();
-    }
-    if (QWindow* window = windowHandle()) {
-        window->setMask(shape);
-    }
 }
 
 void OverlayWidget::RefreshShapeNow() {
@@ -104,64 +99,101 @@ void OverlayWidget::RefreshShapeNow() {
     if (record == nullptr) {
         return;
     }
-    record->shapePending = false;
-    const bool layered = record->layered && (record->exStyle & WS_EX_LAYERED);
+    UpdateShape(*record);
+    update();
+}
+
+void OverlayWidget::UpdateShape(WindowRecord& record) {
+    record.shapePending = false;
+    const bool layered = record.layered && (record.exStyle & WS_EX_LAYERED);
     // A pixel of alpha 0 is not there for the mouse either: at alpha 0 the shape holds nothing.
     const bool invisible =
-        layered && (record->layered->dwFlags & LWA_ALPHA) && record->layered->bAlpha == 0;
-    const bool keyed = layered && (record->layered->dwFlags & LWA_COLORKEY) && record->surface;
+        layered && (record.layered->dwFlags & LWA_ALPHA) && record.layered->bAlpha == 0;
+    const bool keyed = layered && (record.layered->dwFlags & LWA_COLORKEY) && record.surface;
     if (!keyed && !invisible) {
-        if (record->shaped) {
-            record->shaped = false;
-            record->shape = QRegion();
-            record->shapeRuns.clear();
-            SetWindowShape(QRegion());
+        if (record.shaped) {
+            record.shaped = false;
+            record.shape = QRegion();
+            record.shapeRuns.clear();
         }
-        update();
+        ApplyShape(record);
         return;
     }
-    const COLORREF key = record->layered->crKey;
+    const COLORREF key = record.layered->crKey;
     std::vector<QRect> runs;
     SurfaceShape* tracked = key == RGB(0, 0, 0) ? WindowSurfaceShape(m_hwnd) : nullptr;
     if (invisible) {
         // Nothing of the window is there; the black rows are looked at again once it shows.
-        if (record->shaped && record->shapeHidden) {
-            update();
+        if (record.shaped && record.shapeHidden) {
+            ApplyShape(record);
             return;
         }
     } else if (tracked != nullptr) {
         // Black, the key of the overlay: only the rows that changed are looked at.
-        if (!tracked->Update(*record->surface, runs)) {
-            if (record->shaped && record->shapeKey == key && !record->shapeHidden) {
-                update();  // the black pixels did not move: only the picture changed
+        if (!tracked->Update(*record.surface, runs)) {
+            if (record.shaped && record.shapeKey == key && !record.shapeHidden) {
+                ApplyShape(record);
                 return;
             }
             runs = tracked->Runs();
         }
     } else {
-        runs = ShownRuns(*record->surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
-        if (record->shaped && record->shapeKey == key && !record->shapeHidden &&
-            runs == record->shapeRuns) {
-            update();  // same shape as the last frame's: only the picture changed
+        runs = ShownRuns(*record.surface, qRgb(GetRValue(key), GetGValue(key), GetBValue(key)));
+        if (record.shaped && record.shapeKey == key && !record.shapeHidden &&
+            runs == record.shapeRuns) {
+            ApplyShape(record);
             return;
         }
     }
-    record->shapeKey = key;
-    record->shapeHidden = invisible;
-    record->shape = QRegion();
+    record.shapeKey = key;
+    record.shapeHidden = invisible;
+    record.shape = QRegion();
     if (!runs.empty()) {
         // One band per row, runs left to right: the order setRects expects.
-        record->shape.setRects(runs.data(), static_cast<int>(runs.size()));
+        record.shape.setRects(runs.data(), static_cast<int>(runs.size()));
     }
-    record->shapeRuns = std::move(runs);
-    record->shaped = true;
-    if (record->shape.isEmpty()) {
-        // An empty mask would mean "no mask": keep a shape that holds no pixel of the window.
-        SetWindowShape(QRegion(-1, -1, 1, 1));
-    } else {
-        SetWindowShape(record->shape);
+    record.shapeRuns = std::move(runs);
+    record.shaped = true;
+    ApplyShape(record);
+}
+
+void OverlayWidget::ApplyShape(const WindowRecord& record) {
+    QWindow* window = windowHandle();
+    if (window == nullptr) {
+        return;  // not made yet: showEvent applies it
     }
-    update();
+    // An empty mask would mean "no mask": a shape that holds no pixel of the window is kept as
+    // one pixel outside it.
+    const QRegion wanted = !record.shaped           ? QRegion()
+                           : record.shape.isEmpty() ? QRegion(-1, -1, 1, 1)
+                                                    : record.shape;
+    // Compared by their shared rectangles first: the same shape frame after frame costs nothing.
+    if (window->mask() != wanted) {
+        window->setMask(wanted);
+    }
+}
+
+void OverlayWidget::showEvent(QShowEvent* event) {
+    // Sent after the window is made and before it is mapped: it appears with its shape.
+    if (WindowRecord* record = FindWindowRecord(m_hwnd)) {
+        if (record->shapePending) {
+            UpdateShape(*record);
+        } else {
+            ApplyShape(*record);
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+bool OverlayWidget::event(QEvent* event) {
+    const bool bHandled = QWidget::event(event);
+    if (event->type() == QEvent::WinIdChange) {
+        // A window made again has no shape of its own yet.
+        if (const WindowRecord* record = FindWindowRecord(m_hwnd)) {
+            ApplyShape(*record);
+        }
+    }
+    return bHandled;
 }
 
 namespace {
@@ -211,9 +243,11 @@ void CopyRow(const uint32_t* source, uint32_t* target, int count, uint32_t alpha
 // Copies the rows of `picture` under `region` (widget coordinates) straight into the pixels
 // `painter` paints into, when those are a 32-bit picture (plain or premultiplied) reached by a
 // plain offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
-// costs the painting thread more than the copy. Returns false, having copied nothing, when the
-// painter's pixels are not such a picture.
-bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region) {
+// costs the painting thread more than the copy. The whole rows copied are recorded in `shape`
+// (when given) if it does not know them yet, while they are in the cache. Returns false, having
+// copied nothing, when the painter's pixels are not such a picture.
+bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region,
+                           SurfaceShape* shape) {
     QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
         picture.format() != QImage::Format_RGB32) {
@@ -241,12 +275,16 @@ bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegi
     const uint32_t alpha = premultiplied ? kOpaque : 0;
     uchar* targetBits = pixels->bits();
     const uchar* sourceBits = picture.constBits();
+    const bool wholeRows = box.left() == 0 && box.width() == picture.width();
     for (int y = box.top(); y <= box.bottom(); ++y) {
         CopyRow(
             reinterpret_cast<const uint32_t*>(sourceBits + y * picture.bytesPerLine()) + box.left(),
             reinterpret_cast<uint32_t*>(targetBits + (y + offset.y()) * pixels->bytesPerLine()) +
                 box.left() + offset.x(),
             box.width(), alpha);
+        if (shape != nullptr && wholeRows) {
+            shape->RecordRowIfUnknown(picture, y);
+        }
     }
 #ifdef SALTIRO_PAINT_AVX2
     _mm_sfence();
@@ -260,13 +298,19 @@ void OverlayWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     WindowRecord* record = FindWindowRecord(m_hwnd);
     if (record != nullptr && record->surface) {
-        if (!CopyIntoPaintedPixels(painter, *record->surface, event->region())) {
+        SurfaceShape* shape = record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr;
+        if (!CopyIntoPaintedPixels(painter, *record->surface, event->region(), shape)) {
             painter.drawImage(0, 0, *record->surface);
         }
     } else {
         painter.fillRect(rect(), Qt::black);
     }
     painter.end();
+    if (record != nullptr && record->shapePending) {
+        // The rows the copy left unknown are read here; the shape goes to the display server
+        // ahead of the painted pixels, which the backing store sends once this returns.
+        UpdateShape(*record);
+    }
     DeliverMessage(m_hwnd, WM_PAINT, 0, 0);
 }
 

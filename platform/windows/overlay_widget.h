@@ -3,6 +3,11 @@
 // registered picture, is cut to the picture's shape where the colour key of its layered
 // attributes says so (and to nothing at alpha 0, where no pixel is seen), and turns mouse input
 // into window messages in client coordinates.
+//
+// The shape is the native window's (QWindow::setMask), not the widget's: a widget mask clips
+// every repaint to the shape's rectangles, and the backing store then hands each rectangle to
+// the display server as an upload of its own (hundreds a frame for a picture with black
+// pixels in most rows), where the shaped native window shows the same pixels from one upload.
 
 #include <QImage>
 #include <QRegion>
@@ -12,16 +17,20 @@
 
 namespace platform {
 
+struct WindowRecord;
+
 class OverlayWidget : public QWidget {
 public:
     OverlayWidget(HWND hwnd, QWidget* owner, bool frameless);
 
     // Recomputes the shape from the picture and repaints; called (coalesced) after the picture
-    // or the layered attributes change.
+    // or the layered attributes change. A shown window finds its shape in its next paint.
     void ScheduleShapeRefresh();
     void RefreshShapeNow();
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -29,9 +38,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Finds the shape the picture and the layered attributes give, and applies it.
+    void UpdateShape(WindowRecord& record);
+    // Gives the native window, when it exists, the shape the record holds.
+    void ApplyShape(const WindowRecord& record);
     void DeliverMouse(UINT message, QMouseEvent* event);
-    // The part of the window that shows and takes the pointer; an empty region means all of it.
-    void SetWindowShape(const QRegion& shape);
 
     HWND m_hwnd = nullptr;
 };

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRect>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "gdi_test_support.h"
 
@@ -259,6 +262,242 @@ TEST(Pens, WideOutlinesMatchQtsAliasedStroke) {
         ASSERT_EQ(differences, 0) << "step " << step << (ellipse ? " ellipse " : " line ") << x0
                                   << "," << y0 << " " << x1 << "," << y1 << " width " << width;
     }
+}
+
+// A black window and a copy of it. Each line goes into the window through LineTo and into the
+// copy as Qt's own aliased stroke with the same pen; the pixels the pen can reach are compared
+// and then cleared in both, so that lines are checked one at a time on one picture.
+class AgainstQtsStroke {
+public:
+    AgainstQtsStroke(int width, int height)
+        : m_window(width, height, Pixel(0, 0, 0)), m_dc(m_window) {
+        m_expected = m_window.Surface().copy();
+    }
+
+    // Pixels that differ between LineTo and Qt for the line from (x0, y0) to (x1, y1).
+    int Differences(int x0, int y0, int x1, int y1, int penWidth) {
+        return Compare(
+            QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                  QPoint(std::max(x0, x1), std::max(y0, y1))),
+            penWidth, [&](QPainter& painter) { painter.drawLine(x0, y0, x1, y1); },
+            [&](HDC dc) {
+                MoveToEx(dc, x0, y0, nullptr);
+                LineTo(dc, x1, y1);
+            });
+    }
+
+    // The same for the whole outline of the ellipse in the box from (left, top) to (right,
+    // bottom), right and bottom left out.
+    int EllipseDifferences(int left, int top, int right, int bottom, int penWidth) {
+        return Compare(
+            QRect(QPoint(left, top), QPoint(right, bottom)), penWidth,
+            [&](QPainter& painter) {
+                painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+            },
+            [&](HDC dc) { Arc(dc, left, top, right, bottom, left, top, left, top); });
+    }
+
+    // The same for the arc of that ellipse from `startAngle` counter-clockwise through `span`
+    // degrees, both multiples of 90, its ends given to Arc as points on the box's axes (the box's
+    // width and height less one are even, so that its centre is a pixel).
+    int ArcDifferences(int left, int top, int right, int bottom, int startAngle, int span,
+                       int penWidth) {
+        const int cx = (left + right - 1) / 2;
+        const int cy = (top + bottom - 1) / 2;
+        auto axisPoint = [&](int angle) {
+            switch ((angle % 360 + 360) % 360) {
+                case 0:
+                    return QPoint(right + 3, cy);
+                case 90:
+                    return QPoint(cx, top - 3);
+                case 180:
+                    return QPoint(left - 3, cy);
+                default:
+                    return QPoint(cx, bottom + 3);
+            }
+        };
+        const QPoint from = axisPoint(startAngle);
+        const QPoint to = axisPoint(startAngle + span);
+        const QRectF box(left, top, right - left - 1, bottom - top - 1);
+        return Compare(
+            QRect(QPoint(left, top), QPoint(right, bottom)), penWidth,
+            [&](QPainter& painter) {
+                QPainterPath path;
+                path.arcMoveTo(box, startAngle);
+                path.arcTo(box, startAngle, span);
+                painter.drawPath(path);
+            },
+            [&](HDC dc) { Arc(dc, left, top, right, bottom, from.x(), from.y(), to.x(), to.y()); });
+    }
+
+    // Whether both pictures are black again: no shape reached past where it was compared.
+    bool Clean() {
+        QImage black(m_expected.size(), QImage::Format_RGB32);
+        black.fill(Pixel(0, 0, 0));
+        return m_expected == black && m_window.Surface() == black;
+    }
+
+private:
+    // Draws with Qt's painter into the copy and through the device context into the window, then
+    // compares and clears the bounds widened by the pen.
+    template <typename Paint, typename Draw>
+    int Compare(const QRect& bounds, int penWidth, Paint paint, Draw draw) {
+        const COLORREF color = RGB(200, 40, 90);
+        QPen pen{QColor(200, 40, 90)};
+        pen.setWidth(penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        {
+            QPainter painter(&m_expected);
+            painter.setPen(pen);
+            paint(painter);
+        }
+        HPEN hPen = CreatePen(PS_SOLID, penWidth, color);
+        HGDIOBJ previous = SelectObject(m_dc.Get(), hPen);
+        draw(m_dc.Get());
+        SelectObject(m_dc.Get(), previous);
+        DeleteObject(hPen);
+
+        const QRect reach =
+            bounds.adjusted(-penWidth, -penWidth, penWidth, penWidth) & m_expected.rect();
+        QImage& actual = m_window.Surface();
+        int differences = 0;
+        for (int y = reach.top(); y <= reach.bottom(); ++y) {
+            auto* expectedRow = reinterpret_cast<uint32_t*>(m_expected.scanLine(y));
+            auto* actualRow = reinterpret_cast<uint32_t*>(actual.scanLine(y));
+            for (int x = reach.left(); x <= reach.right(); ++x) {
+                differences += expectedRow[x] != actualRow[x];
+                expectedRow[x] = Pixel(0, 0, 0);
+                actualRow[x] = Pixel(0, 0, 0);
+            }
+        }
+        return differences;
+    }
+
+    FakeWindow m_window;
+    WindowDC m_dc;
+    QImage m_expected;
+};
+
+// Every short line, in every direction, for the widths the program and its tests use, from
+// start points whose coordinates differ in size (the stroke's arithmetic rounds differently).
+TEST(Pens, WideLinesMatchQtsStrokeForEveryShortStep) {
+    AgainstQtsStroke compare(640, 480);
+    const QPoint starts[] = {QPoint(70, 60), QPoint(333, 251), QPoint(589, 431)};
+    for (int width = 2; width <= 13; ++width) {
+        for (const QPoint start : starts) {
+            for (int dy = -40; dy <= 40; ++dy) {
+                for (int dx = -40; dx <= 40; ++dx) {
+                    ASSERT_EQ(compare.Differences(start.x(), start.y(), start.x() + dx,
+                                                  start.y() + dy, width),
+                              0)
+                        << "width " << width << " from " << start.x() << "," << start.y() << " by "
+                        << dx << "," << dy;
+                }
+            }
+        }
+    }
+}
+
+// Lines that leave the picture on each side, from start points just inside and just outside.
+TEST(Pens, WideLinesMatchQtsStrokeAcrossThePicturesEdges) {
+    const int pictureWidth = 120;
+    const int pictureHeight = 90;
+    AgainstQtsStroke compare(pictureWidth, pictureHeight);
+    std::vector<QPoint> starts;
+    for (int offset = -7; offset <= 7; ++offset) {
+        starts.emplace_back(offset, 45);
+        starts.emplace_back(pictureWidth - 1 + offset, 40);
+        starts.emplace_back(60, offset);
+        starts.emplace_back(55, pictureHeight - 1 + offset);
+    }
+    for (const int width : {2, 3, 5, 10, 13}) {
+        for (const QPoint start : starts) {
+            for (int dy = -25; dy <= 25; dy += 2) {
+                for (int dx = -25; dx <= 25; dx += 2) {
+                    ASSERT_EQ(compare.Differences(start.x(), start.y(), start.x() + dx,
+                                                  start.y() + dy, width),
+                              0)
+                        << "width " << width << " from " << start.x() << "," << start.y() << " by "
+                        << dx << "," << dy;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(compare.Clean());
+}
+
+// Random lines: the limbs' width 5 at any angle and length up to 400, other widths up to 80
+// (past what is filled directly), anywhere on, partly on or off the picture, and a few with
+// coordinates far outside it.
+TEST(Pens, WideLinesMatchQtsStrokeAtAnyAngleLengthAndPlace) {
+    AgainstQtsStroke compare(640, 480);
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> angle(0, 2 * M_PI);
+    for (int step = 0; step < 20000; ++step) {
+        const int width = step % 2 == 0 ? 5 : 2 + static_cast<int>(random() % 79);
+        const double length = static_cast<double>(random() % 401);
+        const double direction = angle(random);
+        const int far = step % 100 == 0 ? 40000 : 0;
+        const int x0 = static_cast<int>(random() % 1540) - 450 - far;
+        const int y0 = static_cast<int>(random() % 1380) - 450;
+        const int x1 = x0 + far + static_cast<int>(std::lround(length * std::cos(direction)));
+        const int y1 = y0 + static_cast<int>(std::lround(length * std::sin(direction)));
+        ASSERT_EQ(compare.Differences(x0, y0, x1, y1, width), 0)
+            << "step " << step << " " << x0 << "," << y0 << " " << x1 << "," << y1 << " width "
+            << width;
+    }
+    EXPECT_TRUE(compare.Clean());
+}
+
+// Every ellipse outline in a box of up to 40 x 40, for the hand circles' width and others, at
+// two places; then random ones up to 300 across, partly or wholly off the picture.
+TEST(Pens, WideEllipsesMatchQtsStroke) {
+    AgainstQtsStroke compare(640, 480);
+    for (const int width : {2, 3, 5, 10, 13}) {
+        for (const QPoint at : {QPoint(100, 90), QPoint(517, 389)}) {
+            for (int h = 1; h <= 40; ++h) {
+                for (int w = 1; w <= 40; ++w) {
+                    ASSERT_EQ(
+                        compare.EllipseDifferences(at.x(), at.y(), at.x() + w, at.y() + h, width),
+                        0)
+                        << "width " << width << " box " << w << " x " << h << " at " << at.x()
+                        << "," << at.y();
+                }
+            }
+        }
+    }
+    std::mt19937 random(77);
+    for (int step = 0; step < 3000; ++step) {
+        const int width = 2 + static_cast<int>(random() % 20);
+        const int left = static_cast<int>(random() % 1000) - 300;
+        const int top = static_cast<int>(random() % 900) - 300;
+        const int right = left + 1 + static_cast<int>(random() % 300);
+        const int bottom = top + 1 + static_cast<int>(random() % 300);
+        ASSERT_EQ(compare.EllipseDifferences(left, top, right, bottom, width), 0)
+            << "step " << step << " box " << left << "," << top << " " << right << "," << bottom
+            << " width " << width;
+    }
+    EXPECT_TRUE(compare.Clean());
+}
+
+// Arcs of a quarter, a half and three quarters of ellipses, from each axis, round-ended.
+TEST(Pens, WideArcsMatchQtsStroke) {
+    AgainstQtsStroke compare(400, 300);
+    std::mt19937 random(78);
+    for (int step = 0; step < 1500; ++step) {
+        const int width = step % 2 == 0 ? 10 : 2 + static_cast<int>(random() % 14);
+        const int left = static_cast<int>(random() % 460) - 30;
+        const int top = static_cast<int>(random() % 360) - 30;
+        const int right = left + 3 + 2 * static_cast<int>(random() % 80);
+        const int bottom = top + 3 + 2 * static_cast<int>(random() % 80);
+        const int start = 90 * static_cast<int>(random() % 4);
+        const int span = 90 * (1 + static_cast<int>(random() % 3));
+        ASSERT_EQ(compare.ArcDifferences(left, top, right, bottom, start, span, width), 0)
+            << "step " << step << " box " << left << "," << top << " " << right << "," << bottom
+            << " from " << start << " through " << span << " width " << width;
+    }
+    EXPECT_TRUE(compare.Clean());
 }
 
 TEST(Pens, OnlySolidPensExistAndWidthZeroDrawsOnePixel) {

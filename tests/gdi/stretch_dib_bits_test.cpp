@@ -151,6 +151,52 @@ TEST(StretchDIBits, FrameSizedCopiesMatchThePictureBytes) {
     }
 }
 
+// One to one, rows of every length up to a few vector steps and some longer, starting at every
+// place in a 32-byte stretch of the window's row and at several columns of the picture: the
+// first and last pixels of a row go by other steps than its middle.
+TEST(StretchDIBits, OneToOneRowsOfAnyLengthAtAnyPlace) {
+    std::mt19937 random(17);
+    std::vector<int> widths;
+    for (int width = 1; width <= 80; ++width) {
+        widths.push_back(width);
+    }
+    for (const int width : {127, 128, 129, 130, 131, 639, 640}) {
+        widths.push_back(width);
+    }
+    for (const int width : widths) {
+        for (const int xSrc : {0, 1, 3}) {
+            const int pictureWidth = width + xSrc;  // the run ends at the picture's last column
+            Dib dib(pictureWidth, 2);
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < pictureWidth; ++x) {
+                    dib.Set(x, y, random() | 0xFF000000u);
+                }
+            }
+            FakeWindow window(width + 8, 2);
+            WindowDC dc(window);
+            for (int xDest = 0; xDest < 8; ++xDest) {
+                window.Surface().fill(kUntouched);
+                StretchDIBits(dc.Get(), xDest, 0, width, 2, xSrc, 0, width, 2, dib.Pixels(),
+                              dib.Info(), DIB_RGB_COLORS, SRCCOPY);
+                int wrong = 0;
+                for (int y = 0; y < 2; ++y) {
+                    const uint8_t* row =
+                        dib.Pixels() + static_cast<size_t>(1 - y) * DibStride(pictureWidth, 24);
+                    for (int x = 0; x < width + 8; ++x) {
+                        uint32_t expected = kUntouched;
+                        if (x >= xDest && x < xDest + width) {
+                            const uint8_t* bgr = row + 3 * (xSrc + x - xDest);
+                            expected = Pixel(bgr[2], bgr[1], bgr[0]);
+                        }
+                        wrong += window.At(x, y) != expected;
+                    }
+                }
+                ASSERT_EQ(wrong, 0) << "width " << width << " xSrc " << xSrc << " xDest " << xDest;
+            }
+        }
+    }
+}
+
 TEST(StretchDIBits, TellsTheWindowOnlyWhenItDrew) {
     const Dib dib = LabelledDib(2, 2);
     FakeWindow window(2, 2);

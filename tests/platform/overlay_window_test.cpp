@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/framework.h"
+#include "platform/gdi.h"
 #include "platform/testing/test_hooks.h"
+#include "platform/windows/window_records.h"
 
 namespace {
 
@@ -245,6 +251,61 @@ TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
         }
         EXPECT_EQ(wrong, 0) << format;
     }
+}
+
+// A shown window takes its shape from its paint, which reads the rows of the picture as it
+// copies them: after a whole-picture BitBlt, a paint of some rows and then of all, the shape
+// holds exactly the pixels that are not black, with no refresh left to do.
+TEST_F(OverlayWindowTest, AShownWindowTakesItsShapeFromItsPaint) {
+    MakeLayered(RGB(0, 0, 0), 255);
+    QWidget* widget = platform::WidgetOf(hwnd);
+    widget->show();
+    QCoreApplication::processEvents();  // the window is shown to the display, it paints
+    HDC windowDC = GetDC(hwnd);
+    HDC memoryDC = CreateCompatibleDC(windowDC);
+    HBITMAP bitmap = CreateCompatibleBitmap(windowDC, 64, 48);
+    HGDIOBJ previous = SelectObject(memoryDC, bitmap);
+    // A bottom-up 24-bit picture, three bytes a pixel (64 pixels: no padding at the row's end).
+    std::vector<uint8_t> picture(sizeof(BITMAPINFOHEADER) + 64 * 48 * 3);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = 64;
+    header.biHeight = 48;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    std::memcpy(picture.data(), &header, sizeof header);
+    struct Paint {
+        unsigned seed;
+        QRect region;
+    };
+    for (const Paint paint : {Paint{1, QRect(0, 5, 64, 10)}, Paint{2, QRect(3, 0, 20, 48)},
+                              Paint{3, QRect(0, 0, 64, 48)}}) {
+        SCOPED_TRACE(paint.seed);
+        std::mt19937 random(paint.seed);
+        for (size_t i = sizeof header; i < picture.size(); i += 3) {
+            const uint8_t value = random() % 3 == 0 ? 0 : static_cast<uint8_t>(random());
+            picture[i] = picture[i + 1] = picture[i + 2] = value;
+        }
+        StretchDIBits(memoryDC, 0, 0, 64, 48, 0, 0, 64, 48, picture.data() + sizeof header,
+                      reinterpret_cast<const BITMAPINFO*>(picture.data()), DIB_RGB_COLORS, SRCCOPY);
+        ASSERT_TRUE(BitBlt(windowDC, 0, 0, 64, 48, memoryDC, 0, 0, SRCCOPY));
+        widget->repaint(paint.region);
+        ASSERT_FALSE(platform::FindWindowRecord(hwnd)->shapePending);
+        const QImage* surface = platform::WindowSurface(hwnd);
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                wrong += platform::WindowShowsPixel(hwnd, POINT{x, y}) !=
+                         ((surface->pixel(x, y) & 0xFFFFFFu) != 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    SelectObject(memoryDC, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memoryDC);
+    ReleaseDC(hwnd, windowDC);
 }
 
 TEST_F(OverlayWindowTest, AtAlphaZeroNoPixelTakesInput) {

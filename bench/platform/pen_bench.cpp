@@ -1,0 +1,203 @@
+// The skeleton overlay's pen drawing on the sensor's 640 x 480: a frame's 16 limbs as width-5
+// lines (a pen made, selected and deleted for each, as the overlay does) and the two hand
+// circles as width-10 outlines.
+//
+// Each iteration draws the frame twice on the same picture: once as the layer did before it
+// filled wide lines itself (a QPainter and Qt's stroke for every line and circle), once through
+// LineTo and Arc (whose circles are still Qt's strokes). The iteration time is the new way's;
+// the counters qt_us (the old way per frame) and x_faster (old / new) compare them side by side.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "platform/drawing/window_surface_registry.h"
+#include "platform/gdi.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double Fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+// A standing figure, arms out, as the overlay maps one to the picture.
+struct Joint {
+    int x;
+    int y;
+};
+constexpr Joint kHead{320, 78}, kNeck{321, 131}, kLeftShoulder{262, 142}, kLeftElbow{224, 213},
+    kLeftHand{203, 284}, kRightShoulder{381, 139}, kRightElbow{417, 209}, kRightHand{441, 281},
+    kTorso{319, 222}, kLeftHip{286, 301}, kLeftKnee{279, 383}, kLeftFoot{276, 462},
+    kRightHip{354, 299}, kRightKnee{362, 381}, kRightFoot{366, 459};
+struct LimbLine {
+    Joint from;
+    Joint to;
+};
+constexpr LimbLine kLimbs[] = {
+    {kHead, kNeck},
+    {kNeck, kLeftShoulder},
+    {kLeftShoulder, kLeftElbow},
+    {kLeftElbow, kLeftHand},
+    {kNeck, kRightShoulder},
+    {kRightShoulder, kRightElbow},
+    {kRightElbow, kRightHand},
+    {kLeftShoulder, kTorso},
+    {kRightShoulder, kTorso},
+    {kTorso, kLeftHip},
+    {kLeftHip, kLeftKnee},
+    {kLeftKnee, kLeftFoot},
+    {kTorso, kRightHip},
+    {kRightHip, kRightKnee},
+    {kRightKnee, kRightFoot},
+    {kLeftHip, kRightHip},
+};
+constexpr int kLimbPenWidth = 5;
+constexpr int kCirclePenWidth = 10;
+constexpr COLORREF kLimbColor = RGB(0, 120, 120);
+constexpr COLORREF kCircleColor = RGB(255, 0, 0);
+
+// The old LineTo and Arc after their checks: a pen and a painter for every shape.
+QPen QtPen(int width, COLORREF color) {
+    QPen pen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    pen.setWidth(width);
+    pen.setStyle(Qt::SolidLine);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void QtLine(QImage& picture, Joint from, Joint to, COLORREF color) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QtPen(kLimbPenWidth, color));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    painter.end();
+}
+
+void QtEllipse(QImage& picture, int left, int top, int right, int bottom) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QtPen(kCirclePenWidth, kCircleColor));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
+    painter.end();
+}
+
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+constexpr Box kHandCircles[] = {{170, 252, 224, 306}, {420, 255, 466, 301}};
+
+template <typename DrawLine, typename DrawCircle>
+void DrawFrame(HDC window, DrawLine drawLine, DrawCircle drawCircle) {
+    for (const LimbLine& limb : kLimbs) {
+        HPEN pen = CreatePen(PS_SOLID, kLimbPenWidth, kLimbColor);
+        HGDIOBJ previous = SelectObject(window, pen);
+        MoveToEx(window, limb.from.x, limb.from.y, nullptr);
+        drawLine(limb);
+        SelectObject(window, previous);
+        DeleteObject(pen);
+    }
+    HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, kCircleColor);
+    HGDIOBJ previous = SelectObject(window, pen);
+    for (const Box& box : kHandCircles) {
+        drawCircle(box);
+    }
+    SelectObject(window, previous);
+    DeleteObject(pen);
+}
+
+void BM_SkeletonOverlayPens(benchmark::State& state) {
+    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
+    surface.fill(0xFF000000u);
+    int windowKey = 0;
+    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
+    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    HDC window = GetDC(hwnd);
+    double qtSeconds = 0;
+    double newSeconds = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        DrawFrame(
+            window, [&](const LimbLine& limb) { QtLine(surface, limb.from, limb.to, kLimbColor); },
+            [&](const Box& b) { QtEllipse(surface, b.left, b.top, b.right, b.bottom); });
+        qtSeconds += ThreadSeconds() - start;
+        start = ThreadSeconds();
+        DrawFrame(
+            window, [&](const LimbLine& limb) { LineTo(window, limb.to.x, limb.to.y); },
+            [&](const Box& b) {
+                Arc(window, b.left, b.top, b.right, b.bottom, b.left, b.top, b.left, b.top);
+            });
+        const double seconds = ThreadSeconds() - start;
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    ReleaseDC(hwnd, window);
+    platform::UnregisterWindowSurface(hwnd);
+    state.counters["qt_us"] =
+        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_SkeletonOverlayPens)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+// The limbs alone, without the circles, the same two ways.
+void BM_SkeletonLimbs(benchmark::State& state) {
+    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
+    surface.fill(0xFF000000u);
+    int windowKey = 0;
+    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
+    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    HDC window = GetDC(hwnd);
+    double qtSeconds = 0;
+    double newSeconds = 0;
+    for (auto _ : state) {
+        double start = ThreadSeconds();
+        for (const LimbLine& limb : kLimbs) {
+            QtLine(surface, limb.from, limb.to, kLimbColor);
+        }
+        qtSeconds += ThreadSeconds() - start;
+        start = ThreadSeconds();
+        HPEN pen = CreatePen(PS_SOLID, kLimbPenWidth, kLimbColor);
+        HGDIOBJ previous = SelectObject(window, pen);
+        for (const LimbLine& limb : kLimbs) {
+            MoveToEx(window, limb.from.x, limb.from.y, nullptr);
+            LineTo(window, limb.to.x, limb.to.y);
+        }
+        SelectObject(window, previous);
+        DeleteObject(pen);
+        const double seconds = ThreadSeconds() - start;
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    ReleaseDC(hwnd, window);
+    platform::UnregisterWindowSurface(hwnd);
+    state.counters["qt_us"] =
+        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+}
+BENCHMARK(BM_SkeletonLimbs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+}  // namespace
