@@ -344,15 +344,19 @@ SALTIRO_AVX2 inline __m256i BothLanes(__m128i half) {
     return _mm256_broadcastsi128_si256(half);
 }
 
-// Four pixels into each 128-bit lane: 16 bytes from `p` into the low one, from `p + 12` into
-// the high one.
+// Four pixels into each 128-bit lane: of the 32 bytes at `p`, bytes 0 to 15 into the low one
+// and 12 to 27 into the high one.
 SALTIRO_AVX2 inline __m256i LoadFourPixelPairs(const uint8_t* p) {
-    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
-                               reinterpret_cast<const __m128i*>(p));
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                       _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6));
 }
 
+// The first 12 bytes of each lane to the 24 bytes at `p`, in one store of 32 bytes: the last 8
+// are the high lane's bytes 12 to 15 twice over.
 SALTIRO_AVX2 inline void StoreFourPixelPairs(uint8_t* p, __m256i value) {
-    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 12), reinterpret_cast<__m128i*>(p), value);
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(p),
+        _mm256_permutevar8x32_epi32(value, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7)));
 }
 
 // The users' colours as masks for the vector walk: for each row of g_aUserColors, the bytes
@@ -442,15 +446,19 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 
 // The walk of SlotPixel over a row, eight pixels per vector step: the slot words looked up a
 // segment of the row at a time, then for eight pixels at once the camera pixels turned into
-// packed words, the rules applied and the words packed back into 24 bytes. Each 128-bit lane
-// reads and writes 16 bytes for its four pixels, the last four of them belonging to the next
-// pixel, which the next step or the portable code writes again; so the steps stop where the
+// packed words, the rules applied and the words packed back into 24 bytes. Each step reads
+// and writes 32 bytes for its eight pixels, the last eight of them belonging to the next two
+// pixels, which the next step or the portable code writes again; so the steps stop where the
 // last read or write would leave the row. Returns the first pixel it left to the portable
 // code.
+//
+// Where the camera pixel's rule is the image threshold and the depth pass paints users only or
+// nothing, the steps need no slot words but for the users' pixels: see CopyLimit.
 template <ImagePass kImage, DepthPass kDepth, bool kBeyond>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
-                                const UserColourMasks* pUserMasks, bool& bRuns) {
+                                const UserColourMasks* pUserMasks, unsigned nCopyLimit,
+                                bool& bRuns) {
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
@@ -463,8 +471,8 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         BothLanes(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
     const __m256i zero = _mm256_setzero_si256();
-    // The steps start at every x with x + 10 <= width.
-    const int nVectorEnd = nWidth >= 10 ? (nWidth - 10) / STEP * STEP + STEP : 0;
+    // The steps start at every x with x + 11 <= width (3 x + 32 bytes read and written).
+    const int nVectorEnd = nWidth >= 11 ? (nWidth - 11) / STEP * STEP + STEP : 0;
     const auto Step = [&](int x, __m256i word) __attribute__((always_inline, target("avx2"))) {
         const __m256i user =
             bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
@@ -492,6 +500,35 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         }
         StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
     };
+    if constexpr (kImage == ImagePass::NearOrWithoutDepth &&
+                  (kDepth == DepthPass::Skipped || kDepth == DepthPass::UserColours)) {
+        const __m128i limit = _mm_set1_epi16(static_cast<short>(nCopyLimit));
+        const __m128i lastEntry = _mm_set1_epi16(DEPTH_HISTOGRAM_SIZE - 2);
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i zero128 = _mm_setzero_si128();
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + x));
+            const __m128i copies = _mm_cmpeq_epi16(_mm_min_epu16(depths, limit), depths);
+            const __m256i camera = _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
+            __m256i pixel = _mm256_and_si256(camera, _mm256_cvtepi16_epi32(copies));
+            if constexpr (kDepth == DepthPass::UserColours) {
+                const __m128i labels =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
+                const __m128i below = _mm_sub_epi16(depths, one);
+                const __m128i entry = _mm_cmpeq_epi16(_mm_min_epu16(below, lastEntry), below);
+                const __m128i painted = _mm_andnot_si128(_mm_cmpeq_epi16(labels, zero128), entry);
+                if (!_mm_testz_si128(painted, painted)) {
+                    pixel = _mm256_blendv_epi8(
+                        pixel,
+                        UserColours(_mm256_cvtepu16_epi32(labels),
+                                    SlotWords<kBeyond>(pDepth + x, pSlots), *pUserMasks),
+                        _mm256_cvtepi16_epi32(painted));
+                }
+            }
+            StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+        }
+        return nVectorEnd;
+    }
     if constexpr (!bReadsSlots) {
         for (int x = 0; x < nVectorEnd; x += STEP) {
             Step(x, zero);
@@ -606,6 +643,27 @@ SALTIRO_AVX2 void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots) {
         pSlots[d] = anWords[0];
     }
 }
+
+// The image pass's rule as a limit: since the nearness never grows with the depth, it copies
+// the camera pixel just where the depth is at most the limit (depth 0 always; 0xFFFF, every
+// depth, when the threshold is met by the nearness 0 of the depths beyond).
+unsigned CopyLimit(const WalkContext& c) {
+    if (0.0f >= c.fImageThreshold) {
+        return 0xFFFF;
+    }
+    // The last depth of 1 to 7999 whose nearness meets the threshold, or 0.
+    int nLow = 0;                      // meets it (depth 0 stands for "none")
+    int nHigh = DEPTH_HISTOGRAM_SIZE;  // fails it (7999 + 1 stands for "all meet it")
+    while (nHigh - nLow > 1) {
+        const int nMiddle = (nLow + nHigh) / 2;
+        if (c.pHistogram[nMiddle] >= c.fImageThreshold) {
+            nLow = nMiddle;
+        } else {
+            nHigh = nMiddle;
+        }
+    }
+    return static_cast<unsigned>(nLow);
+}
 #endif
 
 template <ImagePass kImage, DepthPass kDepth>
@@ -625,6 +683,7 @@ void ComposeRowsFromTable(const WalkContext& c) {
     const bool bVectors = UsesAvx2(kDepth);
     bool bRuns = true;  // whether the row before was mostly blocks of one depth
     const UserColourMasks* const pUserMasks = VectorUserColourMasks();
+    const unsigned nCopyLimit = CopyLimit(c);
 #endif
     for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
@@ -645,9 +704,9 @@ void ComposeRowsFromTable(const WalkContext& c) {
         if (bVectors) {
             x = c.depths.bBeyond
                     ? ComposeRowAvx2<kImage, kDepth, true>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                           anSlots, pUserMasks, bRuns)
+                                                           anSlots, pUserMasks, nCopyLimit, bRuns)
                     : ComposeRowAvx2<kImage, kDepth, false>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                            anSlots, pUserMasks, bRuns);
+                                                            anSlots, pUserMasks, nCopyLimit, bRuns);
         }
 #endif
         for (; x < nLast; ++x) {

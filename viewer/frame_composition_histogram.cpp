@@ -64,11 +64,24 @@ void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
             DrainSlot(pLanes, pCounts[nSlot]);
             continue;
         }
+        const __m128i zero = _mm_setzero_si128();
+        // Most slots of a range hold depths the frame does not: four of them at a time.
+        if (nSlot + 3 <= range.nHigh) {
+            const auto* pFour = reinterpret_cast<const __m128i*>(pLanes);
+            const __m128i any = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_load_si128(pFour), _mm_load_si128(pFour + 1)),
+                             _mm_or_si128(_mm_load_si128(pFour + 2), _mm_load_si128(pFour + 3))),
+                _mm_or_si128(_mm_or_si128(_mm_load_si128(pFour + 4), _mm_load_si128(pFour + 5)),
+                             _mm_or_si128(_mm_load_si128(pFour + 6), _mm_load_si128(pFour + 7))));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)) == 0xFFFF) {
+                nSlot += 3;
+                continue;
+            }
+        }
         const __m128i counts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes));
         const __m128i moreCounts = _mm_load_si128(reinterpret_cast<const __m128i*>(pLanes + 8));
-        const __m128i zero = _mm_setzero_si128();
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(counts, moreCounts), zero)) == 0xFFFF) {
-            continue;  // most slots of a range: depths the frame does not hold
+            continue;
         }
         __m128i sum = _mm_add_epi32(
             _mm_add_epi32(_mm_unpacklo_epi16(counts, zero), _mm_unpackhi_epi16(counts, zero)),
@@ -204,16 +217,47 @@ private:
             unsigned nEven = 0;
             unsigned nBlocks = 0;
             if (bRuns) {
-                for (; i + BLOCK <= nStretchEnd; i += BLOCK, ++nBlocks) {
+                // Two blocks of the depth of the run at once. The run's slot and count stay in
+                // registers here: the stores into the counts could otherwise be taken to change
+                // them.
+                unsigned nRunSlot = nRunSlot_;
+                uint32_t nRunCount = nRunCount_;
+                __m128i run = _mm_set1_epi16(static_cast<short>(nRunSlot));
+                while (i + BLOCK <= nStretchEnd) {
                     const __m128i depths =
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i));
-                    if (IsEven(depths)) {
-                        CountRun(Slot(pDepth[i]));
-                        ++nEven;
-                        continue;
+                    if (i + 2 * BLOCK <= nStretchEnd) {
+                        const __m128i more =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + i + BLOCK));
+                        const __m128i same =
+                            _mm_and_si128(_mm_cmpeq_epi16(depths, run), _mm_cmpeq_epi16(more, run));
+                        if (_mm_movemask_epi8(same) == 0xFFFF) {
+                            nRunCount += 2 * BLOCK;
+                            nEven += 2;
+                            nBlocks += 2;
+                            i += 2 * BLOCK;
+                            continue;
+                        }
                     }
-                    CountMixed(depths);
+                    if (IsEven(depths)) {
+                        const unsigned nSlot = Slot(pDepth[i]);
+                        if (nSlot != nRunSlot) {
+                            pCounts_[nRunSlot] += nRunCount;
+                            nRunSlot = nSlot;
+                            nRunCount = 0;
+                        }
+                        run = _mm_shufflelo_epi16(depths, 0);
+                        run = _mm_unpacklo_epi64(run, run);
+                        nRunCount += BLOCK;
+                        ++nEven;
+                    } else {
+                        CountMixed(depths);
+                    }
+                    ++nBlocks;
+                    i += BLOCK;
                 }
+                nRunSlot_ = nRunSlot;
+                nRunCount_ = nRunCount;
             } else {
                 // Four blocks at a time, the first of them standing for all four in the count.
                 for (; i + 4 * BLOCK <= nStretchEnd; i += 4 * BLOCK, nBlocks += 4) {
@@ -255,6 +299,43 @@ private:
     uint32_t nRunCount_ = 0;
 };
 
+// Sets `n` floats at `p` to `f`, four at a time where the CPU has the vectors.
+void FillFloats(float* p, size_t n, float f) {
+    size_t i = 0;
+#ifdef SALTIRO_HISTOGRAM_SSE2
+    const __m128 value = _mm_set1_ps(f);
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_ps(p + i, value);
+    }
+#endif
+    for (; i < n; ++i) {
+        p[i] = f;
+    }
+}
+
+// The first slot from `nSlot` on, upwards or downwards by `kStep`, whose count is not 0; there
+// must be one.
+template <int kStep>
+int NextCounted(const uint32_t* pCounts, int nSlot) {
+#ifdef SALTIRO_HISTOGRAM_SSE2
+    // Four counts at a time, [nSlot, nSlot + 3] upwards or [nSlot - 3, nSlot] downwards, while
+    // all four are 0 and the next four lie inside the table.
+    const int nFirstOfFour = kStep > 0 ? 0 : -3;
+    while (nSlot + nFirstOfFour >= 0 && nSlot + nFirstOfFour + 3 < static_cast<int>(SLOTS)) {
+        const __m128i counts =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pCounts + nSlot + nFirstOfFour));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(counts, _mm_setzero_si128())) != 0xFFFF) {
+            break;
+        }
+        nSlot += 4 * kStep;
+    }
+#endif
+    while (pCounts[nSlot] == 0) {
+        nSlot += kStep;
+    }
+    return nSlot;
+}
+
 }  // namespace
 
 DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pHistogram) {
@@ -268,21 +349,16 @@ DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pH
     DepthRange range;
     range.bBeyond = pCounts[BEYOND] != 0;
     if (nCounted == 0) {
-        std::fill_n(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
+        FillFloats(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
         return range;
     }
-    range.nFirst = 1;
-    while (pCounts[range.nFirst] == 0) {
-        ++range.nFirst;
-    }
-    range.nLast = DEPTH_HISTOGRAM_SIZE - 1;
-    while (pCounts[range.nLast] == 0) {
-        --range.nLast;
-    }
+    // Some depth of 1 to 7999 is counted, so the searches stop inside those entries.
+    range.nFirst = NextCounted<1>(pCounts, 1);
+    range.nLast = NextCounted<-1>(pCounts, DEPTH_HISTOGRAM_SIZE - 1);
     // The running sum is kept in single precision, the nearness computed in double: whole
     // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
     // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
-    std::fill(pHistogram + 1, pHistogram + range.nFirst, 256.0f);
+    FillFloats(pHistogram + 1, static_cast<size_t>(range.nFirst - 1), 256.0f);
     const double dCounted = static_cast<double>(nCounted);
     float fSum = 0.0f;
     float fNearness = 256.0f;
@@ -295,6 +371,7 @@ DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pH
         }
         pHistogram[d] = fNearness;
     }
-    std::fill(pHistogram + range.nLast + 1, pHistogram + DEPTH_HISTOGRAM_SIZE, fNearness);
+    FillFloats(pHistogram + range.nLast + 1,
+               static_cast<size_t>(DEPTH_HISTOGRAM_SIZE - 1 - range.nLast), fNearness);
     return range;
 }

@@ -551,6 +551,25 @@ TEST_P(WideRandomFrameTest, HistogramCountsFramesOfMoreThanAMillionPixels) {
     EXPECT_EQ(g_afDepthHistogram[3000], 0.0f);
 }
 
+// Long runs of one depth, beyond the histogram's among them, over more pixels than the lanes
+// count at once: the count of a run goes on from stretch to stretch and chunk to chunk.
+TEST_P(WideRandomFrameTest, HistogramCountsLongRunsOfOneDepth) {
+    constexpr int kWidth = 1100, kHeight = 1000;
+    constexpr size_t kPixels = size_t{kWidth} * kHeight;
+    std::vector<uint16_t> depths(kPixels);
+    for (size_t i = 0; i < kPixels; ++i) {
+        depths[i] = i < kPixels * 4 / 10 ? 1000 : i < kPixels / 2 ? 9000 : 2000;
+    }
+    depths[kPixels / 2 + 7] = 9001;  // a block of the same slot, another depth
+    TestFrame frame(kWidth, kHeight, depths);
+    Compose(frame, Settings(DISPLAY_NONE, FALSE));
+    // 440000 of 990000 pixels with an entry at 1000: 256 x 5/9, truncated.
+    EXPECT_EQ(g_afDepthHistogram[999], 256.0f);
+    EXPECT_EQ(g_afDepthHistogram[1000], 142.0f);
+    EXPECT_EQ(g_afDepthHistogram[1999], 142.0f);
+    EXPECT_EQ(g_afDepthHistogram[2000], 0.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, WideRandomFrameTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Vectors" : "Portable"; });
 
