@@ -8,8 +8,8 @@ Three moments of every frame:
     (xcb_shm_put_image);
   - shown: the X server has copied that picture into the window (the return of its fbPutImage).
 A frame whose announcement is overtaken by the next one (no picture sent between two waits) is
-counted as dropped. Prints the median, 90th percentile and largest ready-to-shown and
-ready-to-sent times in milliseconds."""
+counted as overtaken; the last frame of the recording is left out. Prints the median, 90th
+percentile and largest ready-to-shown and ready-to-sent times in milliseconds."""
 import os
 import re
 import shutil
@@ -18,8 +18,10 @@ import subprocess
 import sys
 import tempfile
 
-# Probes are named for the whole machine: each run takes its own group.
-GROUP = f"saltiro_latency_{os.getpid()}"
+# Probes are named for the whole machine, and no two may share an event name even in different
+# groups: each run takes its own group and names.
+RUN = os.getpid()
+GROUP = f"saltiro_latency_{RUN}"
 
 
 def library_of(pid, name):
@@ -31,9 +33,13 @@ def library_of(pid, name):
     raise SystemExit(f"{name} is not loaded by process {pid}")
 
 
+def probes(perf, *arguments, check=False):
+    subprocess.run([perf, "probe", "-q", *arguments], check=check,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def add_probe(perf, binary, event, function):
-    subprocess.run([perf, "probe", "-q", "-x", binary, "-a", f"{GROUP}:{event}={function}"],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    probes(perf, "-x", binary, "-a", f"{GROUP}:{event}_{RUN}={function}", check=True)
 
 
 def percentile(values, share):
@@ -47,8 +53,6 @@ def main():
     if perf is None or os.geteuid() != 0:
         print("update to pixels: not measured (needs perf and root for its probes)")
         return
-    subprocess.run([perf, "probe", "-q", "-d", f"{GROUP}:*"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     descriptor, data = tempfile.mkstemp(suffix=".perf")
     os.close(descriptor)
     try:
@@ -61,31 +65,37 @@ def main():
         script = subprocess.run([perf, "script", "-i", data, "-F", "time,event"], check=True,
                                 capture_output=True, text=True).stdout
     finally:
-        subprocess.run([perf, "probe", "-q", "-d", f"{GROUP}:*"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        probes(perf, "-d", f"{GROUP}:*")
         if os.path.exists(data):
             os.remove(data)
 
     events = []
     for line in script.splitlines():
-        match = re.match(rf"\s*([\d.]+):\s+{GROUP}:(\w+?)(?:__return)?:", line)
+        match = re.match(rf"\s*([\d.]+):\s+{GROUP}:([a-z]+)_{RUN}(?:__return)?:", line)
         if match:
             events.append((float(match.group(1)), match.group(2)))
     events.sort()
+    # A picture sent in pieces is shown when its last piece is: each frame ends at the last
+    # copy into the window before the next frame is ready.
     to_shown, to_sent = [], []
     dropped = 0
-    ready = sent = None
+    ready = sent = shown = None
+
+    def close_frame():
+        if shown is not None:
+            to_sent.append((sent - ready) * 1000)
+            to_shown.append((shown - ready) * 1000)
+
     for time, kind in events:
         if kind == "ready":
+            close_frame()
             if ready is not None and sent is None:
                 dropped += 1
-            ready, sent = time, None
+            ready, sent, shown = time, None, None
         elif kind == "sent" and ready is not None and sent is None:
             sent = time
         elif kind == "shown" and sent is not None:
-            to_sent.append((sent - ready) * 1000)
-            to_shown.append((time - ready) * 1000)
-            ready = sent = None
+            shown = time
     if not to_shown:
         print("update to pixels: no frame reached the window")
         return

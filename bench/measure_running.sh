@@ -87,7 +87,8 @@ measure() {  # measure NAME
 
 measure default
 # The same mode again, for the time from each sensor frame to its pixels on the window.
-latency=$(python3 "$top/bench/frame_latency.py" "$app_pid" "$xvfb_pid" "$per_mode")
+latency=$(python3 "$top/bench/frame_latency.py" "$app_pid" "$xvfb_pid" "$per_mode") ||
+  latency="update to pixels: not measured (the probes could not be set)"
 choose_effect 1
 measure diff
 choose_effect 2
