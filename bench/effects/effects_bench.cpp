@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "common/frame_buffer.h"
 #include "effects/auto_threshold.h"
 #include "effects/diff_effect.h"
@@ -80,14 +81,6 @@ struct Side {
     std::function<void(int)> prepare;
     std::function<void(int)> work;
 };
-
-// The calling thread's CPU time in seconds: time spent waiting for a core on a loaded machine
-// counts for neither side.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 double TimeOnce(const Side& side, int k) {
     side.prepare(k);
@@ -227,12 +220,6 @@ void BM_AutoThreshold(benchmark::State& state) {
                             grey, binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU));
                     }};
     TimePair(state, ours, peer);
-}
-
-// With --benchmark_repetitions the fastest repetition is reported too: on a shared machine it
-// is the steadiest figure.
-double Fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
 }
 
 void Register(const char* name, void (*function)(benchmark::State&)) {

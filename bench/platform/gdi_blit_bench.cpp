@@ -20,9 +20,10 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_timing.h"
+#include "bench/platform/registered_window.h"
 #include "common/frame_buffer.h"
 #include "platform/drawing/surface_shape.h"
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -66,12 +67,6 @@ struct OffScreen {
     HBITMAP bitmap;
     HGDIOBJ previous;
 };
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 // Times `operation` and a memcpy of `bytes` in turn; the iteration time is the operation's.
 void TimeAgainstMemcpy(benchmark::State& state, size_t bytes,
@@ -137,19 +132,15 @@ void UpdateShape(HWND hwnd, const QImage& surface) {
 
 void BM_BitBltToWindow(benchmark::State& state) {
     OffScreen offScreen;
-    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
-    surface.fill(0xFF000000u);
-    int windowKey = 0;
-    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
-    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    RegisteredWindow target(kWidth, kHeight);
+    const HWND hwnd = target.hwnd;
     TimeAgainstMemcpy(state, kPictureBytes, [&] {
         HDC window = GetDC(hwnd);
         SetStretchBltMode(window, COLORONCOLOR);
         BitBlt(window, 0, 0, kWidth, kHeight, offScreen.hdc, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, window);
-        UpdateShape(hwnd, surface);
+        UpdateShape(hwnd, target.surface);
     });
-    platform::UnregisterWindowSurface(hwnd);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_BitBltToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -160,20 +151,16 @@ BENCHMARK(BM_BitBltToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_FrameToWindow(benchmark::State& state) {
     const Frame frame(kWidth, kHeight);
     OffScreen offScreen;
-    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
-    surface.fill(0xFF000000u);
-    int windowKey = 0;
-    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
-    platform::RegisterWindowSurface(hwnd, &surface, [] {});
+    RegisteredWindow target(kWidth, kHeight);
+    const HWND hwnd = target.hwnd;
     TimeAgainstMemcpy(state, 2 * kPictureBytes, [&] {
         StretchDIBits(offScreen.hdc, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight,
                       FramePixels(frame.header), frame.Info(), DIB_RGB_COLORS, SRCCOPY);
         HDC window = GetDC(hwnd);
         BitBlt(window, 0, 0, kWidth, kHeight, offScreen.hdc, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, window);
-        UpdateShape(hwnd, surface);
+        UpdateShape(hwnd, target.surface);
     });
-    platform::UnregisterWindowSurface(hwnd);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_FrameToWindow)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -11,27 +11,15 @@
 
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
-#include <ctime>
-#include <vector>
 
-#include "platform/drawing/window_surface_registry.h"
+#include "bench/bench_timing.h"
+#include "bench/platform/registered_window.h"
 #include "platform/gdi.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-double Fastest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
-}
 
 // A standing figure, arms out, as the overlay maps one to the picture.
 struct Joint {
@@ -124,13 +112,17 @@ void DrawFrame(HDC window, DrawLine drawLine, DrawCircle drawCircle) {
     DeleteObject(pen);
 }
 
+// The counters of a benchmark that timed the old way and the new way in turn.
+void ReportAgainstQt(benchmark::State& state, double qtSeconds, double newSeconds) {
+    state.counters["qt_us"] =
+        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+}
+
 void BM_SkeletonOverlayPens(benchmark::State& state) {
-    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
-    surface.fill(0xFF000000u);
-    int windowKey = 0;
-    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
-    platform::RegisterWindowSurface(hwnd, &surface, [] {});
-    HDC window = GetDC(hwnd);
+    RegisteredWindow target(kWidth, kHeight);
+    QImage& surface = target.surface;
+    HDC window = GetDC(target.hwnd);
     double qtSeconds = 0;
     double newSeconds = 0;
     for (auto _ : state) {
@@ -149,11 +141,8 @@ void BM_SkeletonOverlayPens(benchmark::State& state) {
         newSeconds += seconds;
         state.SetIterationTime(seconds);
     }
-    ReleaseDC(hwnd, window);
-    platform::UnregisterWindowSurface(hwnd);
-    state.counters["qt_us"] =
-        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+    ReleaseDC(target.hwnd, window);
+    ReportAgainstQt(state, qtSeconds, newSeconds);
 }
 BENCHMARK(BM_SkeletonOverlayPens)
     ->UseManualTime()
@@ -162,12 +151,9 @@ BENCHMARK(BM_SkeletonOverlayPens)
 
 // The limbs alone, without the circles, the same two ways.
 void BM_SkeletonLimbs(benchmark::State& state) {
-    QImage surface(kWidth, kHeight, QImage::Format_RGB32);
-    surface.fill(0xFF000000u);
-    int windowKey = 0;
-    const HWND hwnd = reinterpret_cast<HWND>(&windowKey);
-    platform::RegisterWindowSurface(hwnd, &surface, [] {});
-    HDC window = GetDC(hwnd);
+    RegisteredWindow target(kWidth, kHeight);
+    QImage& surface = target.surface;
+    HDC window = GetDC(target.hwnd);
     double qtSeconds = 0;
     double newSeconds = 0;
     for (auto _ : state) {
@@ -189,11 +175,8 @@ void BM_SkeletonLimbs(benchmark::State& state) {
         newSeconds += seconds;
         state.SetIterationTime(seconds);
     }
-    ReleaseDC(hwnd, window);
-    platform::UnregisterWindowSurface(hwnd);
-    state.counters["qt_us"] =
-        benchmark::Counter(qtSeconds * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["x_faster"] = newSeconds > 0 ? qtSeconds / newSeconds : 0;
+    ReleaseDC(target.hwnd, window);
+    ReportAgainstQt(state, qtSeconds, newSeconds);
 }
 BENCHMARK(BM_SkeletonLimbs)
     ->UseManualTime()

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
@@ -85,10 +86,6 @@ void Track(benchmark::State& state, bool noise) {
         tracked += tracker.IsTracking(id) ? 1 : 0;
     }
     state.counters["tracked_users"] = static_cast<double>(tracked);
-}
-// The machine is shared: the fastest repetition is the one least disturbed.
-double Fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
 }
 
 void TrackTwoPlayers(benchmark::State& state) {

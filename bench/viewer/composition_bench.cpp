@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench_frames.h"
 #include "common/frame_buffer.h"
 #include "viewer/frame_composition.h"
@@ -90,12 +91,13 @@ struct Buffers {
 // The floor: the camera image copied into the frame; the depth and label maps copied, piece
 // by piece, into a scratch area small enough to stay in the first-level cache, so that they
 // are read whole at copy speed without adding writes to memory.
-void CopyFloor(const BenchFrame& frame, BITMAPINFOHEADER* pFrame) {
+void CopyFloor(const FrameMaps& maps, BITMAPINFOHEADER* pFrame) {
     static uint8_t aScratch[8192];
-    std::memcpy(FramePixels(pFrame), frame.rgb.data(), frame.rgb.size());
-    for (const auto* pMap : {&frame.depth_mm, &frame.labels}) {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(pMap->data());
-        const size_t nBytes = pMap->size() * sizeof(uint16_t);
+    const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
+    std::memcpy(FramePixels(pFrame), maps.rgb, 3 * nPixels);
+    for (const uint16_t* pMap : {maps.depth_mm, maps.labels}) {
+        const auto* pBytes = reinterpret_cast<const uint8_t*>(pMap);
+        const size_t nBytes = nPixels * sizeof(uint16_t);
         for (size_t i = 0; i < nBytes; i += sizeof aScratch) {
             std::memcpy(aScratch, pBytes + i, std::min(sizeof aScratch, nBytes - i));
             benchmark::ClobberMemory();
@@ -134,7 +136,7 @@ void BM_Compose(benchmark::State& state) {
         // frame's maps were last read four iterations before by the other, so neither finds
         // them in the cache the other has just filled.
         start = Clock::now();
-        CopyFloor(frames[(nFrame - 1 + frames.size() / 2) % frames.size()],
+        CopyFloor(frames[(nFrame - 1 + frames.size() / 2) % frames.size()].Maps(),
                   floorBuffers.pFrame.get());
         dFloorSeconds += SecondsSince(start);
     }
@@ -248,22 +250,6 @@ private:
     std::thread thread_;
 };
 
-// Copies the maps as CopyFloor does.
-void CopyFloor(const FrameMaps& maps, BITMAPINFOHEADER* pFrame) {
-    static uint8_t aScratch[8192];
-    const size_t nPixels = static_cast<size_t>(maps.width) * maps.height;
-    std::memcpy(FramePixels(pFrame), maps.rgb, 3 * nPixels);
-    for (const uint16_t* pMap : {maps.depth_mm, maps.labels}) {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(pMap);
-        const size_t nBytes = nPixels * sizeof(uint16_t);
-        for (size_t i = 0; i < nBytes; i += sizeof aScratch) {
-            std::memcpy(aScratch, pBytes + i, std::min(sizeof aScratch, nBytes - i));
-            benchmark::ClobberMemory();
-        }
-    }
-    benchmark::ClobberMemory();
-}
-
 // Args as BM_Compose. Each composition reads maps just written on the writer's core; so does
 // each floor copy.
 void BM_ComposeFresh(benchmark::State& state) {
@@ -327,9 +313,7 @@ BENCHMARK(BM_Compose)
     ->Apply(ComposeArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    ->ComputeStatistics("min", Fastest);
 
 // The exact depth in every mode, and the noisy depth in the program's default mode.
 void ComposeFreshArgs(benchmark::internal::Benchmark* bench) {
@@ -348,9 +332,7 @@ BENCHMARK(BM_ComposeFresh)
     ->Apply(ComposeFreshArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 
