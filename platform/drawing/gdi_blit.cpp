@@ -283,9 +283,10 @@ BOOL PatBlt(HDC hDC, int x, int y, int width, int height, DWORD rop) {
     if (left >= right || top >= bottom) {
         return TRUE;
     }
-    if (left == 0 && top == 0 && right == target->width() && bottom == target->height()) {
-        platform::gdi::ReplaceSharedPixels(*dc, *target);
-    }
+    platform::gdi::ReplaceSharedPixels(
+        *dc, *target,
+        QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+              static_cast<int>(bottom - top)));
     uint8_t* bits = target->bits();
     const uint32_t black = platform::gdi::OpaquePixel(0, 0, 0);
     for (int64_t row = top; row < bottom; ++row) {

@@ -6,6 +6,7 @@
 // thread only.
 
 #include <QImage>
+#include <QRect>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,11 +120,12 @@ const QImage* ReadingSource(PlatformDeviceContext& dc);
 inline BOOL ResultWithoutTarget(const PlatformDeviceContext& dc) {
     return dc.kind == PlatformDeviceContext::Kind::Memory ? TRUE : FALSE;
 }
-// Called by an operation on `target`, dc's DrawingTarget, that is about to write every one of
-// its pixels: pixels shared with another picture (a window that took a bitmap's by BitBlt) are
-// replaced by others of the same size instead of being copied by the write's detach; a bitmap
-// takes its spare pixels back when no one else holds them. Nothing when they are not shared.
-void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target);
+// Called by an operation on `target`, dc's DrawingTarget, that is about to write the pixels of
+// `written` (in the target's coordinates): when that is every pixel, pixels shared with another
+// picture (a window that took a bitmap's by BitBlt) are replaced by others of the same size
+// instead of being copied by the write's detach; a bitmap takes its spare pixels back when no
+// one else holds them. Nothing when the write leaves pixels out or the pixels are not shared.
+void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written);
 // Tells the window that its picture changed (nothing for other device contexts).
 void NoteDrawn(const PlatformDeviceContext& dc);
 

@@ -147,8 +147,8 @@ const QImage* ReadingSource(PlatformDeviceContext& dc) {
     return DrawingTarget(dc);
 }
 
-void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target) {
-    if (target.isDetached()) {
+void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written) {
+    if (target.isDetached() || !written.contains(target.rect())) {
         return;
     }
     QImage fresh;

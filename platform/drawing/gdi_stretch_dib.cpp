@@ -197,10 +197,11 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
         return srcHeight;
     }
 
-    if (xDest + columns.first == 0 && columns.end - columns.first == target->width() &&
-        yDest + rows.first == 0 && rows.end - rows.first == target->height()) {
-        platform::gdi::ReplaceSharedPixels(*dc, *target);
-    }
+    platform::gdi::ReplaceSharedPixels(
+        *dc, *target,
+        QRect(static_cast<int>(xDest + columns.first), static_cast<int>(yDest + rows.first),
+              static_cast<int>(columns.end - columns.first),
+              static_cast<int>(rows.end - rows.first)));
     const size_t count = static_cast<size_t>(columns.end - columns.first);
     const bool sameWidth = srcWidth == destWidth;
     // Twice the width, from an even offset: source column xSrc + k / 2 for offset k.
