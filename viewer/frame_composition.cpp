@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -359,6 +360,24 @@ SALTIRO_AVX2 inline void StoreFourPixelPairs(uint8_t* p, __m256i value) {
         _mm256_permutevar8x32_epi32(value, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7)));
 }
 
+// As LoadFourPixelPairs, for the last eight pixels of a row: the 24 bytes that end at `pEnd`,
+// read with the 8 before them, so that nothing after the row is read.
+SALTIRO_AVX2 inline __m256i LoadLastFourPixelPairs(const uint8_t* pEnd) {
+    return _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pEnd - 32)),
+        _mm256_setr_epi32(2, 3, 4, 5, 5, 6, 7, 7));
+}
+
+// As StoreFourPixelPairs, for the last eight pixels of a row: nothing past the 24 bytes at `p`
+// is written. The low lane's store of 16 bytes is partly written over by the high lane's.
+SALTIRO_AVX2 inline void StoreLastFourPixelPairs(uint8_t* p, __m256i value) {
+    const __m128i high = _mm256_extracti128_si256(value, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(value));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
+    const auto nLast = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
+    std::memcpy(p + 20, &nLast, 4);
+}
+
 // The users' colours as masks for the vector walk: for each row of g_aUserColors, the bytes
 // (blue, green, red of a packed word) whose factor is 1 and those whose factor is 1/2, so that
 // a colour is (v in every byte & the first) | (v / 2 in every byte & the second). Null when a
@@ -449,16 +468,20 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 // packed words, the rules applied and the words packed back into 24 bytes. Each step reads
 // and writes 32 bytes for its eight pixels, the last eight of them belonging to the next two
 // pixels, which the next step or the portable code writes again; so the steps stop where the
-// last read or write would leave the row. Returns the first pixel it left to the portable
-// code.
+// last read or write would leave the row. Rows of 11 pixels or more end in one more step over
+// their last eight pixels, with reads and writes that stay inside the row, so that the whole
+// row is done; of shorter rows the steps leave the pixels from the one returned on to the
+// portable code.
 //
 // Where the camera pixel's rule is the image threshold and the depth pass paints users only or
-// nothing, the steps need no slot words but for the users' pixels: see CopyLimit.
+// nothing, the steps need no slot words but for the users' pixels: see CopyLimit. Where every
+// pixel of the frame has a histogram entry (`bEveryEntry`), the users' pixels need no test for
+// one.
 template <ImagePass kImage, DepthPass kDepth, bool kBeyond>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
                                 const UserColourMasks* pUserMasks, unsigned nCopyLimit,
-                                bool& bRuns) {
+                                bool bEveryEntry, bool& bRuns) {
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
@@ -471,19 +494,42 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
         BothLanes(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
     const __m256i zero = _mm256_setzero_si256();
-    // The steps start at every x with x + 11 <= width (3 x + 32 bytes read and written).
+    // The steps start at every x with x + 11 <= width (3 x + 32 bytes read and written); the
+    // last one, at width - 8, reads and writes only the row's own 24 bytes.
     const int nVectorEnd = nWidth >= 11 ? (nWidth - 11) / STEP * STEP + STEP : 0;
-    const auto Step = [&](int x, __m256i word) __attribute__((always_inline, target("avx2"))) {
+    const int nLastStep = nWidth >= 11 && nVectorEnd < nWidth ? nWidth - STEP : -1;
+    // Where the steps stop more than eight pixels short of the end, one more inner step, the
+    // last one that stays inside the row, covers the pixels in between.
+    const int nGapStep = nLastStep >= 0 && nVectorEnd < nLastStep ? nWidth - 11 : -1;
+    using Inner = std::false_type;
+    using Last = std::true_type;
+    // The camera's eight pixels from x on, and the frame's eight pixels from x on stored.
+    const auto Camera = [&]<typename kLast>(int x, kLast)
+        __attribute__((always_inline, target("avx2"))) {
+        const __m256i pairs = kLast::value ? LoadLastFourPixelPairs(pRgb + 3 * x + 3 * STEP)
+                                           : LoadFourPixelPairs(pRgb + 3 * x);
+        return _mm256_shuffle_epi8(pairs, toWords);
+    };
+    const auto Store = [&]<typename kLast>(int x, __m256i pixel, kLast)
+        __attribute__((always_inline, target("avx2"))) {
+        const __m256i bytes = _mm256_shuffle_epi8(pixel, toBytes);
+        if constexpr (kLast::value) {
+            StoreLastFourPixelPairs(pRow + 3 * x, bytes);
+        } else {
+            StoreFourPixelPairs(pRow + 3 * x, bytes);
+        }
+    };
+    const auto Step = [&]<typename kLast>(int x, __m256i word, kLast last)
+        __attribute__((always_inline, target("avx2"))) {
         const __m256i user =
             bReadsLabels ? _mm256_xor_si256(_mm256_cmpeq_epi32(LoadLabels(pLabel + x), zero),
                                             _mm256_set1_epi32(-1))
                          : zero;
         __m256i pixel = zero;
         if constexpr (kImage != ImagePass::Skipped) {
-            const __m256i camera = _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
             const __m256i copies =
                 kImage == ImagePass::UsersOnly ? user : _mm256_srai_epi32(word, 31);
-            pixel = _mm256_and_si256(camera, copies);
+            pixel = _mm256_and_si256(Camera(x, last), copies);
         }
         if constexpr (kDepth != DepthPass::Skipped) {
             const __m256i painted = _mm256_srai_epi32(_mm256_slli_epi32(word, 7), 31);
@@ -498,25 +544,31 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
                 pixel = _mm256_blendv_epi8(pixel, _mm256_and_si256(word, colourBits), painted);
             }
         }
-        StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+        Store(x, pixel, last);
     };
+    const int nDone = nLastStep >= 0 ? nWidth : nVectorEnd;
     if constexpr (kImage == ImagePass::NearOrWithoutDepth &&
                   (kDepth == DepthPass::Skipped || kDepth == DepthPass::UserColours)) {
         const __m128i limit = _mm_set1_epi16(static_cast<short>(nCopyLimit));
         const __m128i lastEntry = _mm_set1_epi16(DEPTH_HISTOGRAM_SIZE - 2);
         const __m128i one = _mm_set1_epi16(1);
         const __m128i zero128 = _mm_setzero_si128();
-        for (int x = 0; x < nVectorEnd; x += STEP) {
+        const auto LimitStep = [&]<typename kLast>(int x, kLast last)
+            __attribute__((always_inline, target("avx2"))) {
             const __m128i depths = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pDepth + x));
             const __m128i copies = _mm_cmpeq_epi16(_mm_min_epu16(depths, limit), depths);
-            const __m256i camera = _mm256_shuffle_epi8(LoadFourPixelPairs(pRgb + 3 * x), toWords);
-            __m256i pixel = _mm256_and_si256(camera, _mm256_cvtepi16_epi32(copies));
+            __m256i pixel = _mm256_and_si256(Camera(x, last), _mm256_cvtepi16_epi32(copies));
             if constexpr (kDepth == DepthPass::UserColours) {
                 const __m128i labels =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
-                const __m128i below = _mm_sub_epi16(depths, one);
-                const __m128i entry = _mm_cmpeq_epi16(_mm_min_epu16(below, lastEntry), below);
-                const __m128i painted = _mm_andnot_si128(_mm_cmpeq_epi16(labels, zero128), entry);
+                __m128i painted = _mm_cmpeq_epi16(labels, zero128);
+                if (!bEveryEntry) {
+                    const __m128i below = _mm_sub_epi16(depths, one);
+                    const __m128i entry = _mm_cmpeq_epi16(_mm_min_epu16(below, lastEntry), below);
+                    painted = _mm_andnot_si128(painted, entry);
+                } else {
+                    painted = _mm_xor_si128(painted, _mm_set1_epi16(-1));
+                }
                 if (!_mm_testz_si128(painted, painted)) {
                     pixel = _mm256_blendv_epi8(
                         pixel,
@@ -525,15 +577,30 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
                         _mm256_cvtepi16_epi32(painted));
                 }
             }
-            StoreFourPixelPairs(pRow + 3 * x, _mm256_shuffle_epi8(pixel, toBytes));
+            Store(x, pixel, last);
+        };
+        for (int x = 0; x < nVectorEnd; x += STEP) {
+            LimitStep(x, Inner{});
         }
-        return nVectorEnd;
+        if (nGapStep >= 0) {
+            LimitStep(nGapStep, Inner{});
+        }
+        if (nLastStep >= 0) {
+            LimitStep(nLastStep, Last{});
+        }
+        return nDone;
     }
     if constexpr (!bReadsSlots) {
         for (int x = 0; x < nVectorEnd; x += STEP) {
-            Step(x, zero);
+            Step(x, zero, Inner{});
         }
-        return nVectorEnd;
+        if (nGapStep >= 0) {
+            Step(nGapStep, zero, Inner{});
+        }
+        if (nLastStep >= 0) {
+            Step(nLastStep, zero, Last{});
+        }
+        return nDone;
     }
     // Eight pixels of one depth (most of a wall or a floor row) take one look-up, where most
     // steps have them; in a camera's depth, which changes from pixel to pixel, the test's
@@ -544,11 +611,12 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     // pixels stay black.
     constexpr bool bWordsForUsersOnly =
         kDepth == DepthPass::UserColours && kImage == ImagePass::Skipped;
-    const auto LeavesBlack = [&](int x) __attribute__((always_inline, target("avx2"))) {
+    const auto LeavesBlack = [&]<typename kLast>(int x, kLast last)
+        __attribute__((always_inline, target("avx2"))) {
         if constexpr (bWordsForUsersOnly) {
             const __m128i labels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
             if (_mm_testz_si128(labels, labels)) {
-                StoreFourPixelPairs(pRow + 3 * x, zero);
+                Store(x, zero, last);
                 return true;
             }
         }
@@ -557,29 +625,36 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     int nEven = 0;
     if (bRuns) {
         for (int x = 0; x < nVectorEnd; x += STEP) {
-            if (LeavesBlack(x)) {
+            if (LeavesBlack(x, Inner{})) {
                 continue;
             }
             if (IsEvenBlock(pDepth + x)) {
                 ++nEven;
-                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord<kBeyond>(pDepth + x, pSlots))));
+                Step(x, _mm256_set1_epi32(static_cast<int>(SlotWord<kBeyond>(pDepth + x, pSlots))),
+                     Inner{});
             } else {
-                Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
+                Step(x, SlotWords<kBeyond>(pDepth + x, pSlots), Inner{});
             }
         }
     } else {
         for (int x = 0; x < nVectorEnd; x += STEP) {
-            if (LeavesBlack(x)) {
+            if (LeavesBlack(x, Inner{})) {
                 continue;
             }
             if (x % (4 * STEP) == 0) {
                 nEven += 4 * IsEvenBlock(pDepth + x);
             }
-            Step(x, SlotWords<kBeyond>(pDepth + x, pSlots));
+            Step(x, SlotWords<kBeyond>(pDepth + x, pSlots), Inner{});
         }
     }
+    if (nGapStep >= 0 && !LeavesBlack(nGapStep, Inner{})) {
+        Step(nGapStep, SlotWords<kBeyond>(pDepth + nGapStep, pSlots), Inner{});
+    }
+    if (nLastStep >= 0 && !LeavesBlack(nLastStep, Last{})) {
+        Step(nLastStep, SlotWords<kBeyond>(pDepth + nLastStep, pSlots), Last{});
+    }
     bRuns = 2 * nEven >= nVectorEnd / STEP;
-    return nVectorEnd;
+    return nDone;
 }
 
 // Whether the walk takes the vector steps: the CPU has them, and for the users' colours, their
@@ -684,7 +759,9 @@ void ComposeRowsFromTable(const WalkContext& c) {
     bool bRuns = true;  // whether the row before was mostly blocks of one depth
     const UserColourMasks* const pUserMasks = VectorUserColourMasks();
     const unsigned nCopyLimit = CopyLimit(c);
+    const bool bEveryEntry = !c.depths.bBeyond && !c.depths.bZero;
 #endif
+    const size_t nPadding = c.nStride - nRowBytes;
     for (int y = 0; y < nHeight; ++y) {
         const size_t nRowStart = static_cast<size_t>(y) * nWidth;
         const uint16_t* const pDepth = c.maps.depth_mm + nRowStart;
@@ -704,21 +781,27 @@ void ComposeRowsFromTable(const WalkContext& c) {
         if (bVectors) {
             x = c.depths.bBeyond
                     ? ComposeRowAvx2<kImage, kDepth, true>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                           anSlots, pUserMasks, nCopyLimit, bRuns)
+                                                           anSlots, pUserMasks, nCopyLimit,
+                                                           bEveryEntry, bRuns)
                     : ComposeRowAvx2<kImage, kDepth, false>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                            anSlots, pUserMasks, nCopyLimit, bRuns);
+                                                            anSlots, pUserMasks, nCopyLimit,
+                                                            bEveryEntry, bRuns);
         }
 #endif
-        for (; x < nLast; ++x) {
-            const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
-            const uint32_t nPixel = PixelAt(x, nCamera);
-            std::memcpy(pRow + 3 * x, &nPixel, 4);
+        if (x < nWidth) {
+            for (; x < nLast; ++x) {
+                const uint32_t nCamera = bReadsCamera ? CameraWord(pRgb + 3 * x) : 0;
+                const uint32_t nPixel = PixelAt(x, nCamera);
+                std::memcpy(pRow + 3 * x, &nPixel, 4);
+            }
+            const uint32_t nCamera = bReadsCamera ? LastCameraWord(pRgb + 3 * nLast) : 0;
+            const uint32_t nPixel = PixelAt(nLast, nCamera);
+            Put(pRow + 3 * nLast, {static_cast<uint8_t>(nPixel), static_cast<uint8_t>(nPixel >> 8),
+                                   static_cast<uint8_t>(nPixel >> 16)});
         }
-        const uint32_t nCamera = bReadsCamera ? LastCameraWord(pRgb + 3 * nLast) : 0;
-        const uint32_t nPixel = PixelAt(nLast, nCamera);
-        Put(pRow + 3 * nLast, {static_cast<uint8_t>(nPixel), static_cast<uint8_t>(nPixel >> 8),
-                               static_cast<uint8_t>(nPixel >> 16)});
-        std::memset(pRow + nRowBytes, 0, c.nStride - nRowBytes);  // padding
+        if (nPadding != 0) {
+            std::memset(pRow + nRowBytes, 0, nPadding);
+        }
     }
 }
 
