@@ -7,6 +7,11 @@
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #define SALTIRO_HISTOGRAM_SSE2 1
+#if defined(__GNUC__)
+#include <immintrin.h>
+#define SALTIRO_HISTOGRAM_AVX2 1
+#define SALTIRO_AVX2 __attribute__((target("avx2")))
+#endif
 #endif
 
 namespace {
@@ -38,6 +43,24 @@ LaneCounts& ThreadLaneCounts() {
     return *t_pCounts;
 }
 
+// The totals of every slot, zero between frames as the lanes are: each frame clears only the
+// slots it counted into.
+struct SlotCounts {
+    alignas(64) uint32_t an[SLOTS] = {};
+};
+
+SlotCounts& ThreadSlotCounts() {
+    thread_local const std::unique_ptr<SlotCounts> t_pCounts = std::make_unique<SlotCounts>();
+    return *t_pCounts;
+}
+
+#ifdef SALTIRO_HISTOGRAM_AVX2
+bool HasAvx2() {
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    return bAvx2 && g_bCompositionVectors;
+}
+#endif
+
 // The lowest and highest slot a chunk's pixels fall in.
 struct SlotRange {
     unsigned nLow = SLOTS;
@@ -45,6 +68,10 @@ struct SlotRange {
     void Add(unsigned nSlot) {
         nLow = std::min(nLow, nSlot);
         nHigh = std::max(nHigh, nSlot);
+    }
+    void Add(SlotRange other) {
+        nLow = std::min(nLow, other.nLow);
+        nHigh = std::max(nHigh, other.nHigh);
     }
 };
 
@@ -116,10 +143,15 @@ public:
                 range.Add(nSlot);
             }
             DrainLanes(lanes_, range, pCounts_);
+            touched_.Add(range);
         }
         pCounts_[nRunSlot_] += nRunCount_;
         nRunCount_ = 0;
     }
+
+    // The lowest and highest slot counted into: every other slot's total is still 0, but for
+    // slot 0, where the run count starts.
+    SlotRange Touched() const { return touched_; }
 
 private:
     static constexpr int BLOCK = 8;
@@ -130,6 +162,7 @@ private:
             pCounts_[nRunSlot_] += nRunCount_;
             nRunSlot_ = nSlot;
             nRunCount_ = 0;
+            touched_.Add(nSlot);
         }
         nRunCount_ += BLOCK;
     }
@@ -245,6 +278,7 @@ private:
                             pCounts_[nRunSlot] += nRunCount;
                             nRunSlot = nSlot;
                             nRunCount = 0;
+                            touched_.Add(nSlot);
                         }
                         run = _mm_shufflelo_epi16(depths, 0);
                         run = _mm_unpacklo_epi64(run, run);
@@ -294,6 +328,7 @@ private:
 
     LaneCounts& lanes_ = ThreadLaneCounts();
     uint32_t* pCounts_;
+    SlotRange touched_;
     unsigned nLaneHalf_ = 0;  // lanes 0 to 7 or 8 to 15, every other block counted
     unsigned nRunSlot_ = 0;
     uint32_t nRunCount_ = 0;
@@ -336,13 +371,90 @@ int NextCounted(const uint32_t* pCounts, int nSlot) {
     return nSlot;
 }
 
+// The nearness of one running count, as the entries hold it.
+inline float Nearness(double dSum, double dCounted) {
+    // In 0 to 256, where the conversion to int truncates toward zero.
+    return static_cast<float>(static_cast<int>(256.0 * (1.0 - dSum / dCounted)));
+}
+
+// The entries nFirst to nLast, the first of them counted, the running count kept in single
+// precision: a depth that does not occur leaves the sum, and so the nearness, as it was.
+void FillNearness(const uint32_t* pCounts, int nFirst, int nLast, double dCounted,
+                  float* pHistogram) {
+    float fSum = 0.0f;
+    float fNearness = 256.0f;
+    for (int d = nFirst; d <= nLast; ++d) {
+        const uint32_t nCount = pCounts[d];
+        if (nCount != 0) {
+            fSum += static_cast<float>(nCount);
+            fNearness = Nearness(fSum, dCounted);
+        }
+        pHistogram[d] = fNearness;
+    }
+}
+
+#ifdef SALTIRO_HISTOGRAM_AVX2
+// FillNearness four entries at a time, without its branches, for frames of fewer than 2^24
+// counted pixels: there every running count is a whole number that single precision holds
+// exactly, so the sum of whole counts is the float sum, and a depth that does not occur gives
+// the nearness of the one before since the sum is the same.
+SALTIRO_AVX2 void FillNearnessAvx2(const uint32_t* pCounts, int nFirst, int nLast, double dCounted,
+                                   float* pHistogram) {
+    const __m256d counted = _mm256_set1_pd(dCounted);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d full = _mm256_set1_pd(256.0);
+    __m128i sum = _mm_setzero_si128();  // the running count before d, in every lane
+    int d = nFirst;
+    for (; d + 4 <= nLast + 1; d += 4) {
+        __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pCounts + d));
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+        sums = _mm_add_epi32(sums, sum);
+        sum = _mm_shuffle_epi32(sums, 0xFF);
+        const __m256d share = _mm256_div_pd(_mm256_cvtepi32_pd(sums), counted);
+        const __m256d nearness = _mm256_mul_pd(full, _mm256_sub_pd(one, share));
+        _mm_storeu_ps(pHistogram + d, _mm_cvtepi32_ps(_mm256_cvttpd_epi32(nearness)));
+    }
+    auto nSum = static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+    for (; d <= nLast; ++d) {
+        nSum += pCounts[d];
+        pHistogram[d] = Nearness(nSum, dCounted);
+    }
+}
+
+SALTIRO_AVX2 void FillFloatsAvx2(float* p, size_t n, float f) {
+    const __m256 value = _mm256_set1_ps(f);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm256_storeu_ps(p + i, value);
+    }
+    for (; i < n; ++i) {
+        p[i] = f;
+    }
+}
+#endif
+
+void Fill(float* p, size_t n, float f) {
+#ifdef SALTIRO_HISTOGRAM_AVX2
+    if (HasAvx2()) {
+        FillFloatsAvx2(p, n, f);
+        return;
+    }
+#endif
+    FillFloats(p, n, f);
+}
+
+// Whether the frame's running counts are all whole numbers that single precision holds.
+constexpr size_t EXACT_SUMS = size_t{1} << 24;
+
 }  // namespace
 
 DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pHistogram) {
     // The totals are what adding 1.0 per pixel to a float entry gives, up to 2^24 per depth.
-    alignas(64) uint32_t pCounts[SLOTS];
-    std::memset(pCounts, 0, sizeof pCounts);
-    PixelCounter(pCounts).Count(pDepth, nPixels);
+    uint32_t* const pCounts = ThreadSlotCounts().an;
+    PixelCounter counter(pCounts);
+    counter.Count(pDepth, nPixels);
+    const SlotRange touched = counter.Touched();
     const size_t nCounted = nPixels - pCounts[0] - pCounts[BEYOND];
 
     pHistogram[0] = 0.0f;
@@ -350,29 +462,35 @@ DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pH
     range.bBeyond = pCounts[BEYOND] != 0;
     range.bZero = pCounts[0] != 0;
     if (nCounted == 0) {
-        FillFloats(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
-        return range;
-    }
-    // Some depth of 1 to 7999 is counted, so the searches stop inside those entries.
-    range.nFirst = NextCounted<1>(pCounts, 1);
-    range.nLast = NextCounted<-1>(pCounts, DEPTH_HISTOGRAM_SIZE - 1);
-    // The running sum is kept in single precision, the nearness computed in double: whole
-    // numbers from 0 to 256, 256 meaning nearer than every pixel. A depth that does not occur
-    // leaves the sum, and so the nearness, as it was: 256 before the first, 0 from the last on.
-    FillFloats(pHistogram + 1, static_cast<size_t>(range.nFirst - 1), 256.0f);
-    const double dCounted = static_cast<double>(nCounted);
-    float fSum = 0.0f;
-    float fNearness = 256.0f;
-    for (int d = range.nFirst; d <= range.nLast; ++d) {
-        const uint32_t nCount = pCounts[d];
-        if (nCount != 0) {
-            fSum += static_cast<float>(nCount);
-            // In 0 to 256, where the conversion to int truncates toward zero.
-            fNearness = static_cast<float>(static_cast<int>(256.0 * (1.0 - fSum / dCounted)));
+        Fill(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
+    } else {
+        // Some depth of 1 to 7999 is counted, and only slots inside the touched ones are, so
+        // the searches start there and stop inside those entries.
+        range.nFirst = NextCounted<1>(pCounts, static_cast<int>(std::max(touched.nLow, 1u)));
+        range.nLast =
+            NextCounted<-1>(pCounts, static_cast<int>(std::min(touched.nHigh, BEYOND - 1)));
+        // The nearness is 256 before the first depth and that of the last one from it on.
+        Fill(pHistogram + 1, static_cast<size_t>(range.nFirst - 1), 256.0f);
+        const double dCounted = static_cast<double>(nCounted);
+#ifdef SALTIRO_HISTOGRAM_AVX2
+        if (HasAvx2() && nCounted < EXACT_SUMS) {
+            FillNearnessAvx2(pCounts, range.nFirst, range.nLast, dCounted, pHistogram);
+        } else {
+            FillNearness(pCounts, range.nFirst, range.nLast, dCounted, pHistogram);
         }
-        pHistogram[d] = fNearness;
+#else
+        FillNearness(pCounts, range.nFirst, range.nLast, dCounted, pHistogram);
+#endif
+        Fill(pHistogram + range.nLast + 1,
+             static_cast<size_t>(DEPTH_HISTOGRAM_SIZE - 1 - range.nLast), pHistogram[range.nLast]);
     }
-    FillFloats(pHistogram + range.nLast + 1,
-               static_cast<size_t>(DEPTH_HISTOGRAM_SIZE - 1 - range.nLast), fNearness);
+    // The slots without an entry are cleared whether touched or not: the run count starts
+    // on the first one.
+    pCounts[0] = 0;
+    pCounts[BEYOND] = 0;
+    if (touched.nLow <= touched.nHigh) {
+        std::memset(pCounts + touched.nLow, 0,
+                    (touched.nHigh - touched.nLow + 1) * sizeof(uint32_t));
+    }
     return range;
 }
