@@ -125,6 +125,26 @@ void DrainLanes(LaneCounts& lanes, SlotRange range, uint32_t* pCounts) {
     }
 }
 
+#ifdef SALTIRO_HISTOGRAM_AVX2
+// How many of the `nPixels` depths at `pDepth`, 32 at a time, are one after the other the depth
+// in every lane of `run`: a wall's or a floor row's run, once its first blocks are known.
+SALTIRO_AVX2 size_t RunLengthAvx2(const uint16_t* pDepth, size_t nPixels, __m128i run) {
+    const __m256i depth = _mm256_broadcastsi128_si256(run);
+    size_t i = 0;
+    for (; i + 32 <= nPixels; i += 32) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pDepth + i));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pDepth + i + 16));
+        const __m256i same =
+            _mm256_and_si256(_mm256_cmpeq_epi16(first, depth), _mm256_cmpeq_epi16(second, depth));
+        if (_mm256_movemask_epi8(same) != -1) {
+            break;
+        }
+    }
+    return i;
+}
+#endif
+
 // Counts the pixels of each depth into `pCounts`: blocks of eight pixels of one depth (a wall, a
 // floor row) go into a running count in a register, added to the totals when the depth
 // changes; the other pixels go into the lanes.
@@ -245,6 +265,9 @@ private:
         // camera's depth, which changes from pixel to pixel) its mispredicted branches cost
         // more than it saves, so each stretch of blocks takes the way that suited the one before.
         bool bRuns = true;
+#ifdef SALTIRO_HISTOGRAM_AVX2
+        const bool bAvx2 = HasAvx2();
+#endif
         while (i + BLOCK <= nEnd) {
             const size_t nStretchEnd = std::min(nEnd, i + STRETCH_PIXELS);
             unsigned nEven = 0;
@@ -265,10 +288,17 @@ private:
                         const __m128i same =
                             _mm_and_si128(_mm_cmpeq_epi16(depths, run), _mm_cmpeq_epi16(more, run));
                         if (_mm_movemask_epi8(same) == 0xFFFF) {
-                            nRunCount += 2 * BLOCK;
-                            nEven += 2;
-                            nBlocks += 2;
-                            i += 2 * BLOCK;
+                            size_t nPixels = 2 * BLOCK;
+#ifdef SALTIRO_HISTOGRAM_AVX2
+                            if (bAvx2) {
+                                nPixels += RunLengthAvx2(pDepth + i + nPixels,
+                                                         nStretchEnd - i - nPixels, run);
+                            }
+#endif
+                            nRunCount += static_cast<uint32_t>(nPixels);
+                            nEven += static_cast<unsigned>(nPixels / BLOCK);
+                            nBlocks += static_cast<unsigned>(nPixels / BLOCK);
+                            i += nPixels;
                             continue;
                         }
                     }
