@@ -449,13 +449,11 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
     return p;
 }
 
-// One random frame and settings, composed and held against the model pixel by pixel. With
-// `bRuns`, many pixels repeat the depth of the one before, so that whole blocks of one depth
-// occur, as on walls and floors. With `bRunsByRow`, each row decides that for itself, so that
-// a frame holds both kinds, as a camera's depth map with its flat walls and noisy people does.
-void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWidth, int nMaxHeight,
-                                   bool bRuns, bool bRunsByRow = false) {
-    const int w = 1 + int(random() % nMaxWidth), h = 1 + int(random() % nMaxHeight);
+// A random w x h frame. With `bRuns`, many pixels repeat the depth of the one before, so that
+// whole blocks of one depth occur, as on walls and floors. With `bRunsByRow`, each row decides
+// that for itself, so that a frame holds both kinds, as a camera's depth map with its flat walls
+// and noisy people does.
+TestFrame RandomFrame(std::mt19937& random, int w, int h, bool bRuns, bool bRunsByRow = false) {
     std::vector<uint16_t> depths, labels;
     for (int i = 0; i < w * h; ++i) {
         if (bRunsByRow && i % w == 0) {
@@ -472,25 +470,39 @@ void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWid
                                      : uint16_t(1 + random() % 40 * 200));
         labels.push_back(random() % 3 == 0 ? 0 : uint16_t(random() % 23));
     }
-    TestFrame frame(w, h, depths, labels);
+    return TestFrame(w, h, depths, labels);
+}
+
+// `frame` composed with `s` and held against the model pixel by pixel.
+void ExpectFrameMatchesModel(const TestFrame& frame, const CompositionSettings& s, int nState,
+                             int nTrial) {
     std::vector<int> counts(8000, 0);
     int nCounted = 0;
-    for (uint16_t d : depths) {
+    for (uint16_t d : frame.depth_mm) {
         if (d >= 1 && d <= 7999) {
             ++counts[d];
             ++nCounted;
         }
     }
-    const CompositionSettings s = Settings(int(random() % 6), BOOL(random() % 2),
-                                           int(random() % 300) - 20, int(random() % 300) - 20);
-    const int nState = int(random() % 3);
     FramePtr pFrame = Compose(frame, s, nState);
+    const int w = frame.width, h = frame.height;
     for (int n = 0; n < w * h; ++n) {
         ASSERT_EQ(PixelAt(pFrame.get(), n % w, n / w),
                   ModelPixel(frame, n, s, nState, counts, nCounted))
             << "trial " << nTrial << ", pixel " << n << " of " << w << " x " << h << ", mode "
             << s.nDisplayMode << ", labeling " << s.bLabeling << ", state " << nState;
     }
+}
+
+// One random frame and settings, composed and held against the model pixel by pixel.
+void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWidth, int nMaxHeight,
+                                   bool bRuns, bool bRunsByRow = false) {
+    const int w = 1 + int(random() % nMaxWidth), h = 1 + int(random() % nMaxHeight);
+    const TestFrame frame = RandomFrame(random, w, h, bRuns, bRunsByRow);
+    const CompositionSettings s = Settings(int(random() % 6), BOOL(random() % 2),
+                                           int(random() % 300) - 20, int(random() % 300) - 20);
+    const int nState = int(random() % 3);
+    ExpectFrameMatchesModel(frame, s, nState, nTrial);
 }
 
 TEST(RandomFrames, MatchThePixelModel) {
@@ -568,6 +580,59 @@ TEST_P(WideRandomFrameTest, HistogramCountsLongRunsOfOneDepth) {
     EXPECT_EQ(g_afDepthHistogram[1000], 142.0f);
     EXPECT_EQ(g_afDepthHistogram[1999], 142.0f);
     EXPECT_EQ(g_afDepthHistogram[2000], 0.0f);
+}
+
+// Every width from one pixel to a few vector steps, in every mode with Labeling off and on:
+// the steps' last one over each row's last eight pixels, and the one before it where the steps
+// stop more than eight short, meet every place a row can end.
+TEST_P(WideRandomFrameTest, RowsOfEveryWidthAroundTheVectorStepsMatchThePixelModel) {
+    std::mt19937 random(20261220);
+    for (int w = 1; w <= 42; ++w) {
+        for (int nMode = 0; nMode <= 5; ++nMode) {
+            for (BOOL bLabeling : {FALSE, TRUE}) {
+                const TestFrame frame = RandomFrame(random, w, 3, w % 2 == 0);
+                const CompositionSettings s =
+                    Settings(nMode, bLabeling, int(random() % 300) - 20, int(random() % 300) - 20);
+                ExpectFrameMatchesModel(frame, s, 0, w);
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The histogram keeps nothing of the frame before: a frame that starts with a long run of no
+// depth, then bands of the nearest and the largest depth with an entry and of depths beyond,
+// with users everywhere; then a frame of other depths, whose histogram and pixels must be
+// those it has when composed alone.
+TEST_P(WideRandomFrameTest, KeepsNothingOfTheFrameBefore) {
+    constexpr int kWidth = 320, kHeight = 21;
+    std::vector<uint16_t> depths, labels;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const int nBand = i / (kWidth * 3);  // 0, then 1, 7999, beyond, 1, 7999, beyond
+        depths.push_back(nBand == 0             ? 0
+                         : (nBand - 1) % 3 == 0 ? 1
+                         : (nBand - 1) % 3 == 1 ? 7999
+                                                : uint16_t(8000 + i % 3));
+        labels.push_back(uint16_t(1 + i % 40));
+    }
+    const TestFrame before(kWidth, kHeight, depths, labels);
+    std::mt19937 random(20261221);
+    const TestFrame frame = RandomFrame(random, kWidth, kHeight, true);
+    for (int nMode = 0; nMode <= 5; ++nMode) {
+        const CompositionSettings s = Settings(nMode, TRUE);
+        Compose(frame, s);
+        const std::vector<float> alone(std::begin(g_afDepthHistogram),
+                                       std::end(g_afDepthHistogram));
+        Compose(before, s);
+        EXPECT_EQ(g_afDepthHistogram[1], 128.0f);
+        EXPECT_EQ(g_afDepthHistogram[7999], 0.0f);
+        ExpectFrameMatchesModel(frame, s, 0, nMode);
+        EXPECT_EQ(std::vector<float>(std::begin(g_afDepthHistogram), std::end(g_afDepthHistogram)),
+                  alone)
+            << "mode " << nMode;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WideRandomFrameTest, ::testing::Values(true, false),
