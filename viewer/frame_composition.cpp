@@ -474,14 +474,12 @@ SALTIRO_AVX2 inline __m256i UserColours(__m256i label, __m256i word, const UserC
 // portable code.
 //
 // Where the camera pixel's rule is the image threshold and the depth pass paints users only or
-// nothing, the steps need no slot words but for the users' pixels: see CopyLimit. Where every
-// pixel of the frame has a histogram entry (`bEveryEntry`), the users' pixels need no test for
-// one.
+// nothing, the steps need no slot words but for the users' pixels: see CopyLimit.
 template <ImagePass kImage, DepthPass kDepth, bool kBeyond>
 SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, const uint8_t* pRgb,
                                 uint8_t* pRow, int nWidth, const uint32_t* pSlots,
                                 const UserColourMasks* pUserMasks, unsigned nCopyLimit,
-                                bool bEveryEntry, bool& bRuns) {
+                                bool& bRuns) {
     constexpr bool bReadsLabels =
         kImage == ImagePass::UsersOnly || kDepth == DepthPass::UserColours;
     constexpr bool bReadsSlots =
@@ -561,14 +559,9 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
             if constexpr (kDepth == DepthPass::UserColours) {
                 const __m128i labels =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLabel + x));
-                __m128i painted = _mm_cmpeq_epi16(labels, zero128);
-                if (!bEveryEntry) {
-                    const __m128i below = _mm_sub_epi16(depths, one);
-                    const __m128i entry = _mm_cmpeq_epi16(_mm_min_epu16(below, lastEntry), below);
-                    painted = _mm_andnot_si128(painted, entry);
-                } else {
-                    painted = _mm_xor_si128(painted, _mm_set1_epi16(-1));
-                }
+                const __m128i below = _mm_sub_epi16(depths, one);
+                const __m128i entry = _mm_cmpeq_epi16(_mm_min_epu16(below, lastEntry), below);
+                const __m128i painted = _mm_andnot_si128(_mm_cmpeq_epi16(labels, zero128), entry);
                 if (!_mm_testz_si128(painted, painted)) {
                     pixel = _mm256_blendv_epi8(
                         pixel,
@@ -759,7 +752,6 @@ void ComposeRowsFromTable(const WalkContext& c) {
     bool bRuns = true;  // whether the row before was mostly blocks of one depth
     const UserColourMasks* const pUserMasks = VectorUserColourMasks();
     const unsigned nCopyLimit = CopyLimit(c);
-    const bool bEveryEntry = !c.depths.bBeyond && !c.depths.bZero;
 #endif
     const size_t nPadding = c.nStride - nRowBytes;
     for (int y = 0; y < nHeight; ++y) {
@@ -781,11 +773,9 @@ void ComposeRowsFromTable(const WalkContext& c) {
         if (bVectors) {
             x = c.depths.bBeyond
                     ? ComposeRowAvx2<kImage, kDepth, true>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                           anSlots, pUserMasks, nCopyLimit,
-                                                           bEveryEntry, bRuns)
+                                                           anSlots, pUserMasks, nCopyLimit, bRuns)
                     : ComposeRowAvx2<kImage, kDepth, false>(pDepth, pLabel, pRgb, pRow, nWidth,
-                                                            anSlots, pUserMasks, nCopyLimit,
-                                                            bEveryEntry, bRuns);
+                                                            anSlots, pUserMasks, nCopyLimit, bRuns);
         }
 #endif
         if (x < nWidth) {

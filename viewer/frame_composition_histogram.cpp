@@ -490,7 +490,6 @@ DepthRange BuildDepthHistogram(const uint16_t* pDepth, size_t nPixels, float* pH
     pHistogram[0] = 0.0f;
     DepthRange range;
     range.bBeyond = pCounts[BEYOND] != 0;
-    range.bZero = pCounts[0] != 0;
     if (nCounted == 0) {
         Fill(pHistogram + 1, DEPTH_HISTOGRAM_SIZE - 1, 0.0f);
     } else {

@@ -18,7 +18,6 @@ struct DepthRange {
     int nFirst = DEPTH_HISTOGRAM_SIZE;
     int nLast = 0;
     bool bBeyond = false;  // some pixel's depth is DEPTH_HISTOGRAM_SIZE or more
-    bool bZero = false;    // some pixel has no depth (0)
 };
 
 // Fills all DEPTH_HISTOGRAM_SIZE entries of `pHistogram` from the `nPixels` depths at `pDepth`:
