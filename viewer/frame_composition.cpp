@@ -501,7 +501,7 @@ SALTIRO_AVX2 int ComposeRowAvx2(const uint16_t* pDepth, const uint16_t* pLabel, 
     const int nGapStep = nLastStep >= 0 && nVectorEnd < nLastStep ? nWidth - 11 : -1;
     using Inner = std::false_type;
     using Last = std::true_type;
-    // The camera's eight pixels from x on, and the frame's eight pixels from x on stored.
+    // The camera's eight pixels from x on, as words; the frame's eight pixels from x on, stored.
     const auto Camera = [&]<typename kLast>(int x, kLast)
         __attribute__((always_inline, target("avx2"))) {
         const __m256i pairs = kLast::value ? LoadLastFourPixelPairs(pRgb + 3 * x + 3 * STEP)

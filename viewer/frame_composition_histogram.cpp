@@ -474,7 +474,8 @@ void Fill(float* p, size_t n, float f) {
     FillFloats(p, n, f);
 }
 
-// Whether the frame's running counts are all whole numbers that single precision holds.
+// Below this many counted pixels every running count is a whole number that single precision
+// holds.
 constexpr size_t EXACT_SUMS = size_t{1} << 24;
 
 }  // namespace
