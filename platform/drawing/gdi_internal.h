@@ -18,6 +18,8 @@
 
 namespace platform::gdi {
 
+// The layer's only bitmap and only pen: FindBitmap and FindPen take an object of Kind::Bitmap or
+// Kind::Pen for one of these.
 struct BitmapObject final : PlatformBitmap {
     BitmapObject(QImage pixels, int reportedBitsPerPixel, bool isStock = false)
         : stock(isStock), image(std::move(pixels)), bitsPerPixel(reportedBitsPerPixel) {}

@@ -87,12 +87,19 @@ PlatformGdiObject* FindObject(HGDIOBJ handle) {
     return found == registry.objects.end() ? nullptr : found->second.get();
 }
 
+// BitmapObject and PenObject are the layer's only bitmaps and pens (gdi_internal.h).
 BitmapObject* FindBitmap(HGDIOBJ handle) {
-    return dynamic_cast<BitmapObject*>(FindObject(handle));
+    PlatformGdiObject* object = FindObject(handle);
+    return object != nullptr && object->ObjectKind() == PlatformGdiObject::Kind::Bitmap
+               ? static_cast<BitmapObject*>(object)
+               : nullptr;
 }
 
 PenObject* FindPen(HGDIOBJ handle) {
-    return dynamic_cast<PenObject*>(FindObject(handle));
+    PlatformGdiObject* object = FindObject(handle);
+    return object != nullptr && object->ObjectKind() == PlatformGdiObject::Kind::Pen
+               ? static_cast<PenObject*>(object)
+               : nullptr;
 }
 
 PlatformDeviceContext* FindDeviceContext(HDC handle) {
