@@ -201,12 +201,18 @@ void HandBoxes(HandMotion motion, int frame, Box boxes[2]) {
     }
     for (int hand = 0; hand < 2; ++hand) {
         const double t = frame + 97.0 * hand;
-        double radius = 34 + 14 * std::sin(t * 2 * M_PI / 150);
-        if (motion == HandMotion::NewSizeEveryFrame) {
-            radius = 15 + (frame * 2 + hand) % 140 * 0.5;  // 140 sizes in turn
-        }
         const double x = 200 + 240 * hand + 60 * std::sin(t / 40);
         const double y = 280 + 40 * std::cos(t / 33);
+        if (motion == HandMotion::NewSizeEveryFrame) {
+            // 700 sizes in turn, more than are kept.
+            const int turn = 2 * frame + hand;
+            const int side = 40 + turn % 100;
+            const int left = static_cast<int>(x) - side / 2;
+            const int top = static_cast<int>(y) - side / 2;
+            boxes[hand] = Box{left, top, left + side, top + side + turn / 100 % 7};
+            continue;
+        }
+        const double radius = 34 + 14 * std::sin(t * 2 * M_PI / 150);
         boxes[hand] = Box{static_cast<int>(x - radius), static_cast<int>(y - radius),
                           static_cast<int>(x + radius), static_cast<int>(y + radius)};
     }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/drawing/wide_line_raster.h"
+
 namespace platform::gdi {
 namespace {
 
@@ -193,8 +195,7 @@ bool DrawEllipseOutline(QImage& image, int left, int top, int width, int height,
         const int from = std::max(0, left + span.from);
         const int to = std::min(pictureWidth, left + span.to);
         if (from < to) {
-            auto* row = reinterpret_cast<uint32_t*>(bits + stride * y);
-            std::fill(row + from, row + to, pixel);
+            FillSpan(reinterpret_cast<uint32_t*>(bits + stride * y), from, to, pixel);
         }
     }
     return true;
