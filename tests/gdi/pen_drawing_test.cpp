@@ -500,29 +500,73 @@ std::vector<int> PlacesAlong(int size, int reach, int pictureSize, std::mt19937&
     return places;
 }
 
-// The hand circles' pen on every box from 1 x 1 to 200 x 200, each drawn at one place and one box
-// in three again at another (from the spans kept from the first), the places running through
-// PlacesAlong on both axes.
+// A picture reaching into the last band of coordinates whose outlines are replayed, for the
+// outline of a w x h box drawn once, or twice (the second time from the spans kept from the
+// first), at places from PlacesAlong on both axes.
+class OutlinesAllOver {
+public:
+    OutlinesAllOver() : m_compare(kWidth, kHeight) {}
+
+    ::testing::AssertionResult Match(int w, int h, int penWidth, bool twice) {
+        const std::vector<int> lefts = PlacesAlong(w, penWidth, kWidth, m_random);
+        const std::vector<int> tops = PlacesAlong(h, penWidth, kHeight, m_random);
+        for (int turn = 0; turn < (twice ? 2 : 1); ++turn) {
+            const int left = lefts[m_random() % lefts.size()];
+            const int top = tops[m_random() % tops.size()];
+            const int differences =
+                m_compare.EllipseDifferences(left, top, left + w, top + h, penWidth);
+            if (differences != 0) {
+                return ::testing::AssertionFailure()
+                       << differences << " pixels differ: box " << w << " x " << h << " at " << left
+                       << "," << top << " width " << penWidth << " turn " << turn;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    bool Clean() { return m_compare.Clean(); }
+
+private:
+    static constexpr int kWidth = 2000;
+    static constexpr int kHeight = 1990;
+    AgainstQtsStroke m_compare;
+    std::mt19937 m_random{4242};
+};
+
+// The hand circles' pen on every box from 1 x 1 to 200 x 200, one box in three drawn again.
 TEST(Pens, HandCircleOutlinesMatchQtsStrokeForEveryBoxSize) {
-    const int pictureWidth = 2000;
-    const int pictureHeight = 1990;
-    AgainstQtsStroke compare(pictureWidth, pictureHeight);
-    std::mt19937 random(4242);
-    const int penWidth = 10;
+    OutlinesAllOver outlines;
     for (int h = 1; h <= 200; ++h) {
-        const std::vector<int> tops = PlacesAlong(h, penWidth, pictureHeight, random);
         for (int w = 1; w <= 200; ++w) {
-            const std::vector<int> lefts = PlacesAlong(w, penWidth, pictureWidth, random);
-            for (int turn = 0; turn < ((w + h) % 3 == 0 ? 2 : 1); ++turn) {
-                const int left = lefts[(w + 3 * h + 5 * turn) % lefts.size()];
-                const int top = tops[(2 * w + h + 7 * turn) % tops.size()];
-                ASSERT_EQ(compare.EllipseDifferences(left, top, left + w, top + h, penWidth), 0)
-                    << "box " << w << " x " << h << " at " << left << "," << top << " turn "
-                    << turn;
+            ASSERT_TRUE(outlines.Match(w, h, 10, (w + h) % 3 == 0));
+        }
+    }
+    EXPECT_TRUE(outlines.Clean());
+}
+
+// The other pens whose outlines are replayed on every small box (where the pens of other widths
+// have boxes that differ), then every such pen on boxes of random sizes up to the largest
+// replayed.
+TEST(Pens, ReplayedPensMatchQtsStrokeOnSmallBoxesAndAtRandom) {
+    OutlinesAllOver outlines;
+    for (const int penWidth : platform::gdi::kCachedOutlinePens) {
+        if (penWidth == 10) {
+            continue;  // above
+        }
+        for (int h = 1; h <= 48; ++h) {
+            for (int w = 1; w <= 48; ++w) {
+                ASSERT_TRUE(outlines.Match(w, h, penWidth, (w + h) % 3 == 0));
             }
         }
     }
-    EXPECT_TRUE(compare.Clean());
+    std::mt19937 random(31);
+    const int pens = static_cast<int>(std::size(platform::gdi::kCachedOutlinePens));
+    for (int step = 0; step < 3000; ++step) {
+        const int penWidth = platform::gdi::kCachedOutlinePens[random() % pens];
+        const int w = 1 + static_cast<int>(random() % platform::gdi::kMaxCachedOutlineBox);
+        const int h = 1 + static_cast<int>(random() % platform::gdi::kMaxCachedOutlineBox);
+        ASSERT_TRUE(outlines.Match(w, h, penWidth, step % 2 == 0)) << "step " << step;
+    }
+    EXPECT_TRUE(outlines.Clean());
 }
 
 // Boxes whose size wanders as a hand's circle does, with pens of several widths taking turns, at
