@@ -33,8 +33,8 @@ inline bool EightBlank(const uint32_t* pixels, uint32_t blank) {
 class EllipseOutlineCache {
 public:
     // The spans of the outline, found by Qt when this size is not kept; null when Qt's stroke
-    // reached the edge of the picture it was drawn in (not seen for any accepted size), which is
-    // left to Qt where it is wanted.
+    // reached the edge of the picture it was drawn in (not seen for any accepted size) or there
+    // was no memory for that picture, which is left to Qt where it is wanted.
     const std::vector<Span>* Find(int width, int height, int penWidth) {
         ++m_clock;
         const uint32_t key = Key(width, height, penWidth);
@@ -44,7 +44,8 @@ public:
             return &entry.spans;
         }
         size_t slot = m_entries.size();
-        if (slot < static_cast<size_t>(kCachedOutlineSizes)) {
+        const bool fresh = slot < static_cast<size_t>(kCachedOutlineSizes);
+        if (fresh) {
             m_entries.emplace_back();
         } else {
             slot = 0;
@@ -59,6 +60,9 @@ public:
         entry.lastUse = 0;  // the first to go
         entry.key = 0;      // no size's
         if (!Capture(width, height, penWidth, entry.spans)) {
+            if (fresh) {
+                m_entries.pop_back();
+            }
             return nullptr;
         }
         entry.key = key;
@@ -90,6 +94,9 @@ private:
         if (m_scratch.width() < pictureWidth || m_scratch.height() < pictureHeight) {
             m_scratch = QImage(std::max(m_scratch.width(), pictureWidth),
                                std::max(m_scratch.height(), pictureHeight), QImage::Format_RGB32);
+            if (m_scratch.isNull()) {
+                return false;  // no memory for it: left to Qt
+            }
             m_scratch.fill(kBlank);
         }
         {
@@ -143,7 +150,10 @@ static_assert(kMaxCachedOutlineBox < 4096 && kMaxCachedOutlineBox + 3 * 255 < IN
               "keys and spans have room for every box and pen");
 static_assert(std::size(kCachedOutlinePens) > 0 && kCachedOutlinePens[0] >= 2);
 
-bool WithinLimit(int64_t first, int64_t size, int reach) {
+// Whether a box from `first` of `size` pixels along one axis, stroked with a pen of `penWidth`,
+// keeps clear of the limit by a little more than the pen's width, as tried.
+bool WithinLimit(int64_t first, int64_t size, int penWidth) {
+    const int reach = penWidth + 2;
     return first - reach > -kCachedOutlineCoordinateLimit &&
            first + size + reach < kCachedOutlineCoordinateLimit;
 }
