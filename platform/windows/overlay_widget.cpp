@@ -368,7 +368,9 @@ bool OverlayWidget::PresentOnScreen(WindowRecord* record, const QRegion& region)
 
 void OverlayWidget::paintEvent(QPaintEvent* event) {
     WindowRecord* record = FindWindowRecord(m_hwnd);
-    if (testAttribute(Qt::WA_PaintOnScreen)) {
+    // render() and grab() hand the paint to a painter of their own.
+    if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr &&
+        sharedPainter() == nullptr) {
         if (!PresentOnScreen(record, event->region())) {
             // No shared memory to be had: Qt's backing store from now on.
             setAttribute(Qt::WA_PaintOnScreen, false);

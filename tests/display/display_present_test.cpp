@@ -2,8 +2,9 @@
 // window is exactly the window's picture, whether the picture goes to the server from memory
 // shared with it or through a copy, through Qt's backing store where shared memory is not
 // used (QT_XCB_NO_MITSHM, a window with an alpha channel), after frames drawn the way the
-// viewer draws them, direct drawing, hiding and showing, moving and resizing. And no writer
-// touches shared pixels before the server has read them.
+// viewer draws them, direct drawing, hiding and showing, moving and resizing; render() and
+// grab() still get the picture. And no writer touches shared pixels before the server has read
+// them.
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,33 @@ TEST_F(PresentTest, HiddenMovedAndResizedWindowsShowTheirPicture) {
     AwaitPaint();
     platform::PumpMessagesFor(50);
     EXPECT_EQ(Wrong(), 0);
+}
+
+// A window painting on screen still paints into what render() and grab() give it.
+TEST_F(PresentTest, RenderingAndGrabbingGiveThePicture) {
+    Show();
+    MakeBitmap();
+    DrawFrame(31);
+    AwaitPaint();
+    QWidget* widget = platform::WidgetOf(hwnd);
+    QImage rendered(kWidth, kHeight, QImage::Format_RGB32);
+    rendered.fill(Qt::green);
+    widget->render(&rendered);
+    const QImage grabbed = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& picture = *platform::WindowSurface(hwnd);
+    ASSERT_EQ(grabbed.size(), picture.size());
+    int wrongRendered = 0;
+    int wrongGrabbed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const QRgb colour = picture.pixel(x, y) & 0xFFFFFFu;
+            wrongRendered += (rendered.pixel(x, y) & 0xFFFFFFu) != colour;
+            wrongGrabbed += (grabbed.pixel(x, y) & 0xFFFFFFu) != colour;
+        }
+    }
+    EXPECT_EQ(wrongRendered, 0);
+    EXPECT_EQ(wrongGrabbed, 0);
+    EXPECT_EQ(Wrong(), 0);  // and the window itself was left alone
 }
 
 // A native window with an alpha channel has another layout than the pictures: painted through
