@@ -39,8 +39,10 @@ struct Segment {
 };
 
 struct Display {
-    bool bChecked = false;
+    // The application object whose connection was looked at (and may be closed since).
+    const QCoreApplication* checkedFor = nullptr;
     xcb_connection_t* connection = nullptr;      // null: no shared pictures
+    bool bAttachFailed = false;                  // the server cannot reach this process's memory
     std::unordered_set<xcb_visualid_t> visuals;  // 24 bits deep, true colour, 0xRRGGBB
     xcb_gcontext_t gc = 0;                       // for depth-24 windows, made with the first put
     std::unordered_map<const uchar*, Segment*> segments;
@@ -93,11 +95,10 @@ bool LayoutMatches(xcb_connection_t* connection, std::unordered_set<xcb_visualid
 // go of every segment, and the pictures left keep their memory until they go themselves.
 void CloseDisplay() {
     Display& display = TheDisplay();
-    if (display.connection == nullptr) {
-        display.bChecked = false;
+    xcb_connection_t* connection = display.connection;
+    if (connection == nullptr) {
         return;
     }
-    xcb_connection_t* connection = display.connection;
     for (auto& [address, segment] : display.segments) {
         if (segment->connection != connection) {
             continue;
@@ -113,9 +114,9 @@ void CloseDisplay() {
         xcb_free_gc(connection, display.gc);
     }
     xcb_flush(connection);
-    // A later application object looks again; the pictures left are plain ones from now on.
-    display.bChecked = false;
+    // The pictures left are plain ones from now on; a later application object looks again.
     display.connection = nullptr;
+    display.bAttachFailed = false;
     display.visuals.clear();
     display.gc = 0;
 }
@@ -123,14 +124,14 @@ void CloseDisplay() {
 // The connection that takes shared pictures, or null.
 xcb_connection_t* Connection() {
     Display& display = TheDisplay();
-    if (display.bChecked) {
+    if (display.checkedFor == QCoreApplication::instance()) {
         return display.connection;
     }
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (application == nullptr) {
         return nullptr;  // looked at again once there is one
     }
-    display.bChecked = true;
+    display.checkedFor = application;
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         return nullptr;
@@ -194,7 +195,9 @@ QImage NewSharedPicture(xcb_connection_t* connection, const QSize& size) {
     // Gone from the system as soon as both sides have let go of it, even after a crash.
     shmctl(shmId, IPC_RMID, nullptr);
     if (error != nullptr || xcb_connection_has_error(connection) != 0) {
-        std::free(error);  // a server that cannot reach this memory (another machine)
+        // A server that cannot reach this memory (on another machine): not asked again.
+        std::free(error);
+        TheDisplay().bAttachFailed = true;
         shmdt(address);
         return QImage();
     }
@@ -232,7 +235,8 @@ Segment* SegmentOf(const QImage& picture) {
 
 QImage NewDisplayPicture(const QSize& size) {
     if (!size.isEmpty()) {
-        if (xcb_connection_t* connection = Connection()) {
+        xcb_connection_t* connection = Connection();
+        if (connection != nullptr && !TheDisplay().bAttachFailed) {
             QImage picture = NewSharedPicture(connection, size);
             if (!picture.isNull()) {
                 return picture;

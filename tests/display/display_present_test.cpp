@@ -252,13 +252,20 @@ TEST_F(PresentTest, TheServerHoldsEveryFrameAsDrawn) {
                   SharedMemoryExpected());
         MakeBitmap();
         EXPECT_EQ(platform::IsDisplayPicture(BitmapPicture()), SharedMemoryExpected());
+        std::vector<const uchar*> shown;
         for (unsigned seed = 1; seed <= 5; ++seed) {
             SCOPED_TRACE(seed);
             DrawFrame(seed);
             AwaitPaint();
-            // No copy made on the way: the window shows the bitmap's own pixels.
+            // No copy made on the way: the window shows the bitmap's own pixels, and the same
+            // two sets of them take turns.
+            shown.push_back(platform::WindowSurface(hwnd)->constBits());
             EXPECT_EQ(platform::IsDisplayPicture(*platform::WindowSurface(hwnd)),
                       SharedMemoryExpected());
+            if (shown.size() >= 3) {
+                EXPECT_EQ(shown[shown.size() - 1], shown[shown.size() - 3]);
+                EXPECT_NE(shown[shown.size() - 1], shown[shown.size() - 2]);
+            }
             EXPECT_EQ(Wrong(), 0);
         }
         ReleaseBitmap();
