@@ -225,9 +225,10 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SALTIRO_PAINT_AVX2 1
-// Eight pixels at a time with stores that bypass the cache: the backing store's pixels are read
-// next by the display server, not by this thread, and a store that first fetches each line
-// (from memory, or from the server's core) costs more than the copy.
+// Eight pixels at a time with stores that bypass the cache: the painted pixels (the backing
+// store's, or the window's own shared memory) are read next by the display server, not by this
+// thread, and a store that first fetches each line (from memory, or from the server's core)
+// costs more than the copy.
 __attribute__((target("avx2"))) void StreamRow(const uint32_t* source, uint32_t* target, int count,
                                                uint32_t alpha) {
     int x = 0;
