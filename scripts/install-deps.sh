@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
   clang libclang-rt-14-dev python3
+  libxcb1-dev libxcb-shm0-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick fonts-ipafont-gothic openbox picom
 )
 

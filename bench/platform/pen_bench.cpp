@@ -3,14 +3,20 @@
 // circles as width-10 outlines.
 //
 // Each iteration draws the frame twice on the same picture: once as the layer did before it
-// filled wide lines itself (a QPainter and Qt's stroke for every line and circle), once through
-// LineTo and Arc (whose circles are still Qt's strokes). The iteration time is the new way's;
-// the counters qt_us (the old way per frame) and x_faster (old / new) compare them side by side.
+// filled wide lines and replayed circles itself (a QPainter and Qt's stroke for every line and
+// circle), once through LineTo and Arc. The iteration time is the new way's; the counters qt_us
+// (the old way per frame) and x_faster (old / new) compare them side by side.
+//
+// BM_HandCircles/0 to /2 are the circles alone: still hands (the same two boxes every frame),
+// moving hands (centres and radii drifting as the overlay's do, so that box sizes come and go),
+// and a size never seen for a while in every frame (each circle a new stroke by Qt, the worst
+// case of the kept spans).
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include "bench/bench_timing.h"
 #include "bench/platform/registered_window.h"
@@ -179,6 +185,74 @@ void BM_SkeletonLimbs(benchmark::State& state) {
     ReportAgainstQt(state, qtSeconds, newSeconds);
 }
 BENCHMARK(BM_SkeletonLimbs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Fastest);
+
+enum class HandMotion { Still, Moving, NewSizeEveryFrame };
+
+// The two hand circles' boxes in frame `frame`, as the overlay works them out: a centre and a
+// radius, each edge truncated.
+void HandBoxes(HandMotion motion, int frame, Box boxes[2]) {
+    if (motion == HandMotion::Still) {
+        boxes[0] = kHandCircles[0];
+        boxes[1] = kHandCircles[1];
+        return;
+    }
+    for (int hand = 0; hand < 2; ++hand) {
+        const double t = frame + 97.0 * hand;
+        const double x = 200 + 240 * hand + 60 * std::sin(t / 40);
+        const double y = 280 + 40 * std::cos(t / 33);
+        if (motion == HandMotion::NewSizeEveryFrame) {
+            // 700 sizes in turn, more than are kept.
+            const int turn = 2 * frame + hand;
+            const int side = 40 + turn % 100;
+            const int left = static_cast<int>(x) - side / 2;
+            const int top = static_cast<int>(y) - side / 2;
+            boxes[hand] = Box{left, top, left + side, top + side + turn / 100 % 7};
+            continue;
+        }
+        const double radius = 34 + 14 * std::sin(t * 2 * M_PI / 150);
+        boxes[hand] = Box{static_cast<int>(x - radius), static_cast<int>(y - radius),
+                          static_cast<int>(x + radius), static_cast<int>(y + radius)};
+    }
+}
+
+void BM_HandCircles(benchmark::State& state) {
+    const auto motion = static_cast<HandMotion>(state.range(0));
+    RegisteredWindow target(kWidth, kHeight);
+    QImage& surface = target.surface;
+    HDC window = GetDC(target.hwnd);
+    HPEN pen = CreatePen(PS_SOLID, kCirclePenWidth, kCircleColor);
+    HGDIOBJ previous = SelectObject(window, pen);
+    double qtSeconds = 0;
+    double newSeconds = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        Box boxes[2];
+        HandBoxes(motion, frame++, boxes);
+        double start = ThreadSeconds();
+        for (const Box& b : boxes) {
+            QtEllipse(surface, b.left, b.top, b.right, b.bottom);
+        }
+        qtSeconds += ThreadSeconds() - start;
+        start = ThreadSeconds();
+        for (const Box& b : boxes) {
+            Arc(window, b.left, b.top, b.right, b.bottom, b.left, b.top, b.left, b.top);
+        }
+        const double seconds = ThreadSeconds() - start;
+        newSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    SelectObject(window, previous);
+    DeleteObject(pen);
+    ReleaseDC(target.hwnd, window);
+    ReportAgainstQt(state, qtSeconds, newSeconds);
+}
+BENCHMARK(BM_HandCircles)
+    ->Arg(static_cast<int>(HandMotion::Still))
+    ->Arg(static_cast<int>(HandMotion::Moving))
+    ->Arg(static_cast<int>(HandMotion::NewSizeEveryFrame))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Fastest);

@@ -44,7 +44,8 @@ struct BlitPictures {
 
 // Sets up `blit` for a nearest-neighbour copy of the srcWidth x srcHeight rectangle at
 // (xSrc, ySrc) onto the destWidth x destHeight rectangle at (xDest, yDest). Returns the call's
-// result when there is nothing to copy, and nothing when `blit` is ready.
+// result when there is nothing to copy, and nothing when `blit` is ready; the caller calls
+// BeforeWriting on the target before it writes it.
 std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yDest, int destWidth,
                                 int destHeight, HDC hSrc, int xSrc, int ySrc, int srcWidth,
                                 int srcHeight) {
@@ -59,7 +60,7 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
     if (blit.source == nullptr) {
         return FALSE;
     }
-    blit.target = platform::gdi::DrawingTarget(*blit.dest);
+    blit.target = platform::gdi::TargetPixels(*blit.dest);
     if (blit.target == nullptr) {
         return platform::gdi::ResultWithoutTarget(*blit.dest);
     }
@@ -311,6 +312,7 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
         return TRUE;
     }
     QImage* target = blit.target;
+    platform::gdi::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;
@@ -353,6 +355,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
         return *result;
     }
     QImage* target = blit.target;
+    platform::gdi::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;

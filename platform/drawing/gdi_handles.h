@@ -6,20 +6,30 @@
 #include "platform/runtime/win_types.h"
 
 struct PlatformGdiObject {
+    // What the object was made as, fixed at construction: a handle of the wrong kind is told
+    // apart by one comparison.
+    enum class Kind : unsigned char { Other, Bitmap, Pen };
+
     virtual ~PlatformGdiObject() = default;
     PlatformGdiObject(const PlatformGdiObject&) = delete;
     PlatformGdiObject& operator=(const PlatformGdiObject&) = delete;
 
+    Kind ObjectKind() const { return m_kind; }
+
 protected:
     PlatformGdiObject() = default;
+    explicit PlatformGdiObject(Kind kind) : m_kind(kind) {}
+
+private:
+    const Kind m_kind = Kind::Other;
 };
 
 struct PlatformBitmap : PlatformGdiObject {
 protected:
-    PlatformBitmap() = default;
+    PlatformBitmap() : PlatformGdiObject(Kind::Bitmap) {}
 };
 
 struct PlatformPen : PlatformGdiObject {
 protected:
-    PlatformPen() = default;
+    PlatformPen() : PlatformGdiObject(Kind::Pen) {}
 };

@@ -18,6 +18,8 @@
 
 namespace platform::gdi {
 
+// The layer's only bitmap and only pen: FindBitmap and FindPen take an object of Kind::Bitmap or
+// Kind::Pen for one of these.
 struct BitmapObject final : PlatformBitmap {
     BitmapObject(QImage pixels, int reportedBitsPerPixel, bool isStock = false)
         : stock(isStock), image(std::move(pixels)), bitsPerPixel(reportedBitsPerPixel) {}
@@ -110,8 +112,14 @@ int CountDeviceContexts();
 
 // The pixels drawing goes into: the window's registered picture or the selected bitmap. Null
 // for the screen, for a window whose picture is gone or is not Format_RGB32, and for the
-// stock bitmap.
+// stock bitmap. Pixels that no other picture shares, and that the display may still be reading
+// (display_memory.h), are waited for here: the caller writes them in place.
 QImage* DrawingTarget(PlatformDeviceContext& dc);
+// DrawingTarget without the wait, for a call that may replace the target's pixels instead of
+// writing them (a BitBlt of a whole bitmap onto a window); BeforeWriting waits as DrawingTarget
+// does, once the call is to write them after all.
+QImage* TargetPixels(PlatformDeviceContext& dc);
+void BeforeWriting(const QImage& target);
 // The pixels a blit reads: as DrawingTarget, plus the stock bitmap.
 const QImage* ReadingSource(PlatformDeviceContext& dc);
 // The result of a drawing call on a device context without a DrawingTarget: a memory device
@@ -124,7 +132,9 @@ inline BOOL ResultWithoutTarget(const PlatformDeviceContext& dc) {
 // `written` (in the target's coordinates): when that is every pixel, pixels shared with another
 // picture (a window that took a bitmap's by BitBlt) are replaced by others of the same size
 // instead of being copied by the write's detach; a bitmap takes its spare pixels back when no
-// one else holds them. Nothing when the write leaves pixels out or the pixels are not shared.
+// one else holds them, once the display has read them; new pixels are shared with the display
+// when the target's were. Nothing when the write leaves pixels out or the pixels are not
+// shared.
 void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written);
 // Tells the window that its picture changed (nothing for other device contexts).
 void NoteDrawn(const PlatformDeviceContext& dc);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "platform/drawing/ellipse_outline_cache.h"
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/wide_line_raster.h"
 
@@ -29,16 +30,9 @@ BOOL PaintOutline(PlatformDeviceContext& dc, const QRectF& bounds, DrawDirectly 
         platform::gdi::NoteDrawn(dc);
         return TRUE;
     }
-    QPen pen(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
-    pen.setWidth(width);
-    pen.setStyle(Qt::SolidLine);
-    // A flat end leaves out a 1-pixel line's last point; wider lines end round.
-    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
     QPainter painter(target);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    platform::gdi::SetUpOutlinePainter(
+        painter, width, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
     draw(painter);
     painter.end();
     platform::gdi::NoteDrawn(dc);
@@ -107,12 +101,22 @@ BOOL Arc(HDC hDC, int left, int top, int right, int bottom, int xStart, int ySta
     const int64_t ex = 2 * int64_t{xEnd} - (l + r);
     const int64_t ey = 2 * int64_t{yEnd} - (t + b);
     using Wide = __int128;  // products of two 34-bit values
-    const bool wholeOutline = Wide{sx} * ey == Wide{sy} * ex && Wide{sx} * ex + Wide{sy} * ey >= 0;
+    // A box one pixel wide or high is a line, drawn whole whatever the ends.
+    const bool wholeOutline =
+        (Wide{sx} * ey == Wide{sy} * ex && Wide{sx} * ex + Wide{sy} * ey >= 0) ||
+        box.width() <= 0 || box.height() <= 0;
 
     return PaintOutline(
-        *dc, box, [](QImage&, int, uint32_t) { return false; },
+        *dc, box,
+        [&](QImage& target, int width, uint32_t pixel) {
+            return wholeOutline &&
+                   platform::gdi::EllipseOutlineCacheable(l, t, r - l, b - t, width) &&
+                   platform::gdi::DrawEllipseOutline(target, static_cast<int>(l),
+                                                     static_cast<int>(t), static_cast<int>(r - l),
+                                                     static_cast<int>(b - t), width, pixel);
+        },
         [&](QPainter& painter) {
-            if (wholeOutline || box.width() <= 0 || box.height() <= 0) {
+            if (wholeOutline) {
                 painter.drawEllipse(box);
                 return;
             }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/drawing/display_memory.h"
 #include "platform/drawing/gdi_internal.h"
+#include "platform/drawing/window_surface_registry.h"
 
 namespace {
 
@@ -12,10 +14,18 @@ constexpr int kDisplayBitsPerPixel = 32;
 }  // namespace
 
 HBITMAP CreateCompatibleBitmap(HDC hDC, int width, int height) {
-    if (platform::gdi::FindDeviceContext(hDC) == nullptr || width <= 0 || height <= 0) {
+    PlatformDeviceContext* dc = platform::gdi::FindDeviceContext(hDC);
+    if (dc == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    // A bitmap of a window's size, for that window, is copied whole onto it frame after frame:
+    // its pixels are shown from where they are (display_memory.h).
+    const QImage* surface = dc->kind == PlatformDeviceContext::Kind::Window
+                                ? platform::WindowSurface(dc->hwnd)
+                                : nullptr;
+    QImage image = surface != nullptr && surface->size() == QSize(width, height)
+                       ? platform::NewDisplayPicture(QSize(width, height))
+                       : QImage(width, height, QImage::Format_RGB32);
     if (image.isNull()) {
         return nullptr;
     }

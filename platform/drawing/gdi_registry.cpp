@@ -1,6 +1,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/drawing/display_memory.h"
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_accounting.h"
 #include "platform/drawing/gdi_internal.h"
@@ -87,12 +88,19 @@ PlatformGdiObject* FindObject(HGDIOBJ handle) {
     return found == registry.objects.end() ? nullptr : found->second.get();
 }
 
+// BitmapObject and PenObject are the layer's only bitmaps and pens (gdi_internal.h).
 BitmapObject* FindBitmap(HGDIOBJ handle) {
-    return dynamic_cast<BitmapObject*>(FindObject(handle));
+    PlatformGdiObject* object = FindObject(handle);
+    return object != nullptr && object->ObjectKind() == PlatformGdiObject::Kind::Bitmap
+               ? static_cast<BitmapObject*>(object)
+               : nullptr;
 }
 
 PenObject* FindPen(HGDIOBJ handle) {
-    return dynamic_cast<PenObject*>(FindObject(handle));
+    PlatformGdiObject* object = FindObject(handle);
+    return object != nullptr && object->ObjectKind() == PlatformGdiObject::Kind::Pen
+               ? static_cast<PenObject*>(object)
+               : nullptr;
 }
 
 PlatformDeviceContext* FindDeviceContext(HDC handle) {
@@ -125,7 +133,7 @@ int CountDeviceContexts() {
     return static_cast<int>(TheRegistry().deviceContexts.size());
 }
 
-QImage* DrawingTarget(PlatformDeviceContext& dc) {
+QImage* TargetPixels(PlatformDeviceContext& dc) {
     switch (dc.kind) {
         case PlatformDeviceContext::Kind::Screen:
             return nullptr;
@@ -140,11 +148,26 @@ QImage* DrawingTarget(PlatformDeviceContext& dc) {
     return nullptr;
 }
 
+void BeforeWriting(const QImage& target) {
+    // Pixels no one else holds are written in place; shared ones are replaced or copied first.
+    if (target.isDetached()) {
+        AwaitDisplayReads(target);
+    }
+}
+
+QImage* DrawingTarget(PlatformDeviceContext& dc) {
+    QImage* target = TargetPixels(dc);
+    if (target != nullptr) {
+        BeforeWriting(*target);
+    }
+    return target;
+}
+
 const QImage* ReadingSource(PlatformDeviceContext& dc) {
     if (dc.kind == PlatformDeviceContext::Kind::Memory) {
         return &dc.bitmap->image;
     }
-    return DrawingTarget(dc);
+    return TargetPixels(dc);
 }
 
 void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written) {
@@ -158,12 +181,15 @@ void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect&
     if (spare != nullptr && spare->isDetached() && spare->size() == target.size() &&
         spare->format() == target.format() && spare->bytesPerLine() == target.bytesPerLine()) {
         fresh = std::exchange(*spare, QImage());
+        // A window showed them last: the display may still be reading them.
+        AwaitDisplayReads(fresh);
     } else {
         if (spare != nullptr) {
             *spare = QImage();  // of no use to this bitmap any more
         }
-        fresh = QImage(target.size(), target.format());
-        if (fresh.isNull()) {
+        fresh = IsDisplayPicture(target) ? NewDisplayPicture(target.size())
+                                         : QImage(target.size(), target.format());
+        if (fresh.isNull() || fresh.bytesPerLine() != target.bytesPerLine()) {
             return;  // the write's own detach copies them
         }
     }

@@ -193,21 +193,6 @@ struct Edge {
     int winding;
 };
 
-// Pixels [from, to) of a row, four to a store where there are four, the last four overlapping
-// those before them. A limb's rows are mostly 4 to 8 pixels: one or two stores.
-inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
-    const int count = to - from;
-    if (count < 4) {
-        std::fill(row + from, row + to, pixel);
-        return;
-    }
-    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    for (int x = from; x < to - 4; x += 4) {
-        std::memcpy(row + x, four, sizeof four);
-    }
-    std::memcpy(row + to - 4, four, sizeof four);
-}
-
 // Fills a closed polygon as Qt's aliased scan converter does, sampling pixel centres: a row takes
 // the pixels whose centres lie between the crossings of its centre line, a crossing exactly at a
 // centre counting as inside on the left and outside on the right. Only for a polygon that goes

@@ -10,7 +10,9 @@
 // a pixel; tests/gdi/pen_drawing_test.cpp holds it to Qt's own strokes.
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::gdi {
 
@@ -28,5 +30,21 @@ constexpr int kWideLineCoordinateLimit = 8192;
 // that rounding to 1/64 pixel left with a dent (not convex from top to bottom), which is left to
 // Qt's general fill (no line in the tests' sets comes out so).
 bool DrawWideLine(QImage& image, int x0, int y0, int x1, int y1, int width, uint32_t pixel);
+
+// Pixels [from, to) of a row, four to a store where there are four, the last four overlapping
+// those before them. A limb's or a circle's rows are mostly 4 to 10 pixels: one to three stores.
+// Does not clip.
+inline void FillSpan(uint32_t* row, int from, int to, uint32_t pixel) {
+    const int count = to - from;
+    if (count < 4) {
+        std::fill(row + from, row + to, pixel);
+        return;
+    }
+    const uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    for (int x = from; x < to - 4; x += 4) {
+        std::memcpy(row + x, four, sizeof four);
+    }
+    std::memcpy(row + to - 4, four, sizeof four);
+}
 
 }  // namespace platform::gdi

@@ -17,6 +17,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/drawing/display_memory.h"
 #include "platform/drawing/surface_shape.h"
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/windows/window_records.h"
@@ -173,8 +174,29 @@ void OverlayWidget::ApplyShape(const WindowRecord& record) {
     }
 }
 
+void OverlayWidget::ChoosePresentation() {
+    const WId window = internalWinId();
+    if (window == m_chosenFor) {
+        return;
+    }
+    m_chosenFor = window;
+    const bool bOnScreen = window != 0 && WindowShowsDisplayPictures(window);
+    if (bOnScreen != testAttribute(Qt::WA_PaintOnScreen)) {
+        setAttribute(Qt::WA_PaintOnScreen, bOnScreen);
+    }
+    if (!bOnScreen) {
+        m_staging = QImage();
+    }
+}
+
+QPaintEngine* OverlayWidget::paintEngine() const {
+    // On screen the picture goes to the display server as it is, with no painter.
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
 void OverlayWidget::showEvent(QShowEvent* event) {
     // Sent after the window is made and before it is mapped: it appears with its shape.
+    ChoosePresentation();
     if (WindowRecord* record = FindWindowRecord(m_hwnd)) {
         if (record->shapePending) {
             UpdateShape(*record);
@@ -188,6 +210,7 @@ void OverlayWidget::showEvent(QShowEvent* event) {
 bool OverlayWidget::event(QEvent* event) {
     const bool bHandled = QWidget::event(event);
     if (event->type() == QEvent::WinIdChange) {
+        ChoosePresentation();
         // A window made again has no shape of its own yet.
         if (const WindowRecord* record = FindWindowRecord(m_hwnd)) {
             ApplyShape(*record);
@@ -202,9 +225,10 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SALTIRO_PAINT_AVX2 1
-// Eight pixels at a time with stores that bypass the cache: the backing store's pixels are read
-// next by the display server, not by this thread, and a store that first fetches each line
-// (from memory, or from the server's core) costs more than the copy.
+// Eight pixels at a time with stores that bypass the cache: the painted pixels (the backing
+// store's, or the window's own shared memory) are read next by the display server, not by this
+// thread, and a store that first fetches each line (from memory, or from the server's core)
+// costs more than the copy.
 __attribute__((target("avx2"))) void StreamRow(const uint32_t* source, uint32_t* target, int count,
                                                uint32_t alpha) {
     int x = 0;
@@ -294,9 +318,70 @@ bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegi
 
 }  // namespace
 
+bool OverlayWidget::PresentOnScreen(WindowRecord* record, const QRegion& region) {
+    const WId window = internalWinId();
+    const QRect box = region.boundingRect() & rect();
+    const QImage* picture =
+        record != nullptr && record->surface && record->surface->format() == QImage::Format_RGB32
+            ? record->surface.get()
+            : nullptr;
+    const QRect shown = picture != nullptr ? box & picture->rect() : QRect();
+    const QImage* source = picture;
+    if (!shown.isEmpty() && !IsDisplayPicture(*picture)) {
+        if (m_staging.size() != picture->size() || !IsDisplayPicture(m_staging)) {
+            m_staging = NewDisplayPicture(picture->size());
+            if (!IsDisplayPicture(m_staging)) {
+                m_staging = QImage();
+                return false;
+            }
+        }
+        AwaitDisplayReads(m_staging);
+        SurfaceShape* shape = record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr;
+        const bool wholeRows = shown.left() == 0 && shown.width() == picture->width();
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            CopyRow(reinterpret_cast<const uint32_t*>(picture->constScanLine(y)) + shown.left(),
+                    reinterpret_cast<uint32_t*>(m_staging.scanLine(y)) + shown.left(),
+                    shown.width(), 0);
+            if (shape != nullptr && wholeRows) {
+                shape->RecordRowIfUnknown(*picture, y);
+            }
+        }
+#ifdef SALTIRO_PAINT_AVX2
+        _mm_sfence();
+#endif
+        source = &m_staging;
+    }
+    if (record != nullptr && record->shapePending) {
+        // The rows not known yet are read here; the shape goes to the display server ahead of
+        // the pixels.
+        UpdateShape(*record);
+    }
+    if (!shown.isEmpty()) {
+        PutDisplayPicture(window, *source, shown);
+    }
+    if (shown != box) {
+        for (const QRect& uncovered : QRegion(box) - shown) {
+            FillDisplayWindow(window, uncovered);
+        }
+    }
+    return true;
+}
+
 void OverlayWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
     WindowRecord* record = FindWindowRecord(m_hwnd);
+    // render() and grab() hand the paint to a painter of their own.
+    if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr &&
+        sharedPainter() == nullptr) {
+        if (!PresentOnScreen(record, event->region())) {
+            // No shared memory to be had: Qt's backing store from now on.
+            setAttribute(Qt::WA_PaintOnScreen, false);
+            update();
+            return;
+        }
+        DeliverMessage(m_hwnd, WM_PAINT, 0, 0);
+        return;
+    }
+    QPainter painter(this);
     if (record != nullptr && record->surface) {
         SurfaceShape* shape = record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr;
         if (!CopyIntoPaintedPixels(painter, *record->surface, event->region(), shape)) {

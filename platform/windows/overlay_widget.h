@@ -8,6 +8,11 @@
 // every repaint to the shape's rectangles, and the backing store then hands each rectangle to
 // the display server as an upload of its own (hundreds a frame for a picture with black
 // pixels in most rows), where the shaped native window shows the same pixels from one upload.
+//
+// Where the X server takes pictures from shared memory (display_memory.h) and the native window
+// has their layout, the window paints on screen, without Qt's backing store: a picture whose
+// pixels are shared with the server goes to it as it is, with one request and no copy; any
+// other picture is copied into shared memory of the window's own first.
 
 #include <QImage>
 #include <QRegion>
@@ -28,6 +33,8 @@ public:
     void ScheduleShapeRefresh();
     void RefreshShapeNow();
 
+    QPaintEngine* paintEngine() const override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -43,8 +50,16 @@ private:
     // Gives the native window, when it exists, the shape the record holds.
     void ApplyShape(const WindowRecord& record);
     void DeliverMouse(UINT message, QMouseEvent* event);
+    // Paints on screen when the native window can show display pictures, through the backing
+    // store otherwise; looked at again when the native window is made anew.
+    void ChoosePresentation();
+    // Shows `region` of the picture (black where there is none) on screen; false, having shown
+    // nothing, when there is no shared memory for a picture that is not a display picture.
+    bool PresentOnScreen(WindowRecord* record, const QRegion& region);
 
     HWND m_hwnd = nullptr;
+    WId m_chosenFor = 0;  // the native window ChoosePresentation looked at
+    QImage m_staging;     // display picture that pictures of other memory are copied into
 };
 
 // The pixels of a 32-bit picture that are not the colour key.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "platform/drawing/display_memory.h"
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/windows/overlay_widget.h"
 
@@ -54,7 +55,7 @@ void PlaceWindow(WindowRecord& record, int x, int y, int cx, int cy, bool move, 
         if (record.surface && record.surface->size() != QSize(clientWidth, clientHeight)) {
             // Same object, new pixels: whoever holds the surface keeps a valid pointer.
             *record.surface =
-                QImage(std::max(clientWidth, 1), std::max(clientHeight, 1), QImage::Format_RGB32);
+                NewDisplayPicture(QSize(std::max(clientWidth, 1), std::max(clientHeight, 1)));
             record.surface->fill(Qt::black);
             const HWND hwnd = record.hwnd;
             RegisterWindowSurface(hwnd, record.surface.get(), [hwnd] { SurfaceChanged(hwnd); });

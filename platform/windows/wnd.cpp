@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "platform/dialogs/system_menu.h"
+#include "platform/drawing/display_memory.h"
 #include "platform/drawing/icon_internal.h"
 #include "platform/drawing/window_surface_registry.h"
 #include "platform/runtime/application_title.h"
@@ -63,8 +64,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     record->widget = widget;
     widget->setWindowTitle(platform::ToQString(lpszWindowName));
     widget->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
-    record->surface =
-        std::make_unique<QImage>(std::max(nWidth, 1), std::max(nHeight, 1), QImage::Format_RGB32);
+    record->surface = std::make_unique<QImage>(
+        platform::NewDisplayPicture(QSize(std::max(nWidth, 1), std::max(nHeight, 1))));
     record->surface->fill(Qt::black);
     platform::RegisterWindowSurface(hwnd, record->surface.get(),
                                     [hwnd] { platform::SurfaceChanged(hwnd); });

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "gdi_test_support.h"
+#include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_accounting.h"
 
 namespace {
@@ -153,6 +154,38 @@ TEST_F(DeviceContexts, SelectedObjectsAreNotDeleted) {
     EXPECT_EQ(DeleteObject(nullptr), FALSE);
     // The layer's own first objects may be handed to DeleteObject and stay.
     EXPECT_EQ(DeleteObject(firstBitmap), TRUE);
+    EXPECT_EQ(SelectObject(hdc, firstBitmap), firstBitmap);
+    DeleteDC(hdc);
+}
+
+// A pen where a bitmap is wanted, a bitmap where a pen is wanted, and deleted handles of
+// either: refused, and nothing selected changes.
+TEST_F(DeviceContexts, HandlesOfTheWrongKindOrDeletedAreRefused) {
+    HDC hdc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(hdc, 3, 2);
+    HPEN pen = CreatePen(PS_SOLID, 4, RGB(9, 8, 7));
+    HGDIOBJ firstBitmap = SelectObject(hdc, bitmap);
+    HGDIOBJ firstPen = SelectObject(hdc, pen);
+
+    BITMAP record;
+    EXPECT_EQ(GetObjectW(pen, sizeof record, &record), 0);
+    EXPECT_EQ(CPen::FromHandle(reinterpret_cast<HPEN>(static_cast<HGDIOBJ>(bitmap))), nullptr);
+    EXPECT_NE(CPen::FromHandle(pen), nullptr);
+    // Handing the selected pen back gives the pen, not the bitmap, and the bitmap stays.
+    EXPECT_EQ(SelectObject(hdc, pen), pen);
+    EXPECT_EQ(SelectObject(hdc, firstBitmap), bitmap);
+
+    EXPECT_EQ(SelectObject(hdc, firstPen), pen);
+    EXPECT_EQ(DeleteObject(pen), TRUE);
+    EXPECT_EQ(DeleteObject(bitmap), TRUE);
+    EXPECT_EQ(SelectObject(hdc, pen), nullptr);
+    EXPECT_EQ(SelectObject(hdc, bitmap), nullptr);
+    EXPECT_EQ(GetObjectW(bitmap, sizeof record, &record), 0);
+    EXPECT_EQ(CPen::FromHandle(pen), nullptr);
+    EXPECT_EQ(DeleteObject(pen), FALSE);
+    EXPECT_EQ(DeleteObject(bitmap), FALSE);
+    // What is selected is still the layer's first pen and bitmap.
+    EXPECT_EQ(SelectObject(hdc, firstPen), firstPen);
     EXPECT_EQ(SelectObject(hdc, firstBitmap), firstBitmap);
     DeleteDC(hdc);
 }

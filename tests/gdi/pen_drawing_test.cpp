@@ -3,11 +3,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "gdi_test_support.h"
+#include "platform/drawing/ellipse_outline_cache.h"
 
 namespace {
 
@@ -477,6 +479,131 @@ TEST(Pens, WideEllipsesMatchQtsStroke) {
         ASSERT_EQ(compare.EllipseDifferences(left, top, right, bottom, width), 0)
             << "step " << step << " box " << left << "," << top << " " << right << "," << bottom
             << " width " << width;
+    }
+    EXPECT_TRUE(compare.Clean());
+}
+
+// Places for a box of `size` pixels along one side of a picture of `pictureSize` whose outline
+// reaches `reach` pixels beyond the box: partly off the near edge, in each power-of-two band of
+// coordinates from 8 up to the picture's size (the coordinates' last bits round to a different
+// step in each), across the bands' boundaries, and partly off the far edge.
+std::vector<int> PlacesAlong(int size, int reach, int pictureSize, std::mt19937& random) {
+    auto between = [&](int low, int high) {
+        return high <= low ? low : low + static_cast<int>(random() % (high - low));
+    };
+    std::vector<int> places = {between(-size - reach + 1, 0)};
+    for (int band = 8; band < pictureSize; band *= 2) {
+        places.push_back(between(band, std::min(2 * band, pictureSize) - size - reach));
+        places.push_back(between(band - size - reach, band + reach));
+    }
+    places.push_back(between(pictureSize - size, pictureSize + reach));
+    return places;
+}
+
+// A picture reaching into the last band of coordinates whose outlines are replayed, for the
+// outline of a w x h box drawn once, or twice (the second time from the spans kept from the
+// first), at places from PlacesAlong on both axes.
+class OutlinesAllOver {
+public:
+    OutlinesAllOver() : m_compare(kWidth, kHeight) {}
+
+    ::testing::AssertionResult Match(int w, int h, int penWidth, bool twice) {
+        const std::vector<int> lefts = PlacesAlong(w, penWidth, kWidth, m_random);
+        const std::vector<int> tops = PlacesAlong(h, penWidth, kHeight, m_random);
+        for (int turn = 0; turn < (twice ? 2 : 1); ++turn) {
+            const int left = lefts[m_random() % lefts.size()];
+            const int top = tops[m_random() % tops.size()];
+            const int differences =
+                m_compare.EllipseDifferences(left, top, left + w, top + h, penWidth);
+            if (differences != 0) {
+                return ::testing::AssertionFailure()
+                       << differences << " pixels differ: box " << w << " x " << h << " at " << left
+                       << "," << top << " width " << penWidth << " turn " << turn;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    bool Clean() { return m_compare.Clean(); }
+
+private:
+    static constexpr int kWidth = 2000;
+    static constexpr int kHeight = 1990;
+    AgainstQtsStroke m_compare;
+    std::mt19937 m_random{4242};
+};
+
+// The hand circles' pen on every box from 1 x 1 to 200 x 200, one box in three drawn again.
+TEST(Pens, HandCircleOutlinesMatchQtsStrokeForEveryBoxSize) {
+    OutlinesAllOver outlines;
+    for (int h = 1; h <= 200; ++h) {
+        for (int w = 1; w <= 200; ++w) {
+            ASSERT_TRUE(outlines.Match(w, h, 10, (w + h) % 3 == 0));
+        }
+    }
+    EXPECT_TRUE(outlines.Clean());
+}
+
+// The other pens whose outlines are replayed on every small box (where the pens of other widths
+// have boxes that differ), then every such pen on boxes of random sizes up to the largest
+// replayed.
+TEST(Pens, ReplayedPensMatchQtsStrokeOnSmallBoxesAndAtRandom) {
+    OutlinesAllOver outlines;
+    for (const int penWidth : platform::gdi::kCachedOutlinePens) {
+        if (penWidth == 10) {
+            continue;  // above
+        }
+        for (int h = 1; h <= 48; ++h) {
+            for (int w = 1; w <= 48; ++w) {
+                ASSERT_TRUE(outlines.Match(w, h, penWidth, (w + h) % 3 == 0));
+            }
+        }
+    }
+    std::mt19937 random(31);
+    const int pens = static_cast<int>(std::size(platform::gdi::kCachedOutlinePens));
+    for (int step = 0; step < 3000; ++step) {
+        const int penWidth = platform::gdi::kCachedOutlinePens[random() % pens];
+        const int w = 1 + static_cast<int>(random() % platform::gdi::kMaxCachedOutlineBox);
+        const int h = 1 + static_cast<int>(random() % platform::gdi::kMaxCachedOutlineBox);
+        ASSERT_TRUE(outlines.Match(w, h, penWidth, step % 2 == 0)) << "step " << step;
+    }
+    EXPECT_TRUE(outlines.Clean());
+}
+
+// Boxes whose size wanders as a hand's circle does, with pens of several widths taking turns, at
+// places all over and partly off a picture: each outline must be its own size's and pen's, placed
+// and clipped where it is drawn. Now and then more other sizes than are kept at once come in
+// between, so that the wandering sizes are found again in the places of others.
+TEST(Pens, RepeatedOutlinesAreReplayedForTheirOwnSizeAndPenAndPlace) {
+    const int pictureWidth = 700;
+    const int pictureHeight = 530;
+    AgainstQtsStroke compare(pictureWidth, pictureHeight);
+    std::mt19937 random(99);
+    const int pens[] = {10, 10, 10, 2, 4, 8, 5};  // 5 is left to Qt
+    int w = 60;
+    int h = 60;
+    for (int step = 0; step < 8000; ++step) {
+        if (step % 2000 == 1000) {
+            for (int other = 0; other < platform::gdi::kCachedOutlineSizes + 20; ++other) {
+                const int size = 170 + other % 80;
+                const int left = static_cast<int>(random() % pictureWidth) - size / 2;
+                const int top = static_cast<int>(random() % pictureHeight) - size / 2;
+                ASSERT_EQ(
+                    compare.EllipseDifferences(left, top, left + size, top + size + other / 80, 10),
+                    0)
+                    << "other " << other;
+            }
+        }
+        auto wander = [&](int size) {
+            return std::clamp(size + static_cast<int>(random() % 5) - 2, 1, 160);
+        };
+        w = wander(w);
+        h = step % 7 == 0 ? w : wander(h);
+        const int penWidth = pens[random() % std::size(pens)];
+        const int left = static_cast<int>(random() % (pictureWidth + w + 40)) - w - 20;
+        const int top = static_cast<int>(random() % (pictureHeight + h + 40)) - h - 20;
+        ASSERT_EQ(compare.EllipseDifferences(left, top, left + w, top + h, penWidth), 0)
+            << "step " << step << " box " << w << " x " << h << " at " << left << "," << top
+            << " width " << penWidth;
     }
     EXPECT_TRUE(compare.Clean());
 }
