@@ -26,6 +26,7 @@
 #include "platform/gdi.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
+#include "tests/display/bottom_up_frame.h"
 
 namespace {
 
@@ -104,19 +105,11 @@ void RegisterPresentClass() {
 
 // A bottom-up 24-bit frame with black runs (the colour key) among random colours.
 std::vector<uint8_t> Frame(unsigned seed, int width, int height) {
-    const int stride = (width * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> frame(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * height);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    std::memcpy(frame.data(), &header, sizeof header);
+    const int stride = display_test::FrameStride(width);
+    std::vector<uint8_t> frame = display_test::BottomUpFrame(width, height);
     std::mt19937 random(seed);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = frame.data() + sizeof header + static_cast<size_t>(y) * stride;
+        uint8_t* row = frame.data() + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(y) * stride;
         bool bBlack = false;
         for (int x = 0; x < width; ++x) {
             if (random() % 9 == 0) {

@@ -23,6 +23,7 @@
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
 #include "res/register_resources.h"
+#include "tests/display/bottom_up_frame.h"
 
 namespace {
 
@@ -94,16 +95,8 @@ int Frames(int argc, char** argv) {
     SelectObject(memoryDC, bitmap);
     ReleaseDC(hwnd, windowDC);
 
-    const int stride = (kWidth * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> frame(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * kHeight);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kWidth;
-    header.biHeight = kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    std::memcpy(frame.data(), &header, sizeof header);
+    std::vector<uint8_t> frame = display_test::BottomUpFrame(kWidth, kHeight);
+    constexpr size_t kHeader = sizeof(BITMAPINFOHEADER);
     unsigned count = 0;
     bool bAnnounced = false;
     QTimer timer;
@@ -116,12 +109,12 @@ int Frames(int argc, char** argv) {
             std::fflush(stdout);
         }
         ++count;
-        for (size_t i = sizeof header; i < frame.size(); ++i) {
+        for (size_t i = kHeader; i < frame.size(); ++i) {
             frame[i] = static_cast<uint8_t>(i * 7 + count);
         }
         StretchDIBits(memoryDC, 0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight,
-                      frame.data() + sizeof header,
-                      reinterpret_cast<const BITMAPINFO*>(frame.data()), DIB_RGB_COLORS, SRCCOPY);
+                      frame.data() + kHeader, reinterpret_cast<const BITMAPINFO*>(frame.data()),
+                      DIB_RGB_COLORS, SRCCOPY);
         HDC dc = GetDC(hwnd);
         BitBlt(dc, 0, 0, kWidth, kHeight, memoryDC, 0, 0, SRCCOPY);
         ReleaseDC(hwnd, dc);
