@@ -164,6 +164,46 @@ __attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source,
     return i;
 }
 
+// Eight target pixels of a stretched or shrunk row and the source columns they take: where
+// those lie among eight neighbours (always in a stretch), the first neighbour and each pixel's
+// place among them, for one load and a lane permute; else `first` is -1, and a gather fetches
+// them.
+struct EightColumns {
+    int32_t first;
+    int32_t lanes[8];
+};
+
+std::vector<EightColumns> EightColumnsOf(const std::vector<int32_t>& columns, int sourceWidth) {
+    std::vector<EightColumns> eights(columns.size() / 8);
+    for (size_t c = 0; c < eights.size(); ++c) {
+        const int32_t* eight = columns.data() + 8 * c;
+        // The load stays inside the row: at the row's end it starts eight from the end.
+        const int32_t first = std::min(eight[0], sourceWidth - 8);
+        const bool bNear = sourceWidth >= 8 && eight[7] - first <= 7;
+        eights[c].first = bNear ? first : -1;
+        for (int lane = 0; lane < 8; ++lane) {
+            eights[c].lanes[lane] = bNear ? eight[lane] - first : eight[lane];
+        }
+    }
+    return eights;
+}
+
+// The row's pixels in whole eights; returns how many it did.
+__attribute__((target("avx2"))) size_t CopyColumnsUnlessKeyAvx2(
+    const uint32_t* sourceRow, const std::vector<EightColumns>& eights, uint32_t* target,
+    uint32_t key) {
+    for (size_t c = 0; c < eights.size(); ++c) {
+        const EightColumns& eight = eights[c];
+        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight.lanes));
+        const __m256i pixels =
+            eight.first >= 0
+                ? _mm256_permutevar8x32_epi32(LoadEight(sourceRow + eight.first), lanes)
+                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(sourceRow), lanes, 4);
+        CopyEightUnlessKeyed(pixels, KeyedLanes(pixels, key), target + 8 * c);
+    }
+    return 8 * eights.size();
+}
+
 // A run of `count` pixels, eight at a time, the last eight overlapping the ones before; a
 // run's length varies from row to row and is mostly short, where a call to memcpy costs as
 // much as the copy.
@@ -408,11 +448,22 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
     for (int64_t k = columns.first; k < columns.end; ++k) {
         sourceColumns.push_back(static_cast<int32_t>(NearestSource(k, xSrc, srcWidth, destWidth)));
     }
+#ifdef SALTIRO_BLIT_AVX2
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    const std::vector<EightColumns> eights =
+        bAvx2 ? EightColumnsOf(sourceColumns, source->width()) : std::vector<EightColumns>();
+#endif
     for (int64_t k = rows.first; k < rows.end; ++k) {
         const uint32_t* sourceRow =
             PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight));
         uint32_t* targetRow = PixelRow(*target, targetBits, yDest + k) + xDest + columns.first;
-        for (size_t i = 0; i < sourceColumns.size(); ++i) {
+        size_t i = 0;
+#ifdef SALTIRO_BLIT_AVX2
+        if (bAvx2) {
+            i = CopyColumnsUnlessKeyAvx2(sourceRow, eights, targetRow, key);
+        }
+#endif
+        for (; i < sourceColumns.size(); ++i) {
             const uint32_t pixel = sourceRow[sourceColumns[i]];
             if ((pixel & 0x00FFFFFFu) != key) {
                 targetRow[i] = pixel;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "gdi_test_support.h"
 
 namespace {
@@ -237,6 +239,95 @@ INSTANTIATE_TEST_SUITE_P(
             kBlack,
             {"abc.efgh........qrst.vwxyz"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Stretched and shrunk copies of a random picture whose key pixels come in runs, as a face's
+// do, against the nearest-neighbour rule itself: target offset k takes source index
+// start + k * sourceLength / targetLength, the key's pixels leave the target alone, and what
+// lies outside either picture is not touched. The widths run around eight and past it, from
+// pictures narrower than eight, and the copies are cut by every edge of the target.
+TEST(TransparentBlt, StretchedAndShrunkCopiesFollowTheNearestSourcePixel) {
+    struct Stretch {
+        int pictureWidth, pictureHeight;
+        int xSrc, ySrc, srcWidth, srcHeight;
+        int windowWidth, windowHeight;
+        int xDest, yDest, destWidth, destHeight;
+        COLORREF key;
+    };
+    const Stretch stretches[] = {
+        {160, 160, 0, 0, 160, 160, 340, 340, 5, 7, 320, 320, kBlack},  // a face, doubled
+        {37, 23, 0, 0, 37, 23, 60, 40, -9, -4, 75, 50, kBlack},
+        {13, 11, 0, 0, 13, 11, 64, 40, 30, 3, 40, 33, kBlack},
+        {50, 30, 10, 5, 20, 10, 70, 30, 2, 2, 47, 23, kLabelA},
+        {5, 5, 0, 0, 5, 5, 20, 12, 1, 1, 17, 9, kBlack},  // narrower than eight
+        {7, 3, 0, 0, 7, 3, 40, 4, 0, 0, 8, 3, kBlack},
+        {7, 3, 0, 0, 7, 3, 40, 4, 0, 0, 9, 3, kBlack},
+        {7, 3, 0, 0, 7, 3, 40, 4, 0, 0, 15, 3, kBlack},
+        {7, 3, 0, 0, 7, 3, 40, 4, 0, 0, 16, 3, kBlack},
+        {7, 3, 0, 0, 7, 3, 40, 4, 0, 0, 17, 3, kBlack},
+        {9, 4, 0, 0, 9, 4, 20, 5, 0, 0, 8, 4, kBlack},  // shrunk by little: nine to eight
+        {100, 50, 0, 0, 100, 50, 40, 25, 3, 2, 33, 20, kBlack},
+        {40, 20, 0, 0, 40, 20, 40, 20, -5, 0, 36, 20, kBlack},
+        {64, 8, 0, 0, 64, 8, 80, 8, 0, 0, 66, 8, kBlack},        // the last eight at the row's end
+        {30, 30, 0, 0, 30, 30, 50, 50, 10, 10, 90, 90, kBlack},  // past the right and bottom
+    };
+    std::mt19937 random(7);
+    for (const Stretch& c : stretches) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pictureWidth << "x" << c.pictureHeight << " -> " << c.destWidth << "x"
+                     << c.destHeight << " at " << c.xDest << "," << c.yDest);
+        const uint32_t keyPixel =
+            gdi_test::Pixel(GetRValue(c.key), GetGValue(c.key), GetBValue(c.key));
+        std::vector<uint32_t> pixels(static_cast<size_t>(c.pictureWidth) * c.pictureHeight);
+        bool bKeyed = false;
+        for (uint32_t& pixel : pixels) {
+            if (random() % 5 == 0) {
+                bKeyed = !bKeyed;
+            }
+            pixel = bKeyed ? keyPixel
+                           : gdi_test::Pixel(static_cast<int>(random() % 256),
+                                             static_cast<int>(random() % 256), 1 + random() % 255);
+        }
+        gdi_test::Dib dib(c.pictureWidth, c.pictureHeight);
+        for (int y = 0; y < c.pictureHeight; ++y) {
+            for (int x = 0; x < c.pictureWidth; ++x) {
+                dib.Set(x, y, pixels[static_cast<size_t>(y) * c.pictureWidth + x]);
+            }
+        }
+        MemorySurface picture(c.pictureWidth, c.pictureHeight);
+        ASSERT_EQ(StretchDIBits(picture.Get(), 0, 0, c.pictureWidth, c.pictureHeight, 0, 0,
+                                c.pictureWidth, c.pictureHeight, dib.Pixels(), dib.Info(),
+                                DIB_RGB_COLORS, SRCCOPY),
+                  c.pictureHeight);
+        FakeWindow window(c.windowWidth, c.windowHeight);
+        WindowDC dc(window);
+
+        EXPECT_EQ(TransparentBlt(dc.Get(), c.xDest, c.yDest, c.destWidth, c.destHeight,
+                                 picture.Get(), c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, c.key),
+                  TRUE);
+
+        int wrong = 0;
+        for (int y = 0; y < c.windowHeight; ++y) {
+            for (int x = 0; x < c.windowWidth; ++x) {
+                uint32_t expected = gdi_test::kUntouched;
+                const int kx = x - c.xDest;
+                const int ky = y - c.yDest;
+                if (kx >= 0 && kx < c.destWidth && ky >= 0 && ky < c.destHeight) {
+                    const int sx = c.xSrc + kx * c.srcWidth / c.destWidth;
+                    const int sy = c.ySrc + ky * c.srcHeight / c.destHeight;
+                    const uint32_t source = pixels[static_cast<size_t>(sy) * c.pictureWidth + sx];
+                    if (source != keyPixel) {
+                        expected = source;
+                    }
+                }
+                if (window.At(x, y) != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex
+                                  << window.At(x, y) << ", expected " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
 
 // A face entry that failed to load selects nothing, so the temporary context keeps its black
 // first bitmap: the copy then leaves the picture as it was.
