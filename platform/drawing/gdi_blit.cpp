@@ -206,7 +206,8 @@ __attribute__((target("avx2"))) size_t CopyColumnsUnlessKeyAvx2(
 
 // A run of `count` pixels, eight at a time, the last eight overlapping the ones before; a
 // run's length varies from row to row and is mostly short, where a call to memcpy costs as
-// much as the copy.
+// much as the copy. After the first eight the stores fall on 32-byte boundaries: a target row
+// starts anywhere in a cache line, and a store across two lines costs two.
 __attribute__((target("avx2"))) void CopyRunAvx2(const uint32_t* source, uint32_t* target,
                                                  size_t count) {
     if (count < 8) {
@@ -215,9 +216,10 @@ __attribute__((target("avx2"))) void CopyRunAvx2(const uint32_t* source, uint32_
         }
         return;
     }
-    size_t i = 0;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), LoadEight(source));
+    size_t i = 8 - (reinterpret_cast<uintptr_t>(target) % 32) / sizeof(uint32_t);
     for (; i + 8 < count; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), LoadEight(source + i));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(target + i), LoadEight(source + i));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count - 8),
                         LoadEight(source + count - 8));
@@ -415,10 +417,14 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             const int64_t first = xSrc + columns.first;  // source columns [first, end)
             const int64_t end = xSrc + columns.end;
             const int64_t shift = int64_t{xDest} - xSrc;  // target column - source column
+            const int64_t sourceStride = source->bytesPerLine();
+            const int64_t targetStride = target->bytesPerLine();
             for (int64_t k = rows.first; k < rows.end; ++k) {
                 const int64_t sourceY = NearestSource(k, ySrc, srcHeight, destHeight);
-                const uint32_t* sourceRow = PixelRow(*source, sourceBits, sourceY);
-                uint32_t* targetRow = PixelRow(*target, targetBits, yDest + k);
+                const auto* sourceRow =
+                    reinterpret_cast<const uint32_t*>(sourceBits + sourceY * sourceStride);
+                auto* targetRow =
+                    reinterpret_cast<uint32_t*>(targetBits + (yDest + k) * targetStride);
                 const size_t runEnd = runs->rowStarts[static_cast<size_t>(sourceY) + 1];
                 for (size_t r = runs->rowStarts[static_cast<size_t>(sourceY)]; r < runEnd; ++r) {
                     const int64_t from = std::max<int64_t>(runs->runs[r].first, first);

@@ -240,12 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"abc.efgh........qrst.vwxyz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Stretched and shrunk copies of a random picture whose key pixels come in runs, as a face's
-// do, against the nearest-neighbour rule itself: target offset k takes source index
-// start + k * sourceLength / targetLength, the key's pixels leave the target alone, and what
-// lies outside either picture is not touched. The widths run around eight and past it, from
-// pictures narrower than eight, and the copies are cut by every edge of the target.
-TEST(TransparentBlt, StretchedAndShrunkCopiesFollowTheNearestSourcePixel) {
+// Copies of a random picture whose key pixels come in runs, as a face's do, one to one,
+// stretched and shrunk, against the nearest-neighbour rule itself: target offset k takes source
+// index start + k * sourceLength / targetLength, the key's pixels leave the target alone, and
+// what lies outside either picture is not touched. The widths run around eight and past it,
+// from pictures narrower than eight, and the copies are cut by every edge of the target. Each
+// copy is made three times over, as a face is drawn frame after frame: the later copies go by
+// the runs the earlier ones found in the picture.
+TEST(TransparentBlt, CopiesFollowTheNearestSourcePixel) {
     struct Stretch {
         int pictureWidth, pictureHeight;
         int xSrc, ySrc, srcWidth, srcHeight;
@@ -269,6 +271,10 @@ TEST(TransparentBlt, StretchedAndShrunkCopiesFollowTheNearestSourcePixel) {
         {40, 20, 0, 0, 40, 20, 40, 20, -5, 0, 36, 20, kBlack},
         {64, 8, 0, 0, 64, 8, 80, 8, 0, 0, 66, 8, kBlack},        // the last eight at the row's end
         {30, 30, 0, 0, 30, 30, 50, 50, 10, 10, 90, 90, kBlack},  // past the right and bottom
+        {160, 160, 0, 0, 160, 160, 200, 200, 10, 10, 160, 160, kBlack},  // one to one
+        {50, 30, 0, 0, 50, 30, 60, 40, 3, 1, 50, 30, kLabelA},
+        {37, 23, 5, 2, 30, 20, 40, 30, -7, 3, 30, 20, kBlack},
+        {64, 9, 0, 0, 64, 9, 70, 9, 1, 0, 64, 9, kBlack},
     };
     std::mt19937 random(7);
     for (const Stretch& c : stretches) {
@@ -298,34 +304,37 @@ TEST(TransparentBlt, StretchedAndShrunkCopiesFollowTheNearestSourcePixel) {
                                 c.pictureWidth, c.pictureHeight, dib.Pixels(), dib.Info(),
                                 DIB_RGB_COLORS, SRCCOPY),
                   c.pictureHeight);
-        FakeWindow window(c.windowWidth, c.windowHeight);
-        WindowDC dc(window);
+        for (int pass = 0; pass < 3; ++pass) {
+            FakeWindow window(c.windowWidth, c.windowHeight);
+            WindowDC dc(window);
 
-        EXPECT_EQ(TransparentBlt(dc.Get(), c.xDest, c.yDest, c.destWidth, c.destHeight,
-                                 picture.Get(), c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, c.key),
-                  TRUE);
+            EXPECT_EQ(TransparentBlt(dc.Get(), c.xDest, c.yDest, c.destWidth, c.destHeight,
+                                     picture.Get(), c.xSrc, c.ySrc, c.srcWidth, c.srcHeight, c.key),
+                      TRUE);
 
-        int wrong = 0;
-        for (int y = 0; y < c.windowHeight; ++y) {
-            for (int x = 0; x < c.windowWidth; ++x) {
-                uint32_t expected = gdi_test::kUntouched;
-                const int kx = x - c.xDest;
-                const int ky = y - c.yDest;
-                if (kx >= 0 && kx < c.destWidth && ky >= 0 && ky < c.destHeight) {
-                    const int sx = c.xSrc + kx * c.srcWidth / c.destWidth;
-                    const int sy = c.ySrc + ky * c.srcHeight / c.destHeight;
-                    const uint32_t source = pixels[static_cast<size_t>(sy) * c.pictureWidth + sx];
-                    if (source != keyPixel) {
-                        expected = source;
+            int wrong = 0;
+            for (int y = 0; y < c.windowHeight; ++y) {
+                for (int x = 0; x < c.windowWidth; ++x) {
+                    uint32_t expected = gdi_test::kUntouched;
+                    const int kx = x - c.xDest;
+                    const int ky = y - c.yDest;
+                    if (kx >= 0 && kx < c.destWidth && ky >= 0 && ky < c.destHeight) {
+                        const int sx = c.xSrc + kx * c.srcWidth / c.destWidth;
+                        const int sy = c.ySrc + ky * c.srcHeight / c.destHeight;
+                        const uint32_t source =
+                            pixels[static_cast<size_t>(sy) * c.pictureWidth + sx];
+                        if (source != keyPixel) {
+                            expected = source;
+                        }
+                    }
+                    if (window.At(x, y) != expected && ++wrong <= 3) {
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex
+                                      << window.At(x, y) << ", expected " << expected;
                     }
                 }
-                if (window.At(x, y) != expected && ++wrong <= 3) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex
-                                  << window.At(x, y) << ", expected " << expected;
-                }
             }
+            EXPECT_EQ(wrong, 0) << "pass " << pass;
         }
-        EXPECT_EQ(wrong, 0);
     }
 }
 
