@@ -264,6 +264,29 @@ void CopyRow(const uint32_t* source, uint32_t* target, int count, uint32_t alpha
     }
 }
 
+// Copies `box` of `picture` into `target` at `offset` from it, with `alpha` set in every pixel,
+// and records the whole rows copied in `shape` (when given) if it does not know them yet, while
+// they are in the cache. `box` lies inside both.
+void CopyRows(const QImage& picture, const QRect& box, QImage& target, QPoint offset,
+              uint32_t alpha, SurfaceShape* shape) {
+    uchar* targetBits = target.bits();
+    const uchar* sourceBits = picture.constBits();
+    const bool wholeRows = box.left() == 0 && box.width() == picture.width();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        CopyRow(
+            reinterpret_cast<const uint32_t*>(sourceBits + y * picture.bytesPerLine()) + box.left(),
+            reinterpret_cast<uint32_t*>(targetBits + (y + offset.y()) * target.bytesPerLine()) +
+                box.left() + offset.x(),
+            box.width(), alpha);
+        if (shape != nullptr && wholeRows) {
+            shape->RecordRowIfUnknown(picture, y);
+        }
+    }
+#ifdef SALTIRO_PAINT_AVX2
+    _mm_sfence();
+#endif
+}
+
 // Copies the rows of `picture` under `region` (widget coordinates) straight into the pixels
 // `painter` paints into, when those are a 32-bit picture (plain or premultiplied) reached by a
 // plain offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
@@ -296,23 +319,7 @@ bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegi
         return true;
     }
     // Every pixel of the 32-bit picture is opaque, whatever its fourth byte holds.
-    const uint32_t alpha = premultiplied ? kOpaque : 0;
-    uchar* targetBits = pixels->bits();
-    const uchar* sourceBits = picture.constBits();
-    const bool wholeRows = box.left() == 0 && box.width() == picture.width();
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        CopyRow(
-            reinterpret_cast<const uint32_t*>(sourceBits + y * picture.bytesPerLine()) + box.left(),
-            reinterpret_cast<uint32_t*>(targetBits + (y + offset.y()) * pixels->bytesPerLine()) +
-                box.left() + offset.x(),
-            box.width(), alpha);
-        if (shape != nullptr && wholeRows) {
-            shape->RecordRowIfUnknown(picture, y);
-        }
-    }
-#ifdef SALTIRO_PAINT_AVX2
-    _mm_sfence();
-#endif
+    CopyRows(picture, box, *pixels, offset, premultiplied ? kOpaque : 0, shape);
     return true;
 }
 
@@ -336,19 +343,8 @@ bool OverlayWidget::PresentOnScreen(WindowRecord* record, const QRegion& region)
             }
         }
         AwaitDisplayReads(m_staging);
-        SurfaceShape* shape = record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr;
-        const bool wholeRows = shown.left() == 0 && shown.width() == picture->width();
-        for (int y = shown.top(); y <= shown.bottom(); ++y) {
-            CopyRow(reinterpret_cast<const uint32_t*>(picture->constScanLine(y)) + shown.left(),
-                    reinterpret_cast<uint32_t*>(m_staging.scanLine(y)) + shown.left(),
-                    shown.width(), 0);
-            if (shape != nullptr && wholeRows) {
-                shape->RecordRowIfUnknown(*picture, y);
-            }
-        }
-#ifdef SALTIRO_PAINT_AVX2
-        _mm_sfence();
-#endif
+        CopyRows(*picture, shown, m_staging, QPoint(0, 0), 0,
+                 record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr);
         source = &m_staging;
     }
     if (record != nullptr && record->shapePending) {
