@@ -16,15 +16,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME saltiro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Depth-camera picture floating over the desktop")
+# The extended description as dpkg shows it: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A small control panel and a live picture floating over the desktop, composed from a \
-depth sensor's camera image, its depth map and its user labels, with a motion and an outline \
-effect, a skeleton overlay and two gesture games. Black pixels of the picture are transparent \
-and let the mouse through.
+    "A small control panel and a live picture floating over the desktop, composed
+from a depth sensor's camera image, its depth map and its user labels, with a
+motion and an outline effect, a skeleton overlay and two gesture games. Black
+pixels of the picture are transparent and let the mouse through.
 
-It runs out of the box on its own scene sensor, an OpenNI module that plays a scripted scene \
-as a depth camera with user tracking, and on a real depth camera (a Kinect with its OpenNI \
-driver) with its own depth tracker, which finds users and their skeletons in any depth stream.")
+It runs out of the box on its own scene sensor, an OpenNI module that plays a
+scripted scene as a depth camera with user tracking, and on a real depth camera
+(a Kinect with its OpenNI driver) with its own depth tracker, which finds users
+and their skeletons in any depth stream.")
 # The project's own domain (a name reserved for examples), no person's address.
 set(CPACK_PACKAGE_CONTACT "Saltiro developers <developers@saltiro.example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${SALTIRO_PACKAGE_PREFIX})
