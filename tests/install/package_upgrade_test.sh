@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # package_upgrade_test.sh BUILD_DIR SCRATCH_DIR
-# Makes the Debian package of the build and installs it with dpkg into a scratch root (its own
+# Makes the Debian package of the build, checks it with lintian, and installs it with dpkg into a scratch root (its own
 # package database; the maintainer scripts run against stand-ins for niReg and mkdir, so that
 # nothing of this machine's OpenNI registry changes). The system's choice of sensor,
 # /etc/saltiro/SamplesConfig.xml, is a conffile: once changed it must survive a reinstall, two
@@ -13,11 +13,16 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.txt" ||
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.txt" 2>&1 ||
   fail "cpack failed (see $scratch/cpack.txt)"
 deb=$(find "$scratch/pkg" -maxdepth 1 -name 'saltiro_*.deb' | head -n1)
 [ -n "$deb" ] || fail "cpack made no package"
 version=$(dpkg-deb -f "$deb" Version)
+# Debian's checks at their default level, where lintian is installed.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>/dev/null ||
+    fail "lintian: $(cat "$scratch/lintian.txt")"
+fi
 
 # Later versions of the package: the same files under a higher version; then one whose shipped
 # configuration changed as well.
