@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git dpkg-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n lintian
   libopenni-dev libopenni0 openni-utils
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTranslator>
 
 #include "platform/drawing/icon_internal.h"
 #include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
+#include "platform/runtime/qt_translations.h"
+#include "platform/runtime/string_resources.h"
 #include "platform/runtime/termination_signals.h"
 #include "platform/runtime/thread_registry.h"
 #include "platform/windows/window_records.h"
@@ -50,6 +53,7 @@ namespace platform {
 
 struct UserInterface::State {
     std::unique_ptr<QApplication> app;
+    std::unique_ptr<QTranslator> qtTranslations;
     std::unique_ptr<TerminationSignals> terminationSignals;
 };
 
@@ -62,6 +66,8 @@ UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<
     QCoreApplication::setApplicationVersion(QStringLiteral(SALTIRO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("saltiro"));
     m_state->app = std::make_unique<QApplication>(argc, argv);
+    // Qt's own texts follow the language the program's texts are chosen in at start-up.
+    m_state->qtTranslations = InstallQtTranslations(CurrentUiLanguage());
     const QIcon icon = ApplicationIcon();
     if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
@@ -72,6 +78,7 @@ UserInterface::UserInterface(int& argc, char** argv) : m_state(std::make_unique<
 UserInterface::~UserInterface() {
     m_state->terminationSignals.reset();
     DestroyAllWindows();
+    m_state->qtTranslations.reset();
     m_state->app.reset();
 }
 
