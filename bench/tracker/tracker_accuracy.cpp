@@ -100,6 +100,8 @@ struct Totals {
     int idSwitches = 0;
     long inViewFrames = 0, untrackedInView = 0;  // player frames
     int merges = 0, mergesOverHalfSecond = 0;
+    // The most in one frame: tracker users, players followed by a tracked user, players in view.
+    int mostFound = 0, mostTracked = 0, mostInView = 0;
     double longestMergeSeconds = 0;
     std::vector<double> calibrationSeconds;
     int usersNeverCalibrated = 0;
@@ -131,6 +133,9 @@ struct Totals {
         untrackedInView += other.untrackedInView;
         merges += other.merges;
         mergesOverHalfSecond += other.mergesOverHalfSecond;
+        mostFound = std::max(mostFound, other.mostFound);
+        mostTracked = std::max(mostTracked, other.mostTracked);
+        mostInView = std::max(mostInView, other.mostInView);
         longestMergeSeconds = std::max(longestMergeSeconds, other.longestMergeSeconds);
         calibrationSeconds.insert(calibrationSeconds.end(), other.calibrationSeconds.begin(),
                                   other.calibrationSeconds.end());
@@ -419,20 +424,28 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                     since == inViewSince.end() ? 0.0 : std::max(0, k - since->second) / fps);
             }
         }
+        std::set<uint16_t> followed;  // scene users a tracked user matches
+        for (const auto& [trackerId, sceneId] : match) {
+            if (tracker.IsTracking(trackerId)) {
+                followed.insert(sceneId);
+            }
+        }
+        totals.mostFound = std::max(totals.mostFound, static_cast<int>(users.size()));
+        totals.mostTracked = std::max(totals.mostTracked, static_cast<int>(followed.size()));
+        int inView = 0;
         for (const scene::FrameUser& user : playback.users()) {
             const uint16_t id = static_cast<uint16_t>(user.id);
             if (!InView(frame, projection, user)) {
                 continue;
             }
+            ++inView;
             if (!inViewSince.count(id)) {
                 inViewSince[id] = k;
             }
             ++totals.inViewFrames;
-            const bool tracked = std::any_of(match.begin(), match.end(), [&](const auto& m) {
-                return m.second == id && tracker.IsTracking(m.first);
-            });
-            totals.untrackedInView += tracked ? 0 : 1;
+            totals.untrackedInView += followed.count(id) ? 0 : 1;
         }
+        totals.mostInView = std::max(totals.mostInView, inView);
 
         if (k >= options.traceFirst && k <= options.traceLast) {
             std::printf("frame %d:", k);
@@ -547,9 +560,9 @@ double JointMean(const Totals& totals, std::initializer_list<int> numbers) {
 }
 
 void PrintSummaryHeader() {
-    std::printf("%-24s %6s %7s %6s %6s %-20s %6s %4s %13s %15s %16s %5s %9s %9s %6s\n", "scene",
+    std::printf("%-24s %6s %7s %6s %6s %-20s %6s %4s %13s %15s %16s %5s %9s %8s %6s %6s\n", "scene",
                 "frames", "all15%", "h+n mm", "hands", "worst joint mm", "IoU", "ids", "untracked",
-                "merges >0.5s", "conf>=.5 in150", "NaN", "calib s", "games", "ms");
+                "merges >0.5s", "conf>=.5 in150", "NaN", "calib s", "f/t/v", "games", "ms");
 }
 
 void PrintSummaryRow(const std::string& name, const Totals& t) {
@@ -583,7 +596,9 @@ void PrintSummaryRow(const std::string& name, const Totals& t) {
     const std::string games =
         t.gamesRun ? std::to_string(t.games.nWithin) + "/" + std::to_string(t.games.nSceneEvents)
                    : "-";
-    std::printf("%-24s %6ld %7s %6s %6s %-20s %6s %4d %13s %15s %16s %5ld %9s %9s %6s\n",
+    const std::string most = std::to_string(t.mostFound) + "/" + std::to_string(t.mostTracked) +
+                             "/" + std::to_string(t.mostInView);
+    std::printf("%-24s %6ld %7s %6s %6s %-20s %6s %4d %13s %15s %16s %5ld %9s %8s %6s %6s\n",
                 name.c_str(), t.frames,
                 Figure(100 * Share(t.allWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
                     .c_str(),
@@ -591,7 +606,7 @@ void PrintSummaryRow(const std::string& name, const Totals& t) {
                 Figure(JointMean(t, {9, 15}), 0, true).c_str(), worst.c_str(),
                 Figure(Share(t.intersection, t.unionPixels), 3, t.unionPixels > 0).c_str(),
                 t.idSwitches, untracked.c_str(), merges.c_str(), confidence.c_str(),
-                notFinite + t.notFiniteCentres, calibration.c_str(), games.c_str(),
+                notFinite + t.notFiniteCentres, calibration.c_str(), most.c_str(), games.c_str(),
                 Figure(Share(t.milliseconds, t.frames), 2, t.frames > 0).c_str());
 }
 
@@ -628,6 +643,7 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
         "user-pixel IoU: %s; id switches: %d\n"
         "untracked in view: %ld of %ld player frames (%s %%)\n"
         "merges: %d, %d over 0.5 s, longest %s s\n"
+        "most in one frame: %d tracker users, %d players tracked, %d players in view\n"
         "not finite: %ld joints, %ld centres of mass\n",
         Figure(100 * Share(t.allWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
             .c_str(),
@@ -637,6 +653,7 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
         t.idSwitches, t.untrackedInView, t.inViewFrames,
         Figure(100 * Share(t.untrackedInView, t.inViewFrames), 1, t.inViewFrames > 0).c_str(),
         t.merges, t.mergesOverHalfSecond, Figure(t.longestMergeSeconds, 2, true).c_str(),
+        t.mostFound, t.mostTracked, t.mostInView,
         [&] {
             long n = 0;
             for (const auto& [number, joint] : t.joints) {
@@ -1018,7 +1035,8 @@ int main(int argc, char** argv) {
         "mean error; untracked: player frames in view with no tracked user matching (share of "
         "in-view player frames); merges: count, over 0.5 s, longest; conf>=.5 in150: share of "
         "joints at confidence >= 0.5 within 150 mm, of how many; NaN: joints and centres not "
-        "finite; calib s: worst time from coming into view to calibration; games: events "
-        "within 2 frames, of the scene's\n");
+        "finite; calib s: worst time from coming into view to calibration; f/t/v: the most "
+        "in one frame of tracker users found, players followed by a tracked user, players in "
+        "view; games: events within 2 frames, of the scene's\n");
     return 0;
 }
