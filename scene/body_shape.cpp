@@ -5,12 +5,25 @@ namespace {
 
 void Capsule(std::vector<BodyShape>& shapes, Vec3 a, Vec3 b, float radius, BodyPart part,
              BodyPartLabel label) {
-    shapes.push_back(BodyShape{true, a, b, radius, part, label});
+    BodyShape shape;
+    shape.capsule = true;
+    shape.a = a;
+    shape.b = b;
+    shape.radius = radius;
+    shape.part = part;
+    shape.label = label;
+    shapes.push_back(shape);
 }
 
 void Sphere(std::vector<BodyShape>& shapes, Vec3 centre, float radius, BodyPart part,
             BodyPartLabel label) {
-    shapes.push_back(BodyShape{false, centre, centre, radius, part, label});
+    BodyShape shape;
+    shape.a = centre;
+    shape.b = centre;
+    shape.radius = radius;
+    shape.part = part;
+    shape.label = label;
+    shapes.push_back(shape);
 }
 
 Vec3 Normalized(Vec3 v, Vec3 fallback) {
@@ -43,6 +56,15 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
     Sphere(shapes, head, headRadius, BodyPart::Head, L::Head);
     Capsule(shapes, head, neck, 0.03f * h, BodyPart::Skin, L::Neck);
     Capsule(shapes, chestTop, torso, 0.085f * h * g, BodyPart::Shirt, L::Trunk);
+    {
+        // Above the shoulders' line the chest's rounded top shows between them as the neck.
+        BodyShape& chest = shapes.back();
+        const Vec3 shoulders = Lerp(at(Joint::LeftShoulder), at(Joint::RightShoulder), 0.5f);
+        const Vec3 up = Normalized(neck - hipCentre, Vec3{0, 1, 0});
+        chest.label_above = L::Neck;
+        chest.split_point = shoulders + up * (0.02f * h);
+        chest.split_normal = up;
+    }
     Capsule(shapes, at(Joint::LeftShoulder), at(Joint::RightShoulder), 0.045f * h * limb,
             BodyPart::Shirt, L::Trunk);
     Capsule(shapes, torso, Lerp(torso, hipCentre, 0.6f), 0.078f * h * g, BodyPart::Shirt, L::Trunk);
@@ -93,8 +115,8 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
             Capsule(shapes, at(side.shoulder), at(side.elbow), 0.032f * h * limb + 0.7f * cloth,
                     BodyPart::Coat, side.upperArm);
             // The coat's skirt hangs round both thighs: the two overlap between the legs.
-            Capsule(shapes, at(side.hip), Lerp(at(side.hip), at(side.knee), 0.5f),
-                    0.066f * h * g + 0.03f * h, BodyPart::Coat, side.thigh);
+            Capsule(shapes, at(side.hip), Lerp(at(side.hip), at(side.knee), 0.55f),
+                    0.066f * h * g + 0.012f * h, BodyPart::Coat, side.thigh);
         }
     }
     if (clothing.skirt) {

@@ -22,6 +22,11 @@ struct BodyShape {
     float radius = 0;
     BodyPart part = BodyPart::Skin;
     BodyPartLabel label = BodyPartLabel::None;
+    // Where the shape's surface lies beyond the plane through `split_point` with normal
+    // `split_normal`, its pixels show `label_above` instead (the top of the chest between the
+    // shoulders is the neck's base). Only the labels split: shape and colour are one.
+    BodyPartLabel label_above = BodyPartLabel::None;
+    Vec3 split_point, split_normal;
 };
 
 // Appends the shapes of one body of height `height` in pose `pose` to `shapes`: its build's
