@@ -310,11 +310,13 @@ BodyPose ApplyPosture(const BodyPose& upright, const Stance& stance, const Postu
             // Thighs forward over the seat, shins down to the floor where they reach it.
             const float drop = std::clamp(hip.y - (foot0.y + shin), 0.0f, 0.7f * thigh);
             const Vec3 knee{Lerp(hip, foot0, 0.5f).x, hip.y - drop,
-                            hip.z - std::sqrt(thigh * thigh - drop * drop)};
+                            hip.z - std::sqrt(std::max(thigh * thigh - drop * drop, 0.0f))};
             const float above = knee.y - foot0.y;
             Vec3 foot{foot0.x, knee.y - shin, knee.z};
             if (above < shin) {
-                foot = Vec3{foot0.x, foot0.y, knee.z + std::sqrt(shin * shin - above * above)};
+                // Joints set by hand may have put the foot anywhere: keep the root real.
+                const float reach = std::sqrt(std::max(shin * shin - above * above, 0.0f));
+                foot = Vec3{foot0.x, foot0.y, knee.z + reach};
             }
             JointOf(pose, leg.knee) = knee;
             JointOf(pose, leg.foot) = foot;

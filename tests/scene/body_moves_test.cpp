@@ -200,6 +200,14 @@ TEST(BodyMoves, SittingPutsTheHipsOnTheSeatAndTheFeetOnTheFloor) {
             }
         }
     }
+    // Feet put anywhere by hand first: the seated body still has real joints.
+    const BodyPose odd = PoseOf(R"({"position": [0, 2500], "timeline": [
+        {"at": 0, "joints": {"left_foot": [0, 4000, 2500], "right_knee": [0, -5000, 900]}},
+        {"at": 20, "move": "sit", "seat_mm": 1500}]})",
+                                30);
+    for (const Vec3& joint : odd) {
+        EXPECT_TRUE(std::isfinite(joint.x) && std::isfinite(joint.y) && std::isfinite(joint.z));
+    }
     // Without a seat's height: a quarter of the body's.
     EXPECT_NEAR(HipCentre(Reached(R"("move": "sit")")).y, kFloor + 0.25f * h + 0.06f * h, 0.5f);
 }
