@@ -134,8 +134,17 @@ MotionTimeline::MotionTimeline(const UserScript& user, float floorY) {
             case Move::Crouch:
             case Move::Squat:
             case Move::Sit:
-            case Move::Lean:
                 posture = PostureOf(entry, stance.height);
+                held = posed(upright);
+                AddKey(end, held, yaw);
+                break;
+            case Move::Lean:
+                // The trunk takes the new bend; the legs stay standing, crouched or seated.
+                if (!posture) {
+                    posture = Posture{};
+                }
+                posture->forward_deg = entry.forward_deg;
+                posture->side_deg = entry.side_deg;
                 held = posed(upright);
                 AddKey(end, held, yaw);
                 break;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "scene/body_shape.h"
 #include "scene/motion_timeline.h"
 #include "scene/scene_parser.h"
 
@@ -208,6 +211,15 @@ TEST(BodyMoves, SittingPutsTheHipsOnTheSeatAndTheFeetOnTheFloor) {
     for (const Vec3& joint : odd) {
         EXPECT_TRUE(std::isfinite(joint.x) && std::isfinite(joint.y) && std::isfinite(joint.z));
     }
+    // A lean on a seated body bends its trunk and keeps it seated.
+    const BodyPose leaning = PoseOf(R"({"position": [0, 2500], "timeline": [
+        {"at": 0, "move": "sit", "frames": 0}, {"at": 5, "move": "lean", "forward_deg": -15}]})",
+                                    20);
+    const BodyPose seated = Reached(R"("move": "sit")");
+    EXPECT_NEAR(Distance(HipCentre(leaning), HipCentre(seated)), 0.0f, 0.01f);
+    EXPECT_NEAR(Distance(JointOf(leaning, Joint::LeftKnee), JointOf(seated, Joint::LeftKnee)), 0.0f,
+                0.01f);
+    EXPECT_GT(JointOf(leaning, Joint::Neck).z, JointOf(seated, Joint::Neck).z + 50.0f);
     // Without a seat's height: a quarter of the body's.
     EXPECT_NEAR(HipCentre(Reached(R"("move": "sit")")).y, kFloor + 0.25f * h + 0.06f * h, 0.5f);
 }
@@ -359,6 +371,61 @@ TEST(BodyMoves, BuildsSetTheProportions) {
     EXPECT_GT(JointOf(heavy, Joint::LeftHip).x, JointOf(adult, Joint::LeftHip).x);
     EXPECT_LT(JointOf(pose(R"(, "build": "slim")"), Joint::LeftShoulder).x,
               JointOf(adult, Joint::LeftShoulder).x);
+}
+
+// The ground truth is where the body is: every joint inside one of its own shapes, whatever
+// the build, the clothes and the movement.
+TEST(BodyMoves, EveryJointLiesInsideItsBody) {
+    const char* const entries[] = {
+        R"("move": "arms_crossed")",
+        R"("move": "hands_on_hips")",
+        R"("move": "hand_at_ear")",
+        R"("move": "arms_behind_back")",
+        R"("move": "hand_before_face")",
+        R"("move": "crouch", "side_deg": 20)",
+        R"("move": "squat")",
+        R"("move": "sit", "seat_mm": 420)",
+        R"("move": "lean", "forward_deg": -20)",
+        R"("move": "jump", "frames": 20)",
+        R"("move": "turn", "by_deg": 500, "frames": 20)",
+    };
+    const char* const bodies[] = {
+        R"("height": 1750)",
+        R"("height": 1150, "build": "child", "clothes": {"skirt": true, "long_hair": true})",
+        R"("height": 1800, "build": "heavy", "clothes": {"coat": true, "hair_mm": 80})",
+        R"("height": 1600, "proportions": {"head": 0.8, "legs": 1.2, "girth": 0.7})",
+    };
+    for (const char* body : bodies) {
+        for (const char* entry : entries) {
+            const std::string text = std::string(R"({"length": 100, "version": 2, "users": [{)") +
+                                     R"("position": [300, 2600], )" + body +
+                                     R"(, "timeline": [{"at": 0, )" + entry + "}]}]}";
+            const auto description = Parse(text);
+            const scene::UserScript& user = description.users.at(0);
+            const scene::MotionTimeline timeline(user, description.background.floor_y);
+            for (int frame : {5, 10, 15}) {
+                const BodyPose pose = timeline.PoseAt(frame);
+                std::vector<scene::BodyShape> shapes;
+                scene::AppendBodyShapes(pose, user.height_mm, timeline.YawAt(frame), user.build,
+                                        user.clothing, shapes);
+                for (int slot = 0; slot < scene::kJointCount; ++slot) {
+                    const Vec3 p = pose[slot];
+                    bool inside = false;
+                    for (const scene::BodyShape& shape : shapes) {
+                        const Vec3 axis = shape.b - shape.a;
+                        const float along =
+                            scene::Dot(axis, axis) > 0.0f
+                                ? std::clamp(scene::Dot(p - shape.a, axis) / scene::Dot(axis, axis),
+                                             0.0f, 1.0f)
+                                : 0.0f;
+                        inside |= Distance(p, shape.a + axis * along) <= shape.radius;
+                    }
+                    EXPECT_TRUE(inside)
+                        << body << " " << entry << " frame " << frame << " joint slot " << slot;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

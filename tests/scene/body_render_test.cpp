@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -201,6 +202,38 @@ TEST(BodyShapes, BuildsAndClothesWidenTheSilhouette) {
     const size_t face = (static_cast<size_t>(fy) * hair.width + fx) * 3;
     EXPECT_EQ(hair.rgb[face], plain.rgb[face]);
     EXPECT_EQ(PartAt(hair, {fx, hairTop + 1}), BodyPartLabel::Head);
+}
+
+// The seated player at a desk: the upper body in view above the desk, on its joints, the
+// legs under the desk top.
+TEST(BodyShapes, SeatedAtADeskTheUpperBodyShows) {
+    const std::string path =
+        std::filesystem::path(SALTIRO_DEMO_SCENE).parent_path() / "seated_at_desk.json";
+    for (int frame : {20, 60, 100, 170, 240, 270, 320}) {
+        SCOPED_TRACE(frame);
+        scene::SceneFrame out;
+        std::string error;
+        ASSERT_TRUE(scene::RenderSceneFrame(path, frame, 0, 0, out, error, true)) << error;
+        // Head, neck and shoulders in view, on the player's pixels.
+        for (int joint : {1, 2, 6, 12}) {
+            const auto [x, y] = JointPixel(out, joint);
+            ASSERT_GE(y, 0);
+            ASSERT_LT(y, out.height);
+            EXPECT_EQ(out.labels[static_cast<size_t>(y) * out.width + x], 1) << "joint " << joint;
+        }
+        // Its face, or the hand held in front of it.
+        EXPECT_EQ(PartAt(out, JointPixel(out, 1)),
+                  frame == 270 ? BodyPartLabel::RightHand : BodyPartLabel::Head);
+        // The knees lie under the desk top (y -190 to -150 from z 600 to 950), out of sight.
+        for (int knee : {18, 22}) {
+            const scene::JointSample& j = out.users[0].joints[knee];
+            EXPECT_LT(j.y_mm, -190.0f);
+            EXPECT_LT(j.z_mm, 1250.0f);
+        }
+        // Sitting on the seat (its top at -460): the hips above it, over its middle.
+        EXPECT_GT(out.users[0].joints[17].y_mm, -460.0f);
+        EXPECT_NEAR(out.users[0].joints[17].z_mm, 1400.0f, 1.0f);
+    }
 }
 
 }  // namespace
