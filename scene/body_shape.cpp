@@ -67,11 +67,24 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
     }
     Capsule(shapes, at(Joint::LeftShoulder), at(Joint::RightShoulder), 0.045f * h * limb,
             BodyPart::Shirt, L::Trunk);
-    Capsule(shapes, torso, Lerp(torso, hipCentre, 0.6f), 0.078f * h * g, BodyPart::Shirt, L::Trunk);
-    // The pelvis: trousers from the waist down.
-    Capsule(shapes, at(Joint::LeftHip), at(Joint::RightHip), 0.066f * h * g, BodyPart::Trousers,
-            L::Trunk);
-    Sphere(shapes, Lerp(torso, hipCentre, 0.85f), 0.072f * h * g, BodyPart::Trousers, L::Trunk);
+    // A coat hides whatever lies wholly inside it, which then need not be drawn: the upper arms
+    // inside the sleeves, and the belly and pelvis inside its trunk and skirt while the spine
+    // is straight (as every posture keeps it; joints set by hand may bend it).
+    const bool coat = clothing.coat;
+    const Vec3 spine = hipCentre - neck;
+    const float spineSquared = Dot(spine, spine);
+    const Vec3 offSpine =
+        (torso - neck) -
+        spine * (spineSquared > 0.0f ? Dot(torso - neck, spine) / spineSquared : 0.0f);
+    const bool coatHidesPelvis = coat && Dot(offSpine, offSpine) < 1.0f;
+    if (!coatHidesPelvis) {
+        Capsule(shapes, torso, Lerp(torso, hipCentre, 0.6f), 0.078f * h * g, BodyPart::Shirt,
+                L::Trunk);
+        // The pelvis: trousers from the waist down.
+        Capsule(shapes, at(Joint::LeftHip), at(Joint::RightHip), 0.066f * h * g, BodyPart::Trousers,
+                L::Trunk);
+        Sphere(shapes, Lerp(torso, hipCentre, 0.85f), 0.072f * h * g, BodyPart::Trousers, L::Trunk);
+    }
 
     const struct {
         Joint shoulder, elbow, hand, hip, knee, foot;
@@ -85,8 +98,10 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
          L::RightThigh, L::RightShin, L::RightFoot},
     };
     for (const auto& side : sides) {
-        Capsule(shapes, at(side.shoulder), at(side.elbow), 0.032f * h * limb, BodyPart::Shirt,
-                side.upperArm);
+        if (!coat) {
+            Capsule(shapes, at(side.shoulder), at(side.elbow), 0.032f * h * limb, BodyPart::Shirt,
+                    side.upperArm);
+        }
         Capsule(shapes, at(side.elbow), at(side.hand), 0.026f * h * limb, BodyPart::Skin,
                 side.forearm);
         Sphere(shapes, at(side.hand), 0.034f * h * limb, BodyPart::Skin, side.palm);
