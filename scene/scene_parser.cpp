@@ -403,6 +403,10 @@ UserScript ParseUser(const Json& json, size_t index, int length, int version) {
                                          "(frame " +
                                          std::to_string(onTopEnd) + ")");
                 }
+                if (entry.frames < 1) {
+                    throw SceneError(entryWhere + ".frames",
+                                     "a movement laid on top needs at least 1 frame");
+                }
                 entry.on_top = true;
                 onTopEnd = entryEnd;
             } else {

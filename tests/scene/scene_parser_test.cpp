@@ -135,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"at": 30, "move": "hand_at_ear", "frames": 20}]}]})",
                  "timeline[2].at: starts at frame 30, before the movement laid on top before it "
                  "ends (frame 40)"},
+        BadScene{"an arm pose laid on top for no time",
+                 R"({"length": 100, "users": [{"timeline": [
+                       {"at": 0, "move": "walk", "to": [0, 2000], "frames": 50},
+                       {"at": 10, "move": "arms_crossed", "frames": 0}]}]})",
+                 "timeline[1].frames: a movement laid on top needs at least 1 frame"},
         BadScene{"a turn to a facing and by an angle",
                  R"({"length": 100, "users": [{"timeline": [
                        {"at": 0, "move": "turn", "to_deg": 10, "by_deg": 20}]}]})",
