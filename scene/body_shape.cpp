@@ -120,6 +120,21 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
     }
     // Clothes and hair lie around the body's own frame, whichever way it faces or bends.
     const BodyFrame frame = FrameAtShoulder(pose, true);
+    // Cloth hanging from the hips round both thighs to `reach` of the way to the knees: a tube
+    // round each thigh and one down the middle that fills the valley between them; the middle
+    // one's pixels count as the thigh on their side of the body's centre plane.
+    const auto hangFromHips = [&](float reach, float radius, BodyPart part) {
+        for (const auto& side : sides) {
+            Capsule(shapes, at(side.hip), Lerp(at(side.hip), at(side.knee), reach), radius, part,
+                    side.thigh);
+        }
+        const Vec3 knees = Lerp(at(Joint::LeftKnee), at(Joint::RightKnee), 0.5f);
+        Capsule(shapes, hipCentre, Lerp(hipCentre, knees, reach), radius, part, L::RightThigh);
+        BodyShape& middle = shapes.back();
+        middle.label_above = L::LeftThigh;
+        middle.split_point = hipCentre;
+        middle.split_normal = frame.left;
+    };
     if (clothing.coat) {
         const float cloth = 0.018f * h;
         Capsule(shapes, Lerp(neck, torso, 0.45f), hipCentre, 0.085f * h * g + cloth, BodyPart::Coat,
@@ -129,19 +144,11 @@ void AppendBodyShapes(const BodyPose& pose, float height, float yawDeg, const Bo
         for (const auto& side : sides) {
             Capsule(shapes, at(side.shoulder), at(side.elbow), 0.032f * h * limb + 0.7f * cloth,
                     BodyPart::Coat, side.upperArm);
-            // The coat's skirt hangs round both thighs: the two overlap between the legs.
-            Capsule(shapes, at(side.hip), Lerp(at(side.hip), at(side.knee), 0.55f),
-                    0.066f * h * g + 0.012f * h, BodyPart::Coat, side.thigh);
         }
+        hangFromHips(0.55f, 0.066f * h * g + 0.012f * h, BodyPart::Coat);
     }
     if (clothing.skirt) {
-        for (const auto& side : sides) {
-            const Vec3 hip = at(side.hip), knee = at(side.knee);
-            Capsule(shapes, hip, Lerp(hip, knee, 0.35f), 0.066f * h * g + 0.012f * h,
-                    BodyPart::Skirt, side.thigh);
-            Capsule(shapes, Lerp(hip, knee, 0.35f), Lerp(hip, knee, 0.8f),
-                    0.066f * h * g + 0.03f * h, BodyPart::Skirt, side.thigh);
-        }
+        hangFromHips(0.8f, 0.066f * h * g + 0.008f * h, BodyPart::Skirt);
     }
     if (clothing.hair_mm > 0.0f) {
         // A larger sphere set back from the head: over the top, the back and the sides, while
