@@ -61,6 +61,12 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
             return colors.trousers;
         case BodyPart::Shoes:
             return colors.shoes;
+        case BodyPart::Hair:
+            return colors.hair;
+        case BodyPart::Coat:
+            return colors.coat;
+        case BodyPart::Skirt:
+            return colors.skirt;
     }
     return colors.skin;
 }
@@ -227,10 +233,15 @@ inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
 }
 
 void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int height,
-                           SceneFrame& out) {
+                           SceneFrame& out, bool withParts) {
     const Backdrop& backdrop = BackdropFor(width, height);
     const size_t pixels = static_cast<size_t>(width) * height;
     PrepareTarget(backdrop, out);
+    if (withParts) {
+        out.parts.assign(pixels, 0);
+    } else {
+        out.parts.clear();
+    }
 
     // The shapes, and for every body the span of each row its shapes can reach.
     shapes_.clear();
@@ -239,7 +250,8 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
         const PlacedBody& body = bodies[bodyIndex];
         RowSpan* spans = &spans_[bodyIndex * height];
         bodyShapes_.clear();
-        AppendBodyShapes(body.pose, body.user->height_mm, body.yaw_deg, bodyShapes_);
+        AppendBodyShapes(body.pose, body.user->height_mm, body.yaw_deg, body.user->build,
+                         body.user->clothing, bodyShapes_);
         for (const BodyShape& shape : bodyShapes_) {
             const Area area = ShapeArea(shape, width, height);
             if (area.left > area.right || area.top > area.bottom) {
@@ -307,6 +319,25 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
                 if (owner >= 0) {
                     ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
                                out);
+                }
+            }
+            if (withParts) {
+                // Where the pixel keeps its user label: a body out of range shows no part either.
+                for (int i = span.first; i <= span.last; ++i) {
+                    const int32_t owner = owner_[row + i];
+                    if (owner < 0 || out.labels[row + i] == 0) {
+                        continue;
+                    }
+                    const BodyShape& shape = shapes_[owner].shape;
+                    BodyPartLabel label = shape.label;
+                    if (shape.label_above != BodyPartLabel::None) {
+                        const float z = zbuffer_[row + i];
+                        const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
+                        if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
+                            label = shape.label_above;
+                        }
+                    }
+                    out.parts[row + i] = static_cast<uint8_t>(label);
                 }
             }
         }

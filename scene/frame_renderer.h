@@ -33,8 +33,10 @@ public:
 
     // Fills width, height, depth_mm, rgb and labels of `out` (users and the field of view are
     // left alone). When `out` is the frame this renderer drew last, only what its bodies
-    // covered is redrawn: leave such a frame as it was, or hand in another.
-    void Render(const std::vector<PlacedBody>& bodies, int width, int height, SceneFrame& out);
+    // covered is redrawn: leave such a frame as it was, or hand in another. With `withParts`
+    // `out.parts` gets every pixel's body-part label (BodyPartLabel), else it is emptied.
+    void Render(const std::vector<PlacedBody>& bodies, int width, int height, SceneFrame& out,
+                bool withParts = false);
 
     CameraProjection ProjectionFor(int width, int height) const;
 

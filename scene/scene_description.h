@@ -57,9 +57,11 @@ struct Background {
 
 enum class Hand { Right, Left, Both };
 
-// What a timeline entry does. The first five are held poses; Thrust and Wave move a hand and
-// come back to the pose before them; Walk moves the body and ends standing; Joints sets
-// joints to given positions; Turn turns the whole body about the vertical through its torso.
+// What a timeline entry does. Stand to HandBeforeFace are held poses of the arms (Stand also
+// stands the body up); Crouch to Lean are held postures of the body, which keep the arms;
+// Thrust and Wave move a hand and come back to the pose before them; Jump leaves the floor and
+// comes back to it; Walk moves the body and ends standing; Joints sets joints to given
+// positions; Turn turns the whole body about the vertical through its torso.
 enum class Move {
     Stand,
     CalibrationPose,
@@ -71,7 +73,40 @@ enum class Move {
     Walk,
     Joints,
     Turn,
+    ArmsCrossed,
+    HandsOnHips,
+    HandAtEar,
+    ArmsBehindBack,
+    HandBeforeFace,
+    Crouch,
+    Squat,
+    Sit,
+    Lean,
+    Jump,
 };
+
+// Whether `move` is a held pose of the arms alone (which may be laid on top of other moves).
+inline bool IsArmPose(Move move) {
+    switch (move) {
+        case Move::CalibrationPose:
+        case Move::CoverFace:
+        case Move::OpenArms:
+        case Move::HandForward:
+        case Move::ArmsCrossed:
+        case Move::HandsOnHips:
+        case Move::HandAtEar:
+        case Move::ArmsBehindBack:
+        case Move::HandBeforeFace:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether `move` is a held posture of the body (the arms are kept).
+inline bool IsPosture(Move move) {
+    return move == Move::Crouch || move == Move::Squat || move == Move::Sit || move == Move::Lean;
+}
 
 struct TimelineEntry {
     int at = 0;       // the body starts to change here
@@ -82,6 +117,15 @@ struct TimelineEntry {
     float to_x = 0, to_z = 0;                    // Walk
     float to_deg = 0;                            // Turn: the facing it ends with
     std::vector<std::pair<Joint, Vec3>> joints;  // Joints: absolute positions
+    // Turn: to_deg is the facing (false) or by how much the facing changes (true).
+    bool turn_by = false;
+    // Postures: the trunk's bend at the hips, forwards (where the body faces) and to its left.
+    float forward_deg = 0, side_deg = 0;
+    float seat_mm = 0;    // Sit: the seat's height above the floor
+    float height_mm = 0;  // Jump: how far the feet leave the floor
+    // Laid on top of the other entries: moves only the arms of `hand`, in the body's own frame,
+    // over whatever the body does meanwhile.
+    bool on_top = false;
 };
 
 struct ConfidenceDrop {
@@ -96,6 +140,26 @@ struct BodyColors {
     Rgb shirt{44, 92, 168};
     Rgb trousers{52, 54, 66};
     Rgb shoes{34, 30, 28};
+    Rgb coat{58, 60, 68};
+    Rgb skirt{128, 36, 54};
+};
+
+// A body's proportions against an adult's of the same height, each 1 for an adult.
+struct BodyBuild {
+    float head = 1.0f;   // the head's size
+    float legs = 1.0f;   // the legs' share of the height
+    float girth = 1.0f;  // the trunk's width and depth; limbs thicken half as much
+    // The arms of a standing body hang against the trunk, touching it, as real people stand;
+    // else a hand's breadth of air is left between them (the scene format's first version).
+    bool arms_against_trunk = false;
+};
+
+// What widens the silhouette beyond the body itself.
+struct Clothing {
+    bool coat = false;
+    bool skirt = false;
+    float hair_mm = 0.0f;  // hair volume off the head
+    bool long_hair = false;
 };
 
 struct UserScript {
@@ -104,6 +168,8 @@ struct UserScript {
     int exit = 0;  // the user is present in [enter, exit)
     float height_mm = 1750.0f;
     BodyColors colors;
+    BodyBuild build;
+    Clothing clothing;
     float start_x = 0.0f, start_z = 2500.0f;  // where the feet stand at first
     // Facing at first, degrees about the vertical: 0 faces the sensor, positive turns the body
     // towards its own left (its left shoulder goes back).
@@ -127,6 +193,7 @@ struct SceneDescription {
     std::string source;  // the file it came from, for messages
     int length = 0;      // frames
     bool loop = true;
+    int version = 1;  // 2: standing arms against the trunk (BodyBuild::arms_against_trunk)
     SensorSettings sensor;
     Background background;
     std::vector<UserScript> users;

@@ -9,7 +9,7 @@
 namespace scene {
 
 bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int height,
-                      SceneFrame& out, std::string& error) {
+                      SceneFrame& out, std::string& error, bool withParts) {
     SceneDescription description;
     const SceneLoadResult loaded = LoadSceneFile(path, description);
     if (!loaded.ok()) {
@@ -41,9 +41,17 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
             PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose, user.yaw_deg});
     }
     FrameRenderer renderer(scene);
-    renderer.Render(bodies, width, height, out);
+    renderer.Render(bodies, width, height, out, withParts);
     if (scene.sensor.noise) {
         ApplySensorNoise(renderer.ProjectionFor(width, height), frame, out.depth_mm, out.labels);
+    }
+    if (withParts) {
+        // The parts follow the labels, which lose what the sensor does not see.
+        for (size_t p = 0; p < out.parts.size(); ++p) {
+            if (out.labels[p] == 0) {
+                out.parts[p] = 0;
+            }
+        }
     }
     out.fov_h_rad = DegreesToRadians(scene.sensor.fov_h_deg);
     out.fov_v_rad = DegreesToRadians(scene.sensor.fov_v_deg);

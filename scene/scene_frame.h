@@ -22,11 +22,36 @@ struct SceneUserSample {
     std::array<JointSample, 25> joints{};
 };
 
+// The part of a body a pixel shows; left and right are the body's own sides. Hair counts as
+// the head, clothes as the part they cover.
+enum class BodyPartLabel : uint8_t {
+    None = 0,
+    Head,
+    Neck,
+    Trunk,
+    LeftUpperArm,
+    RightUpperArm,
+    LeftForearm,
+    RightForearm,
+    LeftHand,
+    RightHand,
+    LeftThigh,
+    RightThigh,
+    LeftShin,
+    RightShin,
+    LeftFoot,
+    RightFoot,
+};
+inline constexpr int kBodyPartLabelCount = 16;  // None included
+
 struct SceneFrame {
     int width = 0, height = 0;
-    std::vector<uint16_t> depth_mm;       // width*height, row 0 at the top, 0 = no depth
-    std::vector<uint8_t> rgb;             // width*height*3, red, green, blue
-    std::vector<uint16_t> labels;         // width*height, 0 = background, else the user id
+    std::vector<uint16_t> depth_mm;  // width*height, row 0 at the top, 0 = no depth
+    std::vector<uint8_t> rgb;        // width*height*3, red, green, blue
+    std::vector<uint16_t> labels;    // width*height, 0 = background, else the user id
+    // width*height BodyPartLabel values where they were asked for (else empty): non-zero exactly
+    // where `labels` is.
+    std::vector<uint8_t> parts;
     std::vector<SceneUserSample> users;   // the users present in this frame, in scene order
     double fov_h_rad = 0, fov_v_rad = 0;  // the projection that maps the joints onto the maps
 };

@@ -67,7 +67,43 @@ constexpr MoveName kMoveNames[] = {
     {"wave", Move::Wave, false},
     {"walk", Move::Walk, false},
     {"turn", Move::Turn, false},
+    {"arms_crossed", Move::ArmsCrossed, true},
+    {"hands_on_hips", Move::HandsOnHips, true},
+    {"hand_at_ear", Move::HandAtEar, true},
+    {"arms_behind_back", Move::ArmsBehindBack, true},
+    {"hand_before_face", Move::HandBeforeFace, true},
+    {"crouch", Move::Crouch, false},
+    {"squat", Move::Squat, false},
+    {"sit", Move::Sit, false},
+    {"lean", Move::Lean, false},
+    {"jump", Move::Jump, false},
 };
+
+// A turn by an angle may go round ten times; more is a typing error.
+constexpr double kMaxTurnByDeg = 3600.0;
+
+struct BuildName {
+    const char* name;
+    BodyBuild build;
+};
+constexpr BuildName kBuildNames[] = {
+    {"adult", {1.0f, 1.0f, 1.0f, false}},
+    {"child", {1.35f, 0.88f, 0.92f, false}},
+    {"slim", {1.0f, 1.0f, 0.82f, false}},
+    {"heavy", {1.0f, 1.0f, 1.35f, false}},
+};
+
+BodyBuild ParseBuild(ObjectReader& reader) {
+    const std::string name = reader.Text("build", "adult");
+    for (const BuildName& entry : kBuildNames) {
+        if (name == entry.name) {
+            return entry.build;
+        }
+    }
+    throw SceneError(
+        reader.Where("build"),
+        "must be \"adult\", \"child\", \"slim\" or \"heavy\", found " + Describe(Json(name)));
+}
 
 std::string MoveList(bool heldOnly) {
     std::string list;
@@ -242,16 +278,45 @@ TimelineEntry ParseTimelineEntry(const Json& json, const std::string& where, int
         }
     }
     if (entry.move == Move::Turn) {
-        if (!reader.Has("to_deg")) {
-            throw SceneError(reader.Where("to_deg"), "is missing: a turn needs its facing");
+        const bool to = reader.Has("to_deg"), by = reader.Has("by_deg");
+        if (to == by) {
+            throw SceneError(reader.Where(to ? "by_deg" : "to_deg"),
+                             to ? "cannot be given with to_deg: a turn goes to a facing or by an "
+                                  "angle"
+                                : "is missing: a turn needs its facing (to_deg) or an angle "
+                                  "(by_deg)");
         }
-        entry.to_deg = static_cast<float>(reader.Number("to_deg", 0.0, -kMaxYawDeg, kMaxYawDeg));
+        if (to) {
+            entry.to_deg =
+                static_cast<float>(reader.Number("to_deg", 0.0, -kMaxYawDeg, kMaxYawDeg));
+        } else {
+            entry.turn_by = true;
+            entry.to_deg =
+                static_cast<float>(reader.Number("by_deg", 0.0, -kMaxTurnByDeg, kMaxTurnByDeg));
+        }
+    }
+    if (IsPosture(entry.move)) {
+        const double forward = entry.move == Move::Crouch  ? 30.0
+                               : entry.move == Move::Squat ? 25.0
+                                                           : 0.0;
+        if (entry.move == Move::Lean && !reader.Has("forward_deg") && !reader.Has("side_deg")) {
+            throw SceneError(where, "a lean needs forward_deg or side_deg");
+        }
+        entry.forward_deg = static_cast<float>(reader.Number("forward_deg", forward, -60.0, 90.0));
+        entry.side_deg = static_cast<float>(reader.Number("side_deg", 0.0, -60.0, 60.0));
+    }
+    if (entry.move == Move::Sit) {
+        // 0: a quarter of the body's height, which the parser does not know here.
+        entry.seat_mm = static_cast<float>(reader.Number("seat_mm", 0.0, 100.0, 2000.0));
+    }
+    if (entry.move == Move::Jump) {
+        entry.height_mm = static_cast<float>(reader.Number("height_mm", 250.0, 1.0, 2000.0));
     }
     reader.Finish();
     return entry;
 }
 
-UserScript ParseUser(const Json& json, size_t index, int length) {
+UserScript ParseUser(const Json& json, size_t index, int length, int version) {
     const std::string where = "users[" + std::to_string(index) + "]";
     ObjectReader reader(json, where);
     UserScript user;
@@ -270,7 +335,27 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
         user.colors.shirt = ParseColor(colors, "shirt", user.colors.shirt);
         user.colors.trousers = ParseColor(colors, "trousers", user.colors.trousers);
         user.colors.shoes = ParseColor(colors, "shoes", user.colors.shoes);
+        user.colors.coat = ParseColor(colors, "coat", user.colors.coat);
+        user.colors.skirt = ParseColor(colors, "skirt", user.colors.skirt);
         colors.Finish();
+    }
+    user.build = ParseBuild(reader);
+    if (reader.Has("proportions")) {
+        ObjectReader proportions(reader.At("proportions"), where + ".proportions");
+        user.build.head = static_cast<float>(proportions.Number("head", user.build.head, 0.7, 2.0));
+        user.build.legs = static_cast<float>(proportions.Number("legs", user.build.legs, 0.7, 1.3));
+        user.build.girth =
+            static_cast<float>(proportions.Number("girth", user.build.girth, 0.6, 2.0));
+        proportions.Finish();
+    }
+    user.build.arms_against_trunk = version >= 2;
+    if (reader.Has("clothes")) {
+        ObjectReader clothes(reader.At("clothes"), where + ".clothes");
+        user.clothing.coat = clothes.Boolean("coat", false);
+        user.clothing.skirt = clothes.Boolean("skirt", false);
+        user.clothing.hair_mm = static_cast<float>(clothes.Number("hair_mm", 0.0, 0.0, 150.0));
+        user.clothing.long_hair = clothes.Boolean("long_hair", false);
+        clothes.Finish();
     }
     if (reader.Has("position")) {
         const std::vector<double> position =
@@ -289,18 +374,43 @@ UserScript ParseUser(const Json& json, size_t index, int length) {
     user.start_hand = ParseHand(reader);
     if (reader.Has("timeline")) {
         const Json& timeline = reader.Array("timeline", kMaxListEntries);
+        // Where the body's own entries and those laid on top of them end so far.
+        int64_t bodyEnd = 0, onTopEnd = 0;
         for (size_t i = 0; i < timeline.size(); ++i) {
             const std::string entryWhere = where + ".timeline[" + std::to_string(i) + "]";
             TimelineEntry entry = ParseTimelineEntry(timeline[i], entryWhere, length);
-            if (!user.timeline.empty()) {
-                const TimelineEntry& previous = user.timeline.back();
-                const int64_t previousEnd = int64_t{previous.at} + previous.frames;
-                if (entry.at < previousEnd) {
+            const int64_t entryEnd = int64_t{entry.at} + entry.frames;
+            if (!user.timeline.empty() && entry.at < user.timeline.back().at) {
+                throw SceneError(entryWhere + ".at", "starts at frame " + std::to_string(entry.at) +
+                                                         ", before the entry before it (frame " +
+                                                         std::to_string(user.timeline.back().at) +
+                                                         ")");
+            }
+            if (entry.at < bodyEnd) {
+                const bool armMove =
+                    entry.move == Move::Wave || entry.move == Move::Thrust || IsArmPose(entry.move);
+                if (!armMove) {
                     throw SceneError(entryWhere + ".at",
                                      "starts at frame " + std::to_string(entry.at) +
                                          ", before the entry before it ends (frame " +
-                                         std::to_string(previousEnd) + ")");
+                                         std::to_string(bodyEnd) +
+                                         "); only arm movements may be laid on top");
                 }
+                if (entry.at < onTopEnd) {
+                    throw SceneError(entryWhere + ".at",
+                                     "starts at frame " + std::to_string(entry.at) +
+                                         ", before the movement laid on top before it ends "
+                                         "(frame " +
+                                         std::to_string(onTopEnd) + ")");
+                }
+                if (entry.frames < 1) {
+                    throw SceneError(entryWhere + ".frames",
+                                     "a movement laid on top needs at least 1 frame");
+                }
+                entry.on_top = true;
+                onTopEnd = entryEnd;
+            } else {
+                bodyEnd = entryEnd;
             }
             user.timeline.push_back(std::move(entry));
         }
@@ -380,6 +490,7 @@ SceneDescription ParseDocument(const Json& document) {
     reader.Text("description", "");  // free text for the author
     scene.length = reader.RequiredInteger("length", 1, kMaxFrames);
     scene.loop = reader.Boolean("loop", true);
+    scene.version = reader.Integer("version", 1, 1, 2);
     if (reader.Has("sensor")) {
         ParseSensor(reader.At("sensor"), scene.sensor);
     }
@@ -390,7 +501,7 @@ SceneDescription ParseDocument(const Json& document) {
         const Json& users = reader.Array("users", kMaxUsers);
         int64_t poseKeys = 0;
         for (size_t i = 0; i < users.size(); ++i) {
-            UserScript user = ParseUser(users[i], i, scene.length);
+            UserScript user = ParseUser(users[i], i, scene.length, scene.version);
             poseKeys += CountPoseKeys(user);
             if (poseKeys > kMaxPoseKeys) {
                 throw SceneError("users[" + std::to_string(i) + "].timeline",

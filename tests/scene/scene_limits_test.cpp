@@ -197,13 +197,21 @@ TEST(SceneLimits, PoseKeysAreCountedAsTheTimelineMakesThem) {
         {"move": "walk", "at": 40, "frames": 30, "to": [1500, 4000]},
         {"move": "walk", "at": 70, "frames": 30, "to": [1500, 4010]},
         {"joints": {"left_hand": [0, 0, 1000]}, "at": 100},
-        {"move": "cover_face", "at": 110}]})",
+        {"move": "cover_face", "at": 110},
+        {"move": "jump", "at": 120, "frames": 10},
+        {"move": "sit", "at": 130, "frames": 10},
+        {"move": "walk", "at": 140, "frames": 40, "to": [0, 3000]},
+        {"move": "wave", "at": 140, "frames": 10, "cycles": 2},
+        {"move": "thrust", "at": 150, "frames": 10, "cycles": 3},
+        {"move": "arms_crossed", "at": 160, "frames": 10},
+        {"move": "turn", "at": 180, "frames": 10, "by_deg": 400}]})",
                                                              200),
                                               "keys.json", scene);
     ASSERT_TRUE(result.ok()) << result.message;
     const scene::MotionTimeline timeline(scene.users.at(0), scene.background.floor_y);
     EXPECT_EQ(scene::CountPoseKeys(scene.users.at(0)),
-              static_cast<int64_t>(timeline.keys().size()));
+              static_cast<int64_t>(timeline.keys().size() + timeline.armKeys().size()));
+    EXPECT_GT(timeline.armKeys().size(), 10u);
     EXPECT_GT(timeline.keys().size(), 20u);
 }
 
