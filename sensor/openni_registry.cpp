@@ -77,11 +77,17 @@ std::string UsePrivateOpenNiRegistry(const std::string& executableFolder) {
 
 std::string OpenNiRegistryFile() {
     const char* root = std::getenv("OPEN_NI_INSTALL_PATH");
-    return std::string(root != nullptr ? root : "") + "/var/lib/ni/modules.xml";
+    // OpenNI joins the two as they are; "/" (the system's) would read "//var/...".
+    std::string folder = root != nullptr ? root : "";
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder + "/var/lib/ni/modules.xml";
 }
 
 std::string UnregisteredSceneSensorMessage(const std::string& configFile,
-                                           const std::string& registryFile) {
+                                           const std::string& registryFile,
+                                           const std::string& registerCommand) {
     bool configRead = false;
     if (!AsksForSceneSensor(ReadWholeFile(configFile, configRead)) || !configRead) {
         return std::string();
@@ -95,13 +101,6 @@ std::string UnregisteredSceneSensorMessage(const std::string& configFile,
            (registryRead ? "the OpenNI module registry " + registryFile + " does not list "
                          : "the OpenNI module registry " + registryFile +
                                " cannot be read, so it does not list ") +
-           kSceneSensorLibrary + "; register it with OpenNI's niReg -r";
-}
-
-void ReportUnregisteredSceneSensor(const std::string& configFile) {
-    const std::string message = UnregisteredSceneSensorMessage(configFile, OpenNiRegistryFile());
-    if (!message.empty()) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::fflush(stderr);
-    }
+           kSceneSensorLibrary + ": register it with " + registerCommand +
+           ", or, with a depth camera, choose the camera (saltiro --sensor camera)";
 }
