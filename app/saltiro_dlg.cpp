@@ -1,6 +1,8 @@
 #include "app/saltiro_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/panel_placement.h"
+#include "common/display_mode.h"
 #include "games/player.h"
 #include "platform/runtime/text.h"
 #include "res/resource.h"
@@ -43,9 +45,9 @@ CSaltiroDlg::CSaltiroDlg(CWnd* pParent) : CDialog(IDD_CONTROL_PANEL, pParent) {
     m_hIcon = pApp != nullptr ? pApp->LoadIcon(IDR_MAINFRAME) : nullptr;
     m_pViewer = nullptr;
     m_nAlpha = kAlphaOpaque;
-    // Until the user changes the Image box, the Depth box or the effect list, the mode is this
-    // one, not the one the ticked boxes would give.
-    m_nDisplayMode = 1;
+    // The mode the boxes show at start (Image ticked, Depth not, no effect): the first picture
+    // agrees with the panel.
+    m_nDisplayMode = DISPLAY_IMAGE;
 }
 
 CSaltiroDlg::~CSaltiroDlg() = default;
@@ -91,7 +93,24 @@ BOOL CSaltiroDlg::OnInitDialog() {
     pEffect->AddString(LoadString(IDS_EFFECT_DIFF).c_str());
     pEffect->AddString(LoadString(IDS_EFFECT_LAPLACIAN).c_str());
     pEffect->SetCurSel(0);
+    PlaceClearOfPicture();
     return TRUE;
+}
+
+void CSaltiroDlg::PlaceClearOfPicture() {
+    HDC hScreenDC = ::GetDC(nullptr);
+    const int nScreenWidth = GetDeviceCaps(hScreenDC, HORZRES);
+    const int nScreenHeight = GetDeviceCaps(hScreenDC, VERTRES);
+    ::ReleaseDC(nullptr, hScreenDC);
+    CRect rect;
+    GetWindowRect(&rect);
+    if (nScreenWidth <= 0 || nScreenHeight <= 0 || rect.Width() <= 0) {
+        return;
+    }
+    const POINT pt =
+        PanelPositionClearOfPicture(nScreenWidth, nScreenHeight, rect.Width(), rect.Height(),
+                                    kExpectedPictureWidth, kExpectedPictureHeight);
+    SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void CSaltiroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -152,7 +171,13 @@ void CSaltiroDlg::StartViewer() {
                               },
                               ResetPlayer};
     if (pViewer == nullptr || !SetupSensor(client)) {
-        AfxMessageBox(LoadString(IDS_INIT_FAILED).c_str(), MB_OK);
+        // The first line as it always was; the second says what is wrong and what to do.
+        CString strText = LoadString(IDS_INIT_FAILED);
+        if (const std::string& cause = LastSensorSetupCause(); !cause.empty()) {
+            strText += u"\n";
+            strText += platform::WideFromUtf8(cause);
+        }
+        AfxMessageBox(strText.c_str(), MB_OK);
         delete pViewer;
         return;
     }
