@@ -81,6 +81,38 @@ std::string LinkName(const std::string& link) {
     return slash == std::string::npos ? target : target.substr(slash + 1);
 }
 
+// Whether the permission bits give this user reading and writing: the owner's, the group's (the
+// user's groups) or everyone's. The bits, not access(), so that root is judged as a user would
+// be on the same node, and the report says what the udev rule gives.
+bool BitsAllowReadWrite(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    constexpr mode_t kOwner = S_IRUSR | S_IWUSR;
+    constexpr mode_t kGroup = S_IRGRP | S_IWGRP;
+    constexpr mode_t kOther = S_IROTH | S_IWOTH;
+    if ((info.st_mode & kOther) == kOther) {
+        return true;
+    }
+    if (info.st_uid == geteuid() && (info.st_mode & kOwner) == kOwner) {
+        return true;
+    }
+    if ((info.st_mode & kGroup) == kGroup) {
+        if (info.st_gid == getegid()) {
+            return true;
+        }
+        gid_t groups[256];
+        const int nGroups = getgroups(256, groups);
+        for (int i = 0; i < nGroups; ++i) {
+            if (groups[i] == info.st_gid) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::string Pad3(const std::string& number) {
     std::string padded = number;
     while (padded.size() < 3) {
@@ -273,7 +305,7 @@ void CheckUsb(const std::string& root, bool bWantsCamera, Report& report) {
         }
         if (!Exists(node)) {
             report.Fault("its device node " + node + " is not there", "replug the camera");
-        } else if (access(node.c_str(), R_OK | W_OK) != 0) {
+        } else if (!BitsAllowReadWrite(node)) {
             report.Fault(
                 std::string("its device node ") + node +
                     " cannot be opened for reading and writing" +

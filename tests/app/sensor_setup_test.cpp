@@ -52,8 +52,7 @@ std::vector<BadConfiguration> BadConfigurations() {
     static const std::string unregisteredScene = OpenNiConfig(
         "<Node type=\"Depth\" name=\"Depth1\"><Query><Vendor>Saltiro</Vendor>"
         "<Name>SceneSensor</Name></Query></Node>\n");
-    const std::string missing =
-        "The configuration file {config} is missing or cannot be used (";
+    const std::string missing = "The configuration file {config} is missing or cannot be used (";
     const std::string chooseOne =
         "): put one there, or choose one with --config FILE or --sensor "
         "scene|camera|tracker-on-scene";
@@ -69,8 +68,8 @@ std::vector<BadConfiguration> BadConfigurations() {
          missing + "a folder, not a file" + chooseOne},
         {"empty", "", SensorSetupOutcome::ContextNotOpened, "",
          "The configuration file {config} is broken at line 1 (no element at all" + correctIt},
-        {"malformed", "<OpenNI>\n<ProductionNodes>\n<Node type=", SensorSetupOutcome::ContextNotOpened,
-         "",
+        {"malformed",
+         "<OpenNI>\n<ProductionNodes>\n<Node type=", SensorSetupOutcome::ContextNotOpened, "",
          "The configuration file {config} is broken at line 3 (the element <Node> is not closed "
          "with '>'" +
              correctIt},
@@ -107,8 +106,7 @@ std::vector<BadConfiguration> BadConfigurations() {
 }
 
 std::string Substituted(std::string text, const std::filesystem::path& folder) {
-    const std::filesystem::path bin =
-        std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::filesystem::path bin = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::pair<std::string, std::string> fields[] = {
         {"{config}", (folder / "SamplesConfig.xml").string()},
         {"{folder}", folder.string()},
