@@ -118,7 +118,10 @@ start_program() {  # start_program LANG TITLE [ENV=VALUE...]
     return 1
   }
   wait_for 20 find_panel || fail "$run: no panel titled $want"
-  # Aside, at the top left, as a user would put it: openbox centres it under the overlay.
+  # Aside, at the top left, as a user would put it. Only once it is mapped: the program places
+  # it itself (clear of the picture) when it is shown, which would undo an earlier move.
+  wait_for 10 sh -c "xwininfo -id $panel | grep -q 'Map State: IsViewable'" ||
+    fail "$run: the panel was not shown"
   xdotool windowmove "$panel" 20 20
   wait_for 5 sh -c "xwininfo -id $panel | grep -q 'Absolute upper-left X:  20'" ||
     fail "$run: the panel did not move"
