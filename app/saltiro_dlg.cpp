@@ -1,5 +1,7 @@
 #include "app/saltiro_dlg.h"
 
+#include <vector>
+
 #include "app/about_dlg.h"
 #include "app/panel_placement.h"
 #include "common/display_mode.h"
@@ -8,6 +10,7 @@
 #include "res/resource.h"
 #include "sensor/sensor_setup.h"
 #include "sensor/sensor_state.h"
+#include "sensor/setup_cause.h"
 #include "viewer/capture_control.h"
 #include "viewer/kinect_obj.h"
 #include "viewer/layered_attributes.h"
@@ -19,6 +22,24 @@ constexpr DWORD kStopPauseMs = 200;
 constexpr int kSpinLower = 0;
 constexpr int kSpinUpper = 255;
 constexpr int kAlphaOpaque = 255;
+
+// The last set-up's cause in the user interface's language; English where the string table
+// has no text for it.
+CString SetupCauseText() {
+    const SetupCause& cause = LastSensorSetupCauseFields();
+    if (cause.kind == SetupCauseKind::None) {
+        return CString();
+    }
+    const CString strTemplate = LoadString(IDS_SETUP_CAUSE_FIRST + static_cast<int>(cause.kind));
+    if (strTemplate.empty()) {
+        return platform::WideFromUtf8(LastSensorSetupCause());
+    }
+    std::vector<CString> fields;
+    for (const std::string& field : cause.fields) {
+        fields.push_back(platform::WideFromUtf8(field));
+    }
+    return FillCauseTemplate(strTemplate, fields);
+}
 
 }  // namespace
 
@@ -173,9 +194,9 @@ void CSaltiroDlg::StartViewer() {
     if (pViewer == nullptr || !SetupSensor(client)) {
         // The first line as it always was; the second says what is wrong and what to do.
         CString strText = LoadString(IDS_INIT_FAILED);
-        if (const std::string& cause = LastSensorSetupCause(); !cause.empty()) {
+        if (const CString strCause = SetupCauseText(); !strCause.empty()) {
             strText += u"\n";
-            strText += platform::WideFromUtf8(cause);
+            strText += strCause;
         }
         AfxMessageBox(strText.c_str(), MB_OK);
         delete pViewer;

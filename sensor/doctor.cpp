@@ -213,8 +213,8 @@ void CheckRegistry(Report& report) {
 
 // True when the configuration wants a real camera: a depth node that is not the scene's and
 // no recording.
-bool CheckNodes(const std::string& text, bool bRecording, const std::string& programFolder,
-                Report& report) {
+bool CheckNodes(const std::string& configPath, const std::string& text, bool bRecording,
+                const std::string& programFolder, Report& report) {
     bool bWantsCamera = false;
     XnContext* pContext = nullptr;
     if (xnInit(&pContext) != XN_STATUS_OK) {
@@ -251,16 +251,16 @@ bool CheckNodes(const std::string& text, bool bRecording, const std::string& pro
         }
         if (AsksForSceneSensor(node)) {
             const std::string line = UnregisteredSceneSensorMessage(
-                "the configuration", OpenNiRegistryFile(),
+                configPath, OpenNiRegistryFile(),
                 NiRegCommand() + " -r " + SceneLibraryPath(programFolder));
             report.Fault("no scene sensor for this node",
                          line.empty() ? "reinstall the program's scene sensor" : line);
         } else if (node.type == "User") {
             report.Fault("no module offers users and skeletons",
-                         "register the tracker with " + NiRegCommand() + " -r " +
-                             TrackerLibraryPath(programFolder));
+                         "register the tracker with " + TrackerRegisterCommand(programFolder));
         } else {
-            report.Fault("nothing offers this node", ClassifyCameraErrors(result));
+            report.Fault("nothing offers this node",
+                         EnglishCauseLine(ClassifyCameraErrors(result)));
         }
     }
     xnContextRelease(pContext);
@@ -387,7 +387,7 @@ int WriteDoctorReport(const ConfigChoice& choice, const std::string& systemRoot,
     const bool bConfigUsable = CheckConfiguration(choice, report, text, recording);
     CheckRegistry(report);
     const bool bWantsCamera =
-        bConfigUsable && CheckNodes(text, !recording.empty(), programFolder, report);
+        bConfigUsable && CheckNodes(choice.path, text, !recording.empty(), programFolder, report);
     CheckUsb(systemRoot, bWantsCamera, report);
     CheckSensorServer(systemRoot, report);
     return report.Finish();

@@ -85,22 +85,26 @@ std::string OpenNiRegistryFile() {
     return folder + "/var/lib/ni/modules.xml";
 }
 
-std::string UnregisteredSceneSensorMessage(const std::string& configFile,
-                                           const std::string& registryFile,
-                                           const std::string& registerCommand) {
+SetupCause UnregisteredSceneSensorCause(const std::string& configFile,
+                                        const std::string& registryFile,
+                                        const std::string& registerCommand) {
     bool configRead = false;
     if (!AsksForSceneSensor(ReadWholeFile(configFile, configRead)) || !configRead) {
-        return std::string();
+        return {};
     }
     bool registryRead = false;
     const std::string registry = ReadWholeFile(registryFile, registryRead);
     if (registryRead && ListsSceneSensor(registry)) {
-        return std::string();
+        return {};
     }
-    return configFile + " asks for the scene sensor (vendor Saltiro, name SceneSensor), but " +
-           (registryRead ? "the OpenNI module registry " + registryFile + " does not list "
-                         : "the OpenNI module registry " + registryFile +
-                               " cannot be read, so it does not list ") +
-           kSceneSensorLibrary + ": register it with " + registerCommand +
-           ", or, with a depth camera, choose the camera (saltiro --sensor camera)";
+    return {
+        registryRead ? SetupCauseKind::SceneNotRegistered : SetupCauseKind::SceneRegistryUnreadable,
+        {configFile, registryFile, registerCommand}};
+}
+
+std::string UnregisteredSceneSensorMessage(const std::string& configFile,
+                                           const std::string& registryFile,
+                                           const std::string& registerCommand) {
+    return EnglishCauseLine(
+        UnregisteredSceneSensorCause(configFile, registryFile, registerCommand));
 }

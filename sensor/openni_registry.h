@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "sensor/setup_cause.h"
+
 // OpenNI reads its module registry from $OPEN_NI_INSTALL_PATH/var/lib/ni/modules.xml (the
 // system's /var/lib/ni/modules.xml when the variable is unset). When the variable is unset and
 // `executableFolder`/../openni holds such a registry (the build tree's private one), the
@@ -19,6 +21,9 @@ std::string OpenNiRegistryFile();
 // library named libSaltiroScene.so (or cannot be read); empty otherwise. OpenNI itself then
 // only reports that no device provides the nodes. The line says to run `registerCommand`, or,
 // for a camera owner, to choose the camera.
+SetupCause UnregisteredSceneSensorCause(
+    const std::string& configFile, const std::string& registryFile,
+    const std::string& registerCommand = "niReg -r PATH/libSaltiroScene.so");
 std::string UnregisteredSceneSensorMessage(
     const std::string& configFile, const std::string& registryFile,
     const std::string& registerCommand = "niReg -r PATH/libSaltiroScene.so");

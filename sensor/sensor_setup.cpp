@@ -35,7 +35,8 @@ constexpr int kPathBufferSize = 260;
 
 SensorSetupOutcome g_lastOutcome = SensorSetupOutcome::NotRun;
 std::string g_configPath;  // of the set-up running, for its failure line
-std::string g_causeLine;   // of the last failed set-up
+std::string g_causeLine;   // g_cause in English
+SetupCause g_cause;        // of the last failed set-up
 
 // Frees the enumeration-error list on every way out of the set-up.
 class EnumerationErrorsGuard {
@@ -143,9 +144,10 @@ bool IsReadableFile(const std::string& path) {
            access(path.c_str(), R_OK) == 0;
 }
 
-int Fail(SensorSetupOutcome outcome, const std::string& cause) {
-    g_causeLine = cause;
-    std::fprintf(stderr, "Saltiro: %s\n", cause.c_str());
+int Fail(SensorSetupOutcome outcome, const SetupCause& cause) {
+    g_cause = cause;
+    g_causeLine = EnglishCauseLine(cause);
+    std::fprintf(stderr, "Saltiro: %s\n", g_causeLine.c_str());
     std::fflush(stderr);
     g_lastOutcome = outcome;
     return 0;
@@ -157,7 +159,7 @@ std::string StatusText(XnStatus status) {
 
 // A set-up that fails after the context opened closes it again, so that the next Start begins
 // from nothing and no context or pose buffer is left behind until the program ends.
-int FailWithOpenContext(SensorSetupOutcome outcome, const std::string& cause) {
+int FailWithOpenContext(SensorSetupOutcome outcome, const SetupCause& cause) {
     ShutdownSensorContext();
     return Fail(outcome, cause);
 }
@@ -171,51 +173,45 @@ struct PreparedConfig {
     bool bPlays = false;
 };
 
-// Returns an empty line when the configuration can go to OpenNI; otherwise the cause.
-std::string PrepareConfig(const std::string& configPath, TemporaryConfig& temporary,
-                          PreparedConfig& prepared) {
+// Returns no cause (kind None) when the configuration can go to OpenNI; otherwise the cause.
+SetupCause PrepareConfig(const std::string& configPath, TemporaryConfig& temporary,
+                         PreparedConfig& prepared) {
     std::string recording;
     if (PlaysRecordingAlone()) {
         recording = Absolute(ConfigurationChoice().recordingFile, ".");
         if (!IsReadableFile(recording)) {
-            return "The recording " + recording + " is not there (or cannot be read)";
+            return {SetupCauseKind::RecordingMissing, {recording}};
         }
         prepared.text = RecordingConfig(recording);
     } else {
         if (std::string problem; !IsReadableConfigFile(configPath.c_str(), problem)) {
-            return "The configuration file " + configPath + " is missing or cannot be used (" +
-                   problem +
-                   "): put one there, or choose one with --config FILE or --sensor "
-                   "scene|camera|tracker-on-scene";
+            return {SetupCauseKind::ConfigMissing, {configPath, problem}};
         }
         std::ifstream file(configPath, std::ios::binary);
         std::ostringstream text;
         text << file.rdbuf();
         prepared.text = text.str();
         if (const XmlProblem problem = FindXmlProblem(prepared.text); problem.nLine != 0) {
-            return "The configuration file " + configPath + " is broken at line " +
-                   std::to_string(problem.nLine) + " (" + problem.what +
-                   "): correct it, or choose another with --config FILE or --sensor";
+            return {SetupCauseKind::ConfigBroken,
+                    {configPath, std::to_string(problem.nLine), problem.what}};
         }
         const std::optional<std::string> named = RecordingFile(prepared.text);
         if (!named) {
             prepared.openPath = configPath;
-            return std::string();
+            return {};
         }
         recording = Absolute(*named, FolderOf(configPath));
         if (named->empty() || !IsReadableFile(recording)) {
-            return "The recording " + recording + " that " + configPath +
-                   " names is not there (or cannot be read)";
+            return {SetupCauseKind::RecordingOfConfigMissing, {recording, configPath}};
         }
     }
     prepared.bPlays = true;
     prepared.mirrorWish = MirrorWish(prepared.text);
     if (!temporary.Write(ForPlayback(prepared.text, recording))) {
-        return std::string("No temporary file for the recording's configuration: ") +
-               std::strerror(errno);
+        return {SetupCauseKind::NoTemporaryFile, {std::strerror(errno)}};
     }
     prepared.openPath = temporary.Path();
-    return std::string();
+    return {};
 }
 
 // Gives the maps the mirror the configuration asked for: the node's own where it has one that
@@ -245,6 +241,7 @@ void ApplyMirrorWish(const PreparedConfig& prepared) {
 
 int SetupSensor(const SensorClient& client) {
     g_pfnResetPlayer = client.pfnResetPlayer;
+    g_cause = {};
     g_causeLine.clear();
     g_bMirrorMaps = false;
     EnumerationErrorsGuard errors;
@@ -256,9 +253,7 @@ int SetupSensor(const SensorClient& client) {
     // not open.
     const size_t nBytes = crt::wcstombs(nullptr, szPath, 0);
     if (nBytes == static_cast<size_t>(-1)) {
-        return Fail(SensorSetupOutcome::BadConfigPath,
-                    "The configuration's path cannot be used: it has characters that this "
-                    "system's character set cannot hold");
+        return Fail(SensorSetupOutcome::BadConfigPath, {SetupCauseKind::ConfigPathUnusable, {}});
     }
     char* pszPath = static_cast<char*>(std::calloc(nBytes + 1, 1));
     if (pszPath == nullptr) {
@@ -276,8 +271,8 @@ int SetupSensor(const SensorClient& client) {
 
     TemporaryConfig temporary;
     PreparedConfig prepared;
-    if (const std::string cause = PrepareConfig(g_configPath, temporary, prepared);
-        !cause.empty()) {
+    if (const SetupCause cause = PrepareConfig(g_configPath, temporary, prepared);
+        cause.kind != SetupCauseKind::None) {
         return Fail(SensorSetupOutcome::ContextNotOpened, cause);
     }
     const std::string named =
@@ -300,10 +295,7 @@ int SetupSensor(const SensorClient& client) {
     }
     if (status != XN_STATUS_OK) {
         return FailWithOpenContext(SensorSetupOutcome::ContextNotOpened,
-                                   "OpenNI refused the configuration " + named + " (" +
-                                       StatusText(status) +
-                                       "): correct it, or choose another with --config FILE "
-                                       "or --sensor");
+                                   {SetupCauseKind::ConfigRefused, {named, StatusText(status)}});
     }
 
     // A failed lookup is no error by itself; the maps are checked below.
@@ -314,7 +306,7 @@ int SetupSensor(const SensorClient& client) {
                 xnCreateUserGenerator(g_sensorContext, &g_userNode, nullptr, nullptr);
             userStatus != XN_STATUS_OK) {
             return FailWithOpenContext(SensorSetupOutcome::NoUserNode,
-                                       NoUserModuleLine(ProgramFolder()));
+                                       NoUserModuleCause(ProgramFolder()));
         }
     }
 
@@ -322,9 +314,7 @@ int SetupSensor(const SensorClient& client) {
     // black (the sensor source supplies them), and the depth modes and the games work.
     if (g_depthNode == nullptr) {
         return FailWithOpenContext(SensorSetupOutcome::NoDepthOrImageNode,
-                                   "The sensor of " + named +
-                                       " gives no depth map: choose a configuration with a "
-                                       "depth node");
+                                   {SetupCauseKind::NoDepthMap, {named}});
     }
     xnGetDepthMetaData(g_depthNode, g_depthMeta.GetUnderlying());
     if (g_imageNode != nullptr) {
@@ -334,21 +324,19 @@ int SetupSensor(const SensorClient& client) {
             std::printf("The device depth and image resolution must be equal!\n");
             std::fflush(stdout);
             return FailWithOpenContext(SensorSetupOutcome::ResolutionMismatch,
-                                       "The depth and image resolutions of " + named +
-                                           " differ: give both nodes the same MapOutputMode");
+                                       {SetupCauseKind::ResolutionsDiffer, {named}});
         }
         if (g_imageMeta.PixelFormat() != XN_PIXEL_FORMAT_RGB24) {
             std::printf("The device image format must be RGB24\n");
             std::fflush(stdout);
-            return FailWithOpenContext(
-                SensorSetupOutcome::NotRgb24,
-                "The image of " + named + " is not 24-bit RGB: ask for the RGB24 pixel format");
+            return FailWithOpenContext(SensorSetupOutcome::NotRgb24,
+                                       {SetupCauseKind::NotRgb24, {named}});
         }
     }
     if (!xnIsCapabilitySupported(g_userNode, XN_CAPABILITY_SKELETON)) {
-        return FailWithOpenContext(SensorSetupOutcome::NoSkeleton,
-                                   "The user node of " + named + " offers no skeletons: " +
-                                       NoUserModuleLine(ProgramFolder()));
+        return FailWithOpenContext(
+            SensorSetupOutcome::NoSkeleton,
+            {SetupCauseKind::NoSkeletons, {named, TrackerRegisterCommand(ProgramFolder())}});
     }
 
     // Without the callbacks users are never calibrated, but the picture still runs; their
@@ -366,9 +354,8 @@ int SetupSensor(const SensorClient& client) {
             std::printf("Pose required, but not supported\n");
             std::fflush(stdout);
             return FailWithOpenContext(SensorSetupOutcome::NoPoseDetection,
-                                       "The user node of " + named +
-                                           " needs a calibration pose and cannot detect poses: " +
-                                           NoUserModuleLine(ProgramFolder()));
+                                       {SetupCauseKind::NoPoseDetection,
+                                        {named, TrackerRegisterCommand(ProgramFolder())}});
         }
         xnRegisterToPoseCallbacks(g_userNode, OnPoseDetected, OnPoseEnd, nullptr,
                                   &g_hPoseCallbacks);
@@ -388,16 +375,16 @@ int SetupSensor(const SensorClient& client) {
     // Without generation no frame would ever come: that is no success.
     if (const XnStatus startStatus = xnStartGeneratingAll(g_sensorContext);
         startStatus != XN_STATUS_OK) {
-        return FailWithOpenContext(SensorSetupOutcome::GenerationNotStarted,
-                                   "The nodes of " + named + " did not start generating (" +
-                                       StatusText(startStatus) + ")");
+        return FailWithOpenContext(
+            SensorSetupOutcome::GenerationNotStarted,
+            {SetupCauseKind::NotGenerating, {named, StatusText(startStatus)}});
     }
     // Without its window the viewer can show nothing.
     if (!client.createOverlayWindow ||
         client.createOverlayWindow(static_cast<int>(g_depthMeta.FullXRes()),
                                    static_cast<int>(g_depthMeta.FullYRes())) != 1) {
         return FailWithOpenContext(SensorSetupOutcome::NoOverlayWindow,
-                                   "The overlay window could not be made");
+                                   {SetupCauseKind::NoOverlayWindow, {}});
     }
     g_lastOutcome = SensorSetupOutcome::Succeeded;
     return 1;
@@ -436,4 +423,8 @@ SensorSetupOutcome LastSensorSetupOutcome() {
 
 const std::string& LastSensorSetupCause() {
     return g_causeLine;
+}
+
+const SetupCause& LastSensorSetupCauseFields() {
+    return g_cause;
 }

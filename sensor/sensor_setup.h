@@ -6,6 +6,7 @@
 
 #include "platform/runtime/framework_types.h"
 #include "sensor/sensor_source.h"
+#include "sensor/setup_cause.h"
 
 // What the set-up calls above the sensor. The sensor sits below the viewer and the games, so it
 // is handed these rather than including them.
@@ -60,3 +61,5 @@ SensorSetupOutcome LastSensorSetupOutcome();
 // The cause line of the last failed set-up (empty after a success): what is wrong and what to
 // do, in one line, the same text as on the standard error.
 const std::string& LastSensorSetupCause();
+// The same cause as its kind and fields, for the line in the user interface's language.
+const SetupCause& LastSensorSetupCauseFields();

@@ -151,62 +151,59 @@ std::string NiRegCommand() {
     return bSystem ? "sudo niReg" : "OPEN_NI_INSTALL_PATH=" + std::string(root) + " niReg";
 }
 
-std::string NoUserModuleLine(const std::string& programFolder) {
-    return "No module offers users and skeletons (OpenNI registry " + OpenNiRegistryFile() +
-           "): register the tracker with " + NiRegCommand() + " -r " +
-           TrackerLibraryPath(programFolder);
+std::string TrackerRegisterCommand(const std::string& programFolder) {
+    return NiRegCommand() + " -r " + TrackerLibraryPath(programFolder);
 }
 
-std::string ClassifyCameraErrors(const NodeQueryResult& result) {
+SetupCause NoUserModuleCause(const std::string& programFolder) {
+    return {SetupCauseKind::NoUserModule,
+            {OpenNiRegistryFile(), TrackerRegisterCommand(programFolder)}};
+}
+
+SetupCause ClassifyCameraErrors(const NodeQueryResult& result) {
     bool bNotFound = false;
     bool bOther = false;
     for (XnStatus status : result.statuses) {
         (IsCameraNotFound(status) ? bNotFound : bOther) = true;
     }
     if (bOther) {
-        return "The camera cannot be opened (" + Joined(result.errors) +
-               "): it is in use by another program (close it, or end a left-over "
-               "XnSensorServer), or its device is not accessible; saltiro --doctor says which";
+        return {SetupCauseKind::CameraNotOpened, {Joined(result.errors)}};
     }
     if (bNotFound) {
-        return "No camera found (" + Joined(result.errors) +
-               "): plug the depth camera in (USB and its power supply); saltiro --doctor checks "
-               "the USB bus";
+        return {SetupCauseKind::NoCamera, {Joined(result.errors)}};
     }
-    return "No OpenNI module for a depth camera is registered in " + OpenNiRegistryFile() +
-           ": install one (for a Kinect: sudo apt-get install libopenni-sensor-pointclouds0)";
+    return {SetupCauseKind::NoCameraModule, {OpenNiRegistryFile()}};
 }
 
-std::string DiagnoseMissingNodes(const std::string& configFile, const std::string& configText,
-                                 const std::string& programFolder) {
+SetupCause DiagnoseMissingNodes(const std::string& configFile, const std::string& configText,
+                                const std::string& programFolder) {
     XnContext* pContext = nullptr;
     if (xnInit(&pContext) != XN_STATUS_OK) {
-        return "OpenNI cannot start (registry " + OpenNiRegistryFile() + ")";
+        return {SetupCauseKind::OpenNiNotStarting, {OpenNiRegistryFile()}};
     }
-    std::string line;
+    SetupCause cause;
     for (const ConfigNode& node : ConfigNodes(configText)) {
         const NodeQueryResult result = QueryNode(pContext, node);
         if (!result.bKnownType || !result.found.empty()) {
             continue;
         }
         if (AsksForSceneSensor(node)) {
-            line = UnregisteredSceneSensorMessage(
+            cause = UnregisteredSceneSensorCause(
                 configFile, OpenNiRegistryFile(),
                 NiRegCommand() + " -r " + SceneLibraryPath(programFolder));
-            if (line.empty()) {
-                line = "The scene sensor (vendor Saltiro, name SceneSensor) offers no " +
-                       node.type + " node (" + Joined(result.errors) + ")";
+            if (cause.kind == SetupCauseKind::None) {
+                cause = {SetupCauseKind::SceneOffersNoNode, {node.type, Joined(result.errors)}};
             }
         } else if (node.type == "User") {
-            line = NoUserModuleLine(programFolder);
+            cause = NoUserModuleCause(programFolder);
         } else {
-            line = ClassifyCameraErrors(result);
+            cause = ClassifyCameraErrors(result);
         }
         break;
     }
     xnContextRelease(pContext);
-    if (line.empty()) {
-        line = "No module provides a node " + configFile + " asks for";
+    if (cause.kind == SetupCauseKind::None) {
+        cause = {SetupCauseKind::NothingProvides, {configFile}};
     }
-    return line;
+    return cause;
 }

@@ -7,6 +7,7 @@
 
 #include "sensor/config_text.h"
 #include "sensor/openni.h"
+#include "sensor/setup_cause.h"
 
 // Every entry of an enumeration-error list, one line each ("Device: PrimeSense/SensorV2/5.1.6.6:
 // The device is not connected!"); empty for an empty list.
@@ -35,12 +36,16 @@ std::string SceneLibraryPath(const std::string& programFolder);
 
 // How to run niReg for the registry OpenNI reads now: "sudo niReg" for the system's.
 std::string NiRegCommand();
+// The command that registers the tracker of the program in `programFolder`.
+std::string TrackerRegisterCommand(const std::string& programFolder);
 
-// The cause line for a configuration that OpenNI could not build (XN_STATUS_NO_NODE_PRESENT),
-// from the nodes it asks for, each enumerated again; `configFile` names it in the line.
-std::string DiagnoseMissingNodes(const std::string& configFile, const std::string& configText,
-                                 const std::string& programFolder);
+// The cause for a configuration that OpenNI could not build (XN_STATUS_NO_NODE_PRESENT), from
+// the nodes it asks for, each enumerated again: the first that finds nothing. `configFile`
+// names the configuration in the line (and is read for the scene sensor's query).
+SetupCause DiagnoseMissingNodes(const std::string& configFile, const std::string& configText,
+                                const std::string& programFolder);
 
-// The cause line for a node no module offers of a given kind.
-std::string NoUserModuleLine(const std::string& programFolder);
-std::string ClassifyCameraErrors(const NodeQueryResult& result);
+// The cause for a configuration none of whose modules offer users and skeletons.
+SetupCause NoUserModuleCause(const std::string& programFolder);
+// The cause for a camera node that finds nothing: the camera absent, unopenable, or no module.
+SetupCause ClassifyCameraErrors(const NodeQueryResult& result);
