@@ -24,17 +24,20 @@ using saltiro_test::TempFolder;
 
 constexpr int kRecordedFrames = 45;
 
-std::string SceneConfig(bool bImage) {
-    const std::string node = R"(<Query><Vendor>Saltiro</Vendor><Name>SceneSensor</Name></Query>
-      <Configuration><MapOutputMode xRes="640" yRes="480" FPS="30"/></Configuration>)";
+std::string SceneConfig(bool bImage, bool bMirrored) {
+    const std::string node =
+        std::string(R"(<Query><Vendor>Saltiro</Vendor><Name>SceneSensor</Name></Query>
+      <Configuration><MapOutputMode xRes="640" yRes="480" FPS="30"/>)") +
+        (bMirrored ? "<Mirror on=\"true\"/>" : "") + "</Configuration>";
     return "<OpenNI><ProductionNodes>\n<Node type=\"Depth\" name=\"Depth1\">" + node + "</Node>\n" +
            (bImage ? "<Node type=\"Image\" name=\"Image1\">" + node + "</Node>\n" : "") +
            "</ProductionNodes></OpenNI>\n";
 }
 
-// Records the scene sensor's depth (and image) unmirrored into `file`.
-void Record(const TempFolder& folder, const std::string& file, bool bImage) {
-    folder.Write("record.xml", SceneConfig(bImage));
+// Records the scene sensor's depth (and image) into `file`, unmirrored unless asked.
+void Record(const TempFolder& folder, const std::string& file, bool bImage,
+            bool bMirrored = false) {
+    folder.Write("record.xml", SceneConfig(bImage, bMirrored));
     XnContext* pContext = nullptr;
     ASSERT_EQ(xnInitFromXmlFile((folder.Path() / "record.xml").c_str(), &pContext, nullptr),
               XN_STATUS_OK);
@@ -137,6 +140,29 @@ TEST_P(RecordingTest, ARecordingFromTheSceneSensorPlaysWithTheTracker) {
         SCOPED_TRACE("--recording");
         PlayWithTheTracker(bImage);
     }
+    SetConfigurationChoice(ConfigChoice{ConfigSource::BesideProgram, "", ""});
+}
+
+// A recording made mirrored is already as the live picture is: nothing is turned again.
+TEST(Recording, AMirroredRecordingIsNotTurnedAgain) {
+    const EnvironmentScope registry{"OPEN_NI_INSTALL_PATH", SALTIRO_TEST_OPENNI_ROOT};
+    const EnvironmentScope scene{"SALTIRO_SCENE", SALTIRO_TEST_SCENE};
+    const TempFolder folder;
+    const std::string take = (folder.Path() / "mirrored.oni").string();
+    Record(folder, take, false, true);
+    SetConfigurationChoice(ConfigChoice{ConfigSource::Recording, "", take});
+    const SensorClient client{[](int, int) { return 1; }, nullptr};
+    ASSERT_EQ(SetupSensor(client), 1) << LastSensorSetupCause();
+    EXPECT_TRUE(xnIsMirrored(g_depthNode));
+    EXPECT_FALSE(g_bMirrorMaps);
+    ASSERT_EQ(xnWaitAndUpdateAll(g_sensorContext), XN_STATUS_OK);
+    {
+        std::lock_guard lock(g_sensorLock);
+        FrameMaps maps;
+        ASSERT_TRUE(TheOpenNiSensor().ReadFrameMaps(maps));
+        EXPECT_EQ(maps.depth_mm, g_depthMeta.Data());
+    }
+    ShutdownSensorContext();
     SetConfigurationChoice(ConfigChoice{ConfigSource::BesideProgram, "", ""});
 }
 
