@@ -71,8 +71,14 @@ std::string UsePrivateOpenNiRegistry(const std::string& executableFolder) {
     if (!IsRegularFile(root + "/var/lib/ni/modules.xml")) {
         return std::string();
     }
-    setenv("OPEN_NI_INSTALL_PATH", root.c_str(), 0);
-    return root;
+    // Without the "bin/.." that messages would show.
+    std::string shown = root;
+    if (char* pszReal = realpath(root.c_str(), nullptr); pszReal != nullptr) {
+        shown = pszReal;
+        std::free(pszReal);
+    }
+    setenv("OPEN_NI_INSTALL_PATH", shown.c_str(), 0);
+    return shown;
 }
 
 std::string OpenNiRegistryFile() {
