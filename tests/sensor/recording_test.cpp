@@ -17,6 +17,10 @@
 #include "sensor/sensor_setup.h"
 #include "tests/support/test_environment.h"
 
+// The recorder's context is opened as the program opens its own, with the framework's older
+// names, which it keeps and marks deprecated.
+#pragma GCC diagnostic ignored "-Wattribute-warning"
+
 namespace {
 
 using saltiro_test::EnvironmentScope;
