@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sensor/doctor.h"
+#include "sensor/setup_diagnosis.h"
 #include "tests/support/test_environment.h"
 
 namespace {
@@ -168,6 +169,41 @@ TEST_F(DoctorTest, EachFaultIsReportedWithItsFix) {
             EXPECT_TRUE(Has(report, line)) << line << "\n" << report.text;
         }
         fs::remove_all(m_folder.Path() / "ni");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a camera node's enumeration errors say: absent, held elsewhere, or no module at all.
+TEST(CameraErrors, TellAnAbsentCameraFromABusyOneAndFromNoModule) {
+    struct Case {
+        std::vector<XnStatus> statuses;
+        SetupCauseKind kind;
+    };
+    const Case cases[] = {
+        {{XN_STATUS_DEVICE_NOT_CONNECTED}, SetupCauseKind::NoCamera},
+        {{XN_STATUS_USB_DEVICE_NOT_FOUND}, SetupCauseKind::NoCamera},
+        {{XN_STATUS_USB_DEVICE_OPEN_FAILED}, SetupCauseKind::CameraNotOpened},
+        {{XN_STATUS_DEVICE_NOT_CONNECTED, XN_STATUS_USB_DEVICE_OPEN_FAILED},
+         SetupCauseKind::CameraNotOpened},
+        {{}, SetupCauseKind::NoCameraModule},
+    };
+    for (const Case& c : cases) {
+        NodeQueryResult result;
+        result.bKnownType = true;
+        result.statuses = c.statuses;
+        for (XnStatus status : c.statuses) {
+            result.errors.push_back(std::string("Device: PrimeSense/SensorV2/5.1.0.41: ") +
+                                    xnGetStatusString(status));
+        }
+        const SetupCause cause = ClassifyCameraErrors(result);
+        EXPECT_EQ(cause.kind, c.kind) << result.errors.size();
+        if (!c.statuses.empty()) {
+            // The errors themselves are in the line, whole.
+            EXPECT_NE(EnglishCauseLine(cause).find(result.errors.back()), std::string::npos);
+        }
     }
 }
 
