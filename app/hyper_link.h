@@ -5,14 +5,14 @@
 // and opens its target on a click (link_opening.h), beeping and explaining a failure in a
 // message box. It is bound to a dialog's static control (DDX_Control). User-interface thread.
 
-#include "platform/windows/control_messages.h"
-#include "platform/windows/cursor.h"
-#include "platform/framework.h"
+#include "platform/dialogs/tooltip.h"
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_fonts.h"
 #include "platform/drawing/gdi_text_colors.h"
+#include "platform/framework.h"
+#include "platform/windows/control_messages.h"
+#include "platform/windows/cursor.h"
 #include "platform/windows/timers.h"
-#include "platform/dialogs/tooltip.h"
 
 // The rectangle (parent client coordinates) a control takes to fit a text of `text` size: the
 // border keeps its width, and the alignment of the style (SS_CENTERIMAGE vertically; SS_CENTER

@@ -1,11 +1,16 @@
 #include "app/saltiro_dlg.h"
 
+#include <vector>
+
 #include "app/about_dlg.h"
+#include "app/panel_placement.h"
+#include "common/display_mode.h"
 #include "games/player.h"
 #include "platform/runtime/text.h"
 #include "res/resource.h"
 #include "sensor/sensor_setup.h"
 #include "sensor/sensor_state.h"
+#include "sensor/setup_cause.h"
 #include "viewer/capture_control.h"
 #include "viewer/kinect_obj.h"
 #include "viewer/layered_attributes.h"
@@ -17,6 +22,24 @@ constexpr DWORD kStopPauseMs = 200;
 constexpr int kSpinLower = 0;
 constexpr int kSpinUpper = 255;
 constexpr int kAlphaOpaque = 255;
+
+// The last set-up's cause in the user interface's language; English where the string table
+// has no text for it.
+CString SetupCauseText() {
+    const SetupCause& cause = LastSensorSetupCauseFields();
+    if (cause.kind == SetupCauseKind::None) {
+        return CString();
+    }
+    const CString strTemplate = LoadString(IDS_SETUP_CAUSE_FIRST + static_cast<int>(cause.kind));
+    if (strTemplate.empty()) {
+        return platform::WideFromUtf8(LastSensorSetupCause());
+    }
+    std::vector<CString> fields;
+    for (const std::string& field : cause.fields) {
+        fields.push_back(platform::WideFromUtf8(field));
+    }
+    return FillCauseTemplate(strTemplate, fields);
+}
 
 }  // namespace
 
@@ -43,9 +66,9 @@ CSaltiroDlg::CSaltiroDlg(CWnd* pParent) : CDialog(IDD_CONTROL_PANEL, pParent) {
     m_hIcon = pApp != nullptr ? pApp->LoadIcon(IDR_MAINFRAME) : nullptr;
     m_pViewer = nullptr;
     m_nAlpha = kAlphaOpaque;
-    // Until the user changes the Image box, the Depth box or the effect list, the mode is this
-    // one, not the one the ticked boxes would give.
-    m_nDisplayMode = 1;
+    // The mode the boxes show at start (Image ticked, Depth not, no effect): the first picture
+    // agrees with the panel.
+    m_nDisplayMode = DISPLAY_IMAGE;
 }
 
 CSaltiroDlg::~CSaltiroDlg() = default;
@@ -91,7 +114,24 @@ BOOL CSaltiroDlg::OnInitDialog() {
     pEffect->AddString(LoadString(IDS_EFFECT_DIFF).c_str());
     pEffect->AddString(LoadString(IDS_EFFECT_LAPLACIAN).c_str());
     pEffect->SetCurSel(0);
+    PlaceClearOfPicture();
     return TRUE;
+}
+
+void CSaltiroDlg::PlaceClearOfPicture() {
+    HDC hScreenDC = ::GetDC(nullptr);
+    const int nScreenWidth = GetDeviceCaps(hScreenDC, HORZRES);
+    const int nScreenHeight = GetDeviceCaps(hScreenDC, VERTRES);
+    ::ReleaseDC(nullptr, hScreenDC);
+    CRect rect;
+    GetWindowRect(&rect);
+    if (nScreenWidth <= 0 || nScreenHeight <= 0 || rect.Width() <= 0) {
+        return;
+    }
+    const POINT pt =
+        PanelPositionClearOfPicture(nScreenWidth, nScreenHeight, rect.Width(), rect.Height(),
+                                    kExpectedPictureWidth, kExpectedPictureHeight);
+    SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void CSaltiroDlg::OnSysCommand(UINT nID, LPARAM lParam) {
@@ -152,7 +192,13 @@ void CSaltiroDlg::StartViewer() {
                               },
                               ResetPlayer};
     if (pViewer == nullptr || !SetupSensor(client)) {
-        AfxMessageBox(LoadString(IDS_INIT_FAILED).c_str(), MB_OK);
+        // The first line as it always was; the second says what is wrong and what to do.
+        CString strText = LoadString(IDS_INIT_FAILED);
+        if (const CString strCause = SetupCauseText(); !strCause.empty()) {
+            strText += u"\n";
+            strText += strCause;
+        }
+        AfxMessageBox(strText.c_str(), MB_OK);
         delete pViewer;
         return;
     }

@@ -49,6 +49,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Moves the panel where the picture, centred when Start makes it, leaves it visible.
+    void PlaceClearOfPicture();
     void StartViewer();
     // Hides the overlay window, ends capture, tears the viewer down and deletes it.
     void StopViewer();

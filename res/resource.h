@@ -16,6 +16,9 @@ inline constexpr int IDS_STOP = 104;
 inline constexpr int IDS_EFFECT_NONE = 105;
 inline constexpr int IDS_EFFECT_DIFF = 106;
 inline constexpr int IDS_EFFECT_LAPLACIAN = 107;
+// The causes of a failed Start, the second line of its box: this id plus the cause's kind
+// (sensor/setup_cause.h), with the same %1, %2, ... fields as the kind's English text.
+inline constexpr int IDS_SETUP_CAUSE_FIRST = 200;
 
 // The application icon.
 inline constexpr int IDR_MAINFRAME = 128;

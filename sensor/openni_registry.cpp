@@ -71,37 +71,46 @@ std::string UsePrivateOpenNiRegistry(const std::string& executableFolder) {
     if (!IsRegularFile(root + "/var/lib/ni/modules.xml")) {
         return std::string();
     }
-    setenv("OPEN_NI_INSTALL_PATH", root.c_str(), 0);
-    return root;
+    // Without the "bin/.." that messages would show.
+    std::string shown = root;
+    if (char* pszReal = realpath(root.c_str(), nullptr); pszReal != nullptr) {
+        shown = pszReal;
+        std::free(pszReal);
+    }
+    setenv("OPEN_NI_INSTALL_PATH", shown.c_str(), 0);
+    return shown;
 }
 
 std::string OpenNiRegistryFile() {
     const char* root = std::getenv("OPEN_NI_INSTALL_PATH");
-    return std::string(root != nullptr ? root : "") + "/var/lib/ni/modules.xml";
+    // OpenNI joins the two as they are; "/" (the system's) would read "//var/...".
+    std::string folder = root != nullptr ? root : "";
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder + "/var/lib/ni/modules.xml";
 }
 
-std::string UnregisteredSceneSensorMessage(const std::string& configFile,
-                                           const std::string& registryFile) {
+SetupCause UnregisteredSceneSensorCause(const std::string& configFile,
+                                        const std::string& registryFile,
+                                        const std::string& registerCommand) {
     bool configRead = false;
     if (!AsksForSceneSensor(ReadWholeFile(configFile, configRead)) || !configRead) {
-        return std::string();
+        return {};
     }
     bool registryRead = false;
     const std::string registry = ReadWholeFile(registryFile, registryRead);
     if (registryRead && ListsSceneSensor(registry)) {
-        return std::string();
+        return {};
     }
-    return configFile + " asks for the scene sensor (vendor Saltiro, name SceneSensor), but " +
-           (registryRead ? "the OpenNI module registry " + registryFile + " does not list "
-                         : "the OpenNI module registry " + registryFile +
-                               " cannot be read, so it does not list ") +
-           kSceneSensorLibrary + "; register it with OpenNI's niReg -r";
+    return {
+        registryRead ? SetupCauseKind::SceneNotRegistered : SetupCauseKind::SceneRegistryUnreadable,
+        {configFile, registryFile, registerCommand}};
 }
 
-void ReportUnregisteredSceneSensor(const std::string& configFile) {
-    const std::string message = UnregisteredSceneSensorMessage(configFile, OpenNiRegistryFile());
-    if (!message.empty()) {
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::fflush(stderr);
-    }
+std::string UnregisteredSceneSensorMessage(const std::string& configFile,
+                                           const std::string& registryFile,
+                                           const std::string& registerCommand) {
+    return EnglishCauseLine(
+        UnregisteredSceneSensorCause(configFile, registryFile, registerCommand));
 }

@@ -54,6 +54,13 @@ void OpenNiSensorSource::ConvertRealWorldToProjective(int nCount, const Point3D*
         if (g_depthNode != nullptr) {
             xnConvertRealWorldToProjective(g_depthNode, static_cast<XnUInt32>(n), aIn, aOut);
         }
+        if (g_bMirrorMaps) {
+            // The maps are turned about their middle; so are the points on them.
+            const float fLastColumn = static_cast<float>(g_depthMeta.XRes()) - 1.0f;
+            for (int i = 0; i < n; ++i) {
+                aOut[i].X = fLastColumn - aOut[i].X;
+            }
+        }
         std::memcpy(aProjective + nDone, aOut, sizeof(XnPoint3D) * static_cast<size_t>(n));
     }
 }
@@ -66,12 +73,31 @@ unsigned OpenNiSensorSource::DepthYRes() {
     return g_depthMeta.YRes();
 }
 
+namespace {
+
+// Each row of a width x height map of `nChannels` values per pixel, turned left to right.
+template <typename T>
+const T* Mirrored(const T* pSource, int nWidth, int nHeight, int nChannels, std::vector<T>& out) {
+    const size_t nRow = static_cast<size_t>(nWidth) * static_cast<size_t>(nChannels);
+    out.resize(nRow * static_cast<size_t>(nHeight));
+    for (int y = 0; y < nHeight; ++y) {
+        const T* pIn = pSource + nRow * static_cast<size_t>(y);
+        T* pOut = out.data() + nRow * static_cast<size_t>(y);
+        for (int x = 0; x < nWidth; ++x) {
+            std::memcpy(pOut + static_cast<size_t>(nWidth - 1 - x) * nChannels,
+                        pIn + static_cast<size_t>(x) * nChannels, sizeof(T) * nChannels);
+        }
+    }
+    return out.data();
+}
+
+}  // namespace
+
 bool OpenNiSensorSource::ReadFrameMaps(FrameMaps& maps) {
-    if (g_sensorContext == nullptr || g_depthNode == nullptr || g_imageNode == nullptr) {
+    if (g_sensorContext == nullptr || g_depthNode == nullptr) {
         return false;
     }
     xnGetDepthMetaData(g_depthNode, g_depthMeta.GetUnderlying());
-    xnGetImageMetaData(g_imageNode, g_imageMeta.GetUnderlying());
     const bool bLabels =
         g_userNode != nullptr &&
         xnGetUserPixels(g_userNode, 0, g_sceneMeta.GetUnderlying()) == XN_STATUS_OK &&
@@ -82,10 +108,35 @@ bool OpenNiSensorSource::ReadFrameMaps(FrameMaps& maps) {
     maps.height = static_cast<int>(g_depthMeta.YRes());
     maps.depth_mm = g_depthMeta.Data();
     maps.labels = bLabels ? g_sceneMeta.Data() : nullptr;
-    maps.imageWidth = static_cast<int>(g_imageMeta.XRes());
-    maps.imageHeight = static_cast<int>(g_imageMeta.YRes());
-    maps.rgb = g_imageMeta.Data();
-    return maps.depth_mm != nullptr && maps.rgb != nullptr && maps.width > 0 && maps.height > 0;
+    if (g_imageNode != nullptr) {
+        xnGetImageMetaData(g_imageNode, g_imageMeta.GetUnderlying());
+        maps.imageWidth = static_cast<int>(g_imageMeta.XRes());
+        maps.imageHeight = static_cast<int>(g_imageMeta.YRes());
+        maps.rgb = g_imageMeta.Data();
+    } else {
+        // A depth-only sensor: the camera's pixels are black.
+        maps.imageWidth = maps.width;
+        maps.imageHeight = maps.height;
+        const size_t nBytes = static_cast<size_t>(std::max(maps.width, 0)) *
+                              static_cast<size_t>(std::max(maps.height, 0)) * 3;
+        if (m_blackImage.size() != nBytes) {
+            m_blackImage.assign(nBytes, 0);
+        }
+        maps.rgb = m_blackImage.data();
+    }
+    if (maps.depth_mm == nullptr || maps.rgb == nullptr || maps.width <= 0 || maps.height <= 0) {
+        return false;
+    }
+    if (g_bMirrorMaps) {
+        maps.depth_mm = Mirrored(maps.depth_mm, maps.width, maps.height, 1, m_mirroredDepth);
+        if (maps.labels != nullptr) {
+            maps.labels = Mirrored(maps.labels, maps.width, maps.height, 1, m_mirroredLabels);
+        }
+        if (maps.rgb != m_blackImage.data()) {
+            maps.rgb = Mirrored(maps.rgb, maps.imageWidth, maps.imageHeight, 3, m_mirroredImage);
+        }
+    }
+    return true;
 }
 
 int OpenNiSensorSource::GetUsers(UserId* aUsers, int nCapacity) {

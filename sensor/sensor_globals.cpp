@@ -6,6 +6,7 @@ XnNodeHandle g_imageNode = nullptr;
 XnNodeHandle g_userNode = nullptr;
 DepthMetaData g_depthMeta;
 ImageMetaData g_imageMeta;
+bool g_bMirrorMaps = false;
 SceneMetaData g_sceneMeta;
 
 BOOL g_bPoseRequired = FALSE;

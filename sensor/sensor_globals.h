@@ -18,6 +18,10 @@ extern DepthMetaData g_depthMeta;
 extern ImageMetaData g_imageMeta;
 extern SceneMetaData g_sceneMeta;
 
+// The maps are turned left to right by the program itself: the mirror the configuration asks for,
+// where the node (a recording's player) cannot mirror.
+extern bool g_bMirrorMaps;
+
 inline constexpr int CALIBRATION_POSE_BUFFER_SIZE = 20;
 // Heap buffer of CALIBRATION_POSE_BUFFER_SIZE bytes holding a terminated pose name; null until a
 // set-up needs it.

@@ -2,9 +2,11 @@
 // Opening the sensor context for a new viewer, and closing it again.
 
 #include <functional>
+#include <string>
 
 #include "platform/runtime/framework_types.h"
 #include "sensor/sensor_source.h"
+#include "sensor/setup_cause.h"
 
 // What the set-up calls above the sensor. The sensor sits below the viewer and the games, so it
 // is handed these rather than including them.
@@ -17,14 +19,21 @@ struct SensorClient {
     void (*pfnResetPlayer)(UserId nUserId) = nullptr;
 };
 
-// Opens the context from SamplesConfig.xml in the executable's folder, takes its depth, image
+// Opens the context from the configuration chosen at start-up (sensor/config_choice.h;
+// SamplesConfig.xml in the executable's folder when none was), takes its depth, image
 // and user nodes, checks them, registers the user callbacks, starts generation and has the
 // client create the overlay window sized to the depth map. User-interface thread, before the
 // capture thread exists.
 //
 // Returns 1 on success, 0 on failure. A failure leaves no context open and no pose buffer
-// allocated; where the reason is worth telling, it goes to the standard output, and one line on
-// the standard error names the configuration file, what failed and OpenNI's status text.
+// allocated; the lines the program has always printed go to the standard output, OpenNI's
+// enumeration errors there too, each whole, and one plain line with the cause and its fix
+// (LastSensorSetupCause) to the standard error, after "Saltiro: ".
+//
+// A configuration that plays a recording is handed to OpenNI with the recording's path taken
+// from the configuration's folder and without its mirror elements, which the player refuses;
+// the mirror it asks for is then given by the node where it can, else by g_bMirrorMaps. A
+// depth map without an image runs, the camera's pixels black.
 int SetupSensor(const SensorClient& client);
 
 // The sensor's share of the viewer's teardown: frees the pose buffer and shuts the context down
@@ -48,3 +57,9 @@ enum class SensorSetupOutcome {
     Succeeded,
 };
 SensorSetupOutcome LastSensorSetupOutcome();
+
+// The cause line of the last failed set-up (empty after a success): what is wrong and what to
+// do, in one line, the same text as on the standard error.
+const std::string& LastSensorSetupCause();
+// The same cause as its kind and fields, for the line in the user interface's language.
+const SetupCause& LastSensorSetupCauseFields();

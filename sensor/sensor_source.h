@@ -90,8 +90,9 @@ public:
 // Everything a frame reads of the sensor.
 class SensorSource : public JointSource {
 public:
-    // Reads the current depth, image and label maps. False when the depth map or the image is
-    // missing: the frame is then skipped. Labels that are missing, or not of the depth map's
+    // Reads the current depth, image and label maps. False when the depth map is missing: the
+    // frame is then skipped. A sensor without a camera image gives a black one of the depth
+    // map's size. Labels that are missing, or not of the depth map's
     // size, come back null (label 0 everywhere).
     virtual bool ReadFrameMaps(FrameMaps& maps) = 0;
 

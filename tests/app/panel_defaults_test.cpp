@@ -3,6 +3,7 @@
 // SALTIRO_TEST_EXPECTS_JAPANESE saying which.
 #include <gtest/gtest.h>
 
+#include "common/display_mode.h"
 #include "res/resource.h"
 #include "tests/app/panel_harness.h"
 
@@ -92,9 +93,8 @@ TEST(PanelDefaults, HoldsTheStartingSettings) {
         EXPECT_EQ(dlg.m_bSkeleton, TRUE);
         EXPECT_EQ(dlg.m_bRockPaperScissors, FALSE);
         EXPECT_EQ(dlg.m_bReveal, TRUE);
-        // Ticking boxes from code notifies nobody: the mode stays the constructor's until the
-        // user changes a box or the list.
-        EXPECT_EQ(dlg.m_nDisplayMode, 1);
+        // The mode is the one the ticked boxes show (Image alone, no effect), from the start.
+        EXPECT_EQ(dlg.m_nDisplayMode, DISPLAY_IMAGE);
 
         EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_IMAGE), static_cast<UINT>(BST_CHECKED));
         EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_DEPTH), static_cast<UINT>(BST_UNCHECKED));

@@ -134,7 +134,9 @@ TEST(PanelKeys, EnterPressesStart) {
         platform::PressKey(dlg.GetSafeHwnd(), platform::VK_RETURN);
         platform::PumpMessagesFor(20);
         ASSERT_EQ(MessageBoxes().boxes.size(), 1u);
-        EXPECT_EQ(MessageBoxes().boxes[0].text, LoadString(IDS_INIT_FAILED));
+        // The first line is the failure itself; the cause follows on the next.
+        EXPECT_EQ(MessageBoxes().boxes[0].text.substr(0, MessageBoxes().boxes[0].text.find(u'\n')),
+                  LoadString(IDS_INIT_FAILED));
         EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
         EXPECT_EQ(TextOf(dlg, IDOK), LoadString(IDS_START));
     });

@@ -118,9 +118,14 @@ start_program() {  # start_program LANG TITLE [ENV=VALUE...]
     return 1
   }
   wait_for 20 find_panel || fail "$run: no panel titled $want"
-  # Aside, at the top left, as a user would put it: openbox centres it under the overlay.
+  # Aside, at the top left, as a user would put it. Only once it is mapped: the program places
+  # it itself (clear of the picture) when it is shown, which would undo an earlier move. A
+  # window placed by its program keeps north-west gravity: the frame goes to 20,20, the client
+  # inside the frame's 1-pixel border.
+  wait_for 10 sh -c "xwininfo -id $panel | grep -q 'Map State: IsViewable'" ||
+    fail "$run: the panel was not shown"
   xdotool windowmove "$panel" 20 20
-  wait_for 5 sh -c "xwininfo -id $panel | grep -q 'Absolute upper-left X:  20'" ||
+  wait_for 5 sh -c "xwininfo -id $panel | grep -Eq 'Absolute upper-left X:  2[01]\$'" ||
     fail "$run: the panel did not move"
   xdotool windowactivate --sync "$panel" 2>/dev/null || true
   wait_for 5 sh -c "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = $panel ]" ||

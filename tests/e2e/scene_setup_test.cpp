@@ -53,8 +53,6 @@ std::vector<RefusedSetup> RefusedSetups() {
         {"grey image", "grayscale_image.json",
          OpenNiConfig(SceneNode("Depth") + SceneNode("Image") + SceneNode("User")),
          SensorSetupOutcome::NotRgb24, "The device image format must be RGB24\n"},
-        {"no image node", "empty_room.json", OpenNiConfig(SceneNode("Depth") + SceneNode("User")),
-         SensorSetupOutcome::NoDepthOrImageNode, ""},
         {"pose without detection", "pose_without_detection.json",
          OpenNiConfig(SceneNode("Depth") + SceneNode("Image") + SceneNode("User")),
          SensorSetupOutcome::NoPoseDetection, "Pose required, but not supported\n"},
@@ -75,7 +73,9 @@ TEST_P(RefusedSceneSetup, PrintsItsLineClosesTheContextAndCanBeRetried) {
             EXPECT_EQ(::testing::internal::GetCapturedStdout(), refused.expectedOutput);
             EXPECT_EQ(LastSensorSetupOutcome(), refused.outcome);
             ASSERT_EQ(MessageBoxes().boxes.size(), static_cast<size_t>(nPress));
-            EXPECT_EQ(MessageBoxes().boxes.back().text, u"Failed to initialize Kinect");
+            const CString& text = MessageBoxes().boxes.back().text;
+            EXPECT_EQ(text.substr(0, text.find(u'\n')), u"Failed to initialize Kinect");
+            EXPECT_NE(text.find(u'\n'), CString::npos) << "the cause on the second line";
             EXPECT_EQ(dlg.m_pViewer, nullptr);
             EXPECT_EQ(TextOf(dlg, IDOK), u"&Start");
             // What the set-up opened is closed again, the pose buffer included.
@@ -94,6 +94,22 @@ INSTANTIATE_TEST_SUITE_P(SceneSensor, RefusedSceneSetup, ::testing::ValuesIn(Ref
                              return name;
                          });
 
+// A sensor with depth and users but no camera image runs: no box, a running viewer.
+TEST(SceneSetup, ADepthOnlySensorStarts) {
+    SceneRun run("empty_room.json", OpenNiConfig(SceneNode("Depth") + SceneNode("User")));
+    MessageBoxes().Clear();
+    CSaltiroDlg dlg;
+    RunPanel(dlg, [&] {
+        Click(dlg, IDOK);
+        EXPECT_EQ(LastSensorSetupOutcome(), SensorSetupOutcome::Succeeded);
+        EXPECT_TRUE(MessageBoxes().boxes.empty());
+        EXPECT_NE(dlg.m_pViewer, nullptr);
+        EXPECT_EQ(g_imageNode, nullptr);
+        Click(dlg, IDOK);
+    });
+    EXPECT_EQ(g_sensorContext, nullptr);
+}
+
 TEST(SceneSetup, WithoutItsOverlayWindowTheViewerDoesNotStart) {
     SceneRun run("empty_room.json");
     MessageBoxes().Clear();
@@ -105,7 +121,8 @@ TEST(SceneSetup, WithoutItsOverlayWindowTheViewerDoesNotStart) {
         EXPECT_EQ(LastSensorSetupOutcome(), SensorSetupOutcome::NoOverlayWindow);
         ASSERT_EQ(MessageBoxes().boxes.size(), 2u);
         EXPECT_EQ(MessageBoxes().boxes[0].text, u"Failed to load USER32.DLL");
-        EXPECT_EQ(MessageBoxes().boxes[1].text, u"Failed to initialize Kinect");
+        EXPECT_EQ(MessageBoxes().boxes[1].text,
+                  u"Failed to initialize Kinect\nThe overlay window could not be made");
         EXPECT_EQ(dlg.m_pViewer, nullptr);
         EXPECT_EQ(g_sensorContext, nullptr);
         EXPECT_FALSE(g_bCapturing);

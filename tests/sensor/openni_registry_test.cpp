@@ -100,9 +100,12 @@ TEST(OpenNiRegistry, AnUnregisteredSceneSensorIsNamedWithTheRegistryRead) {
 }
 
 TEST(OpenNiRegistry, TheRegistryFileFollowsTheInstallPath) {
-    {
-        EnvironmentScope chosen("OPEN_NI_INSTALL_PATH", "/opt/ni");
-        EXPECT_EQ(OpenNiRegistryFile(), "/opt/ni/var/lib/ni/modules.xml");
+    for (const auto& [root, file] :
+         {std::pair{"/opt/ni", "/opt/ni/var/lib/ni/modules.xml"},
+          std::pair{"/opt/ni/", "/opt/ni/var/lib/ni/modules.xml"},
+          std::pair{"/", "/var/lib/ni/modules.xml"}}) {  // the system's, not //var/...
+        EnvironmentScope chosen("OPEN_NI_INSTALL_PATH", root);
+        EXPECT_EQ(OpenNiRegistryFile(), file) << root;
     }
     EnvironmentScope unset("OPEN_NI_INSTALL_PATH", nullptr);
     EXPECT_EQ(OpenNiRegistryFile(), "/var/lib/ni/modules.xml");
