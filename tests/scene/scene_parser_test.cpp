@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"not an object", R"([1, 2])", "must be an object"},
         BadScene{"no length", R"({"users": []})", "length: is missing"},
         BadScene{"unknown key", R"({"length": 10, "lenght": 5})", "lenght: unknown key"},
+        // Keys are quoted escaped, as values are: no key can break the line or reach the
+        // terminal.
+        BadScene{"key with a line break", R"({"length": 10, "s\nsor": 1})",
+                 R"(bad.json: s\nsor: unknown key)"},
+        BadScene{"key with a terminal escape", R"({"length": 10, "users": [{"a\u001b[2Jb": 1}]})",
+                 R"(users[0].a\u001b[2Jb: unknown key)"},
         BadScene{"misspelt user key", R"({"length": 10, "users": [{"heigth": 1700}]})",
                  "users[0].heigth: unknown key"},
         BadScene{"negative height", R"({"length": 10, "users": [{"height": -5}]})",
