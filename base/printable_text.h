@@ -112,6 +112,21 @@ inline std::string PrintableText(std::string_view text) {
     return out;
 }
 
+// PrintableText of each line of `text`: a text of several lines keeps its line breaks, and
+// nothing else of it reaches the terminal raw.
+inline std::string PrintableLines(std::string_view text) {
+    std::string out;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        out += PrintableText(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            return out;
+        }
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 // PrintableText of `text`, shortened to at most `limit` bytes (at least 4) with "..." in place
 // of what is left out; the cut never falls inside an escape or a character.
 inline std::string ShortPrintableText(std::string_view text, size_t limit) {

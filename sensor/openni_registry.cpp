@@ -8,6 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "base/printable_text.h"
+
 namespace {
 
 constexpr const char* kSceneSensorLibrary = "libSaltiroScene.so";
@@ -91,9 +93,11 @@ std::string UnregisteredSceneSensorMessage(const std::string& configFile,
     if (registryRead && ListsSceneSensor(registry)) {
         return std::string();
     }
-    return configFile + " asks for the scene sensor (vendor Saltiro, name SceneSensor), but " +
-           (registryRead ? "the OpenNI module registry " + registryFile + " does not list "
-                         : "the OpenNI module registry " + registryFile +
+    const std::string shownRegistry = base::PrintableText(registryFile);
+    return base::PrintableText(configFile) +
+           " asks for the scene sensor (vendor Saltiro, name SceneSensor), but " +
+           (registryRead ? "the OpenNI module registry " + shownRegistry + " does not list "
+                         : "the OpenNI module registry " + shownRegistry +
                                " cannot be read, so it does not list ") +
            kSceneSensorLibrary + "; register it with OpenNI's niReg -r";
 }

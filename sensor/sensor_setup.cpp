@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/printable_text.h"
 #include "platform/framework.h"
 #include "sensor/config_file_check.h"
 #include "sensor/openni.h"
@@ -120,7 +121,7 @@ int SetupSensor(const SensorClient& client) {
         if (errors.Get() != nullptr) {
             xnEnumerationErrorsToString(errors.Get(), szErrors, sizeof(szErrors));
         }
-        PrintLine(szErrors);
+        PrintLine(base::PrintableLines(szErrors).c_str());
         g_lastOutcome = SensorSetupOutcome::NoNodePresent;
         return 0;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/printable_text.h"
+
 namespace {
 
 const char* WhatFailed(SensorSetupOutcome outcome) {
@@ -39,8 +41,10 @@ const char* WhatFailed(SensorSetupOutcome outcome) {
 
 void LogSensorSetupFailure(const std::string& configPath, SensorSetupOutcome outcome,
                            XnStatus status, const std::string& detail) {
-    const std::string reason = status != XN_STATUS_OK ? xnGetStatusString(status) : detail;
-    std::fprintf(stderr, "Saltiro: %s: %s%s%s\n", configPath.c_str(), WhatFailed(outcome),
-                 reason.empty() ? "" : ": ", reason.c_str());
+    // The path, OpenNI's text and the detail all come from outside.
+    const std::string reason =
+        base::PrintableText(status != XN_STATUS_OK ? xnGetStatusString(status) : detail);
+    std::fprintf(stderr, "Saltiro: %s: %s%s%s\n", base::PrintableText(configPath).c_str(),
+                 WhatFailed(outcome), reason.empty() ? "" : ": ", reason.c_str());
     std::fflush(stderr);
 }
