@@ -64,8 +64,13 @@ inline size_t SequenceLength(std::string_view text, size_t at, uint32_t* codePoi
 
 }  // namespace printable_detail
 
+// Whether a backslash of the text is escaped: Keep for a text whose backslashes already begin
+// escapes of the same kind (JSON text).
+enum class Backslashes { Escape, Keep };
+
 // `text` with every character that is not safe on a terminal escaped (see above).
-inline std::string PrintableText(std::string_view text) {
+inline std::string PrintableText(std::string_view text,
+                                 Backslashes backslashes = Backslashes::Escape) {
     using namespace printable_detail;
     std::string out;
     out.reserve(text.size());
@@ -89,7 +94,7 @@ inline std::string PrintableText(std::string_view text) {
         }
         switch (byte) {
             case '\\':
-                out += "\\\\";
+                out += backslashes == Backslashes::Escape ? "\\\\" : "\\";
                 break;
             case '\n':
                 out += "\\n";

@@ -69,7 +69,9 @@ std::string Describe(const Json& value) {
     if (text.size() > kDescriptionLength) {
         text = text.substr(0, kDescriptionLength - 3) + "...";
     }
-    return text;
+    // JSON text escapes the controls below U+0020 only: DEL and the C1 controls are escaped
+    // here, the same way.
+    return base::PrintableText(text, base::Backslashes::Keep);
 }
 
 Json ParseJson(std::string_view text, int maxNesting) {

@@ -35,6 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Escape{"\xc0\xaf", "\\xc0\\xaf"}, Escape{"\xed\xa0\x80", "\\xed\\xa0\\x80"},
                       Escape{"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"}));
 
+TEST(PrintableText, KeepsTheBackslashesOfJsonTextWhenAsked) {
+    EXPECT_EQ(base::PrintableText(R"("a\n\\b)"
+                                  "\x7f\"",
+                                  base::Backslashes::Keep),
+              R"("a\n\\b\u007f")");
+}
+
 TEST(PrintableLines, KeepTheirBreaksAndNothingElseRaw) {
     EXPECT_EQ(base::PrintableLines("one\ntwo\x1b[0m\n\nend\r\n"), "one\ntwo\\u001b[0m\n\nend\\r\n");
     EXPECT_EQ(base::PrintableLines(""), "");

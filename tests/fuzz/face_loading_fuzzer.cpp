@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     } else {
         std::string pattern = (fs::temp_directory_path() / "face-fuzz-XXXXXX").string();
         g_folder = mkdtemp(pattern.data());
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(g_folder, error);
+        });
     }
     fs::create_directory(g_folder / "faces");
     return 0;

@@ -131,8 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             Check(event.user >= 1 && event.user <= tracker::kMaxUsers);
             if (event.kind == tracker::TrackerEvent::Kind::NewUser) {
                 tracker.RequestCalibration(event.user);
-            } else if (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd &&
-                       event.success) {
+            } else if (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd && event.success) {
                 // Not checked: a later event of the same frame may have lost the user.
                 tracker.StartTracking(event.user);
             }
