@@ -113,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"value with a C1 control",
                  R"({"length": 10, "sensor": {"image_format": "a\u009bb"}})",
                  R"(found "a\u009bb")"},
+        // The start of a long value is cut where a character begins: half a character made
+        // the description itself fail.
+        BadScene{
+            "long value cut inside a character",
+            R"({"length": 10, "sensor": {"image_format": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaéééé"}})",
+            R"(image_format: must be "rgb24" or "grayscale8", found "aaaaaaaaaaaaaaa)"},
         BadScene{"misspelt user key", R"({"length": 10, "users": [{"heigth": 1700}]})",
                  "users[0].heigth: unknown key"},
         BadScene{"negative height", R"({"length": 10, "users": [{"height": -5}]})",
