@@ -58,12 +58,16 @@ done
 trap 'kill "${pids[@]}" 2>/dev/null || true' INT TERM
 wait "${pids[@]}" || true
 
+# Exit status 1 when any target has findings (of this run or an earlier one left there).
+status=0
 for entry in "${chosen[@]}"; do
   read -r target corpus _ <<<"$entry"
   work="$build/fuzz-open/$target"
   findings=$(find "$work" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   inputs=$(find "$work/corpus" -type f | wc -l)
   echo "$target: $findings findings, $inputs inputs in $work/corpus"
+  [ "$findings" -eq 0 ] || status=1
 done
 echo "Merge new inputs into a committed corpus with:"
 echo "  build-fuzz/bin/TARGET -merge=1 tests/fuzz/corpus/KIND build-fuzz/fuzz-open/TARGET/corpus"
+exit $status
