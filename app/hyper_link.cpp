@@ -1,6 +1,7 @@
 #include "app/hyper_link.h"
 
 #include "app/link_opening.h"
+#include "platform/shell/background_call.h"
 
 BEGIN_MESSAGE_MAP(CHyperLink, CStatic)
 ON_WM_CTLCOLOR_REFLECT()
@@ -9,6 +10,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_TIMER()
 ON_CONTROL_REFLECT(STN_CLICKED, &CHyperLink::OnLinkClicked)
 ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_LINKOPENED, &CHyperLink::OnLinkOpened)
 END_MESSAGE_MAP()
 
 namespace {
@@ -217,7 +219,23 @@ BOOL CHyperLink::DestroyWindow() {
 
 void CHyperLink::OnLinkClicked() {
     m_bHovering = FALSE;
-    const int result = OpenLink(m_strTarget);
+    if (m_pOpening != nullptr) {
+        return;
+    }
+    // The opening gets its own copy of the target: the control may be gone when it ends.
+    const CString target = m_strTarget;
+    m_pOpening = platform::PostResultWhenDone(m_hWnd, WM_LINKOPENED,
+                                              [target] { return INT_PTR{OpenLink(target)}; });
+    if (m_pOpening == nullptr) {
+        // No thread to be had: the opening is waited for here, as a last resort.
+        OnLinkOpened(static_cast<WPARAM>(INT_PTR{OpenLink(target)}), 0);
+    }
+}
+
+LRESULT CHyperLink::OnLinkOpened(WPARAM wParam, LPARAM) {
+    AfxJoinThread(m_pOpening);  // it ends with its post
+    m_pOpening = nullptr;
+    const int result = static_cast<int>(static_cast<INT_PTR>(wParam));
     m_bLinkOpened = result > 32 ? TRUE : FALSE;
     // Opened: purple at once, also under the pointer. Failed: the colour of a link not yet
     // opened, whatever an earlier click achieved.
@@ -228,4 +246,5 @@ void CHyperLink::OnLinkClicked() {
         MessageBeep(MB_ICONEXCLAMATION);
         ShowOpenError(result);
     }
+    return 0;
 }

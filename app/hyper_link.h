@@ -3,7 +3,9 @@
 // in the colour of a link not yet opened, opened, or under the pointer, underlines itself
 // always, never or only under the pointer, shows a hand cursor and a tooltip with its target,
 // and opens its target on a click (link_opening.h), beeping and explaining a failure in a
-// message box. It is bound to a dialog's static control (DDX_Control). User-interface thread.
+// message box. It is bound to a dialog's static control (DDX_Control). User-interface thread;
+// the opening itself runs on a thread of its own (the desktop's opener may take seconds to
+// answer) and its result comes back as WM_LINKOPENED, on which the colour, beep and box follow.
 
 #include "platform/dialogs/tooltip.h"
 #include "platform/drawing/framework_dc.h"
@@ -18,6 +20,9 @@
 // border keeps its width, and the alignment of the style (SS_CENTERIMAGE vertically; SS_CENTER
 // or SS_RIGHT horizontally, else left) decides which edges move.
 CRect FitRectToText(const CRect& window, const CRect& client, SIZE text, DWORD style);
+
+// The result of an opening, OpenLink's, as wParam.
+inline constexpr UINT WM_LINKOPENED = WM_USER + 40;
 
 class CHyperLink : public CStatic {
 public:
@@ -52,6 +57,9 @@ public:
 
     static constexpr UINT kHoverTimerMs = 100;
     static constexpr int kToolId = 1;
+    // The thread of the opening under way, null when none is: a click meanwhile asks for the
+    // same again and is passed over, so every click that opens gets one answer.
+    CWinThread* m_pOpening = nullptr;
 
 protected:
     void PreSubclassWindow() override;
@@ -61,6 +69,7 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
     void OnTimer(UINT_PTR nIDEvent);
     void OnLinkClicked();
+    LRESULT OnLinkOpened(WPARAM wParam, LPARAM lParam);
     BOOL OnEraseBkgnd(CDC* pDC);
 
     DECLARE_MESSAGE_MAP()

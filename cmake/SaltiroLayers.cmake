@@ -7,7 +7,8 @@
 # table to refuse a header included from a folder above.
 set(SALTIRO_LAYERS
   # library                     layer  folder
-  "saltiro_platform               0    platform"
+  "saltiro_base                   0    base"
+  "saltiro_platform               1    platform"
   "saltiro_res                   10    res"
   "saltiro_common                10    common"
   "saltiro_effects               20    effects"
@@ -18,10 +19,10 @@ set(SALTIRO_LAYERS
   "saltiro_composition_effects   51    viewer"
   "saltiro_viewer                52    viewer"
   "saltiro_app                   60    app"
-  "saltiro_scene_core             0    scene"
-  "SaltiroScene                   1    scene"
-  "saltiro_tracker_core           2    tracker"
-  "SaltiroTracker                 3    tracker"
+  "saltiro_scene_core             1    scene"
+  "SaltiroScene                   2    scene"
+  "saltiro_tracker_core           3    tracker"
+  "SaltiroTracker                 4    tracker"
 )
 
 function(_saltiro_layer_of target out_layer)

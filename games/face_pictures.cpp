@@ -21,11 +21,18 @@ FacePictures LoadFacePicturesFrom(const CString& strProgramFolder) {
     }
     const CString strPattern = strProgramFolder + u"/" + kFacesFolder + kFacePattern;
 
+    // Only regular files count: a FIFO or a device named like a picture would block the load
+    // or feed it without end, and a folder holds no picture.
+    const auto PathOf = [&](const CFileFind& match) {
+        return strProgramFolder + u"/" + kFacesFolder + match.GetFileName();
+    };
     CFileFind finder;
     BOOL bWorking = finder.FindFile(strPattern.c_str());
     while (bWorking) {
         bWorking = finder.FindNextFile();
-        ++faces.m_nFaceCount;
+        if (platform::IsRegularFile(PathOf(finder))) {
+            ++faces.m_nFaceCount;
+        }
     }
     finder.Close();
     if (faces.m_nFaceCount < 1) {
@@ -43,8 +50,12 @@ FacePictures LoadFacePicturesFrom(const CString& strProgramFolder) {
     bWorking = finder.FindFile(strPattern.c_str());
     while (bWorking && nLoaded < faces.m_nFaceCount) {
         bWorking = finder.FindNextFile();
-        const CString strRelative = kFacesFolder + finder.GetFileName();
-        const CString strPath = strProgramFolder + u"/" + strRelative;
+        const CString strPath = PathOf(finder);
+        if (!platform::IsRegularFile(strPath)) {
+            continue;
+        }
+        // The loader reads the header first and refuses a picture too large for the file or
+        // for the screen before reading its pixels; a refused file leaves its entry empty.
         faces.m_phFaces[nLoaded++] =
             LoadImageW(nullptr, strPath.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
     }

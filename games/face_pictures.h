@@ -6,9 +6,11 @@
 #include "platform/framework.h"
 #include "platform/gdi.h"
 
-// What the viewer keeps: m_nFaceCount handles on the C heap, one per match of the pattern in
-// the finder's order. An entry is null when its match could not be loaded as a bitmap (a broken
-// or foreign file, a folder named like a bitmap); both are null and 0 when nothing matched.
+// What the viewer keeps: m_nFaceCount handles on the C heap, one per regular file matching the
+// pattern, in the finder's order (folders, FIFOs and devices named like a bitmap are passed
+// over). An entry is null when its file could not be loaded as a bitmap (a broken or foreign
+// file, one whose header announces a picture larger than 8192 on a side or than the file);
+// both are null and 0 when nothing matched.
 struct FacePictures {
     HBITMAP* m_phFaces = nullptr;
     int m_nFaceCount = 0;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "base/printable_text.h"
+
 namespace scene {
 namespace {
 
@@ -45,8 +47,14 @@ void AppendJson(const Json& value, std::string& text, size_t limit) {
         }
         text += ']';
     } else if (value.is_string() && value.get_ref<const std::string&>().size() > limit) {
-        // Only the start of a long string is shown.
-        AppendJson(Json(value.get_ref<const std::string&>().substr(0, limit)), text, limit);
+        // Only the start of a long string is shown, cut where a character begins: the JSON
+        // text of half a character is no text at all.
+        const std::string& whole = value.get_ref<const std::string&>();
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(whole[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        AppendJson(Json(whole.substr(0, cut)), text, limit);
     } else {
         text += value.dump();
     }
@@ -61,7 +69,9 @@ std::string Describe(const Json& value) {
     if (text.size() > kDescriptionLength) {
         text = text.substr(0, kDescriptionLength - 3) + "...";
     }
-    return text;
+    // JSON text escapes the controls below U+0020 only: DEL and the C1 controls are escaped
+    // here, the same way.
+    return base::PrintableText(text, base::Backslashes::Keep);
 }
 
 Json ParseJson(std::string_view text, int maxNesting) {
@@ -103,9 +113,9 @@ const Json& ObjectReader::At(const std::string& key) {
 }
 
 std::string ObjectReader::Where(const std::string& key) const {
-    // A key comes from the file and may be of any length; a message shows its start.
-    const std::string shown =
-        key.size() > kDescriptionLength ? key.substr(0, kDescriptionLength - 3) + "..." : key;
+    // A key comes from the file and may be of any length and hold any character; a message
+    // shows its start, escaped as a value's text is.
+    const std::string shown = base::ShortPrintableText(key, kDescriptionLength);
     return where_.empty() ? shown : where_ + "." + shown;
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the plain build, the same suite
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and each fuzz target for a bounded time (SALTIRO_FUZZ_SECONDS, default 60).
+# ThreadSanitizer, and each fuzz target in regression mode (its corpus and a fixed number of
+# runs from a fixed seed: the same tree gives the same result every time). Open-ended fuzzing
+# is scripts/fuzz.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -26,8 +28,8 @@ echo "== ThreadSanitizer (threaded tests)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$top/build-tsan" --output-on-failure -j "$jobs" -L threads
 
-echo "== fuzzing (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
+echo "== fuzz targets in regression mode (libFuzzer with AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DSALTIRO_SANITIZE=address,undefined -DSALTIRO_FUZZ=ON -DSALTIRO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$top/build-fuzz" -j "$jobs" --target saltiro_fuzzers
-"$top/tests/fuzz/run_fuzzers.sh" "$top/build-fuzz" "${SALTIRO_FUZZ_SECONDS:-60}"
+"$top/tests/fuzz/run_fuzzers.sh" "$top/build-fuzz"

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/printable_text.h"
 #include "platform/runtime/module.h"
 #include "platform/runtime/text.h"
 #include "sensor/config_file_check.h"
@@ -124,9 +125,11 @@ std::string Pad3(const std::string& number) {
 class Report {
 public:
     explicit Report(std::ostream& out) : m_out(out) {}
-    void Line(const std::string& text) { m_out << text << "\n"; }
+    // Paths, module names and OpenNI's texts come from outside: each line stays one line.
+    void Line(const std::string& text) { m_out << base::PrintableText(text) << "\n"; }
     void Fault(const std::string& what, const std::string& fix) {
-        m_out << "  FAULT: " << what << "\n    fix: " << fix << "\n";
+        m_out << "  FAULT: " << base::PrintableText(what)
+              << "\n    fix: " << base::PrintableText(fix) << "\n";
         m_faults.push_back(what);
     }
     int Finish() {

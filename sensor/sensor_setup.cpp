@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/printable_text.h"
 #include "platform/framework.h"
 #include "platform/runtime/module.h"
 #include "platform/runtime/text.h"
@@ -147,7 +148,7 @@ bool IsReadableFile(const std::string& path) {
 int Fail(SensorSetupOutcome outcome, const SetupCause& cause) {
     g_cause = cause;
     g_causeLine = EnglishCauseLine(cause);
-    std::fprintf(stderr, "Saltiro: %s\n", g_causeLine.c_str());
+    std::fprintf(stderr, "Saltiro: %s\n", base::PrintableText(g_causeLine).c_str());
     std::fflush(stderr);
     g_lastOutcome = outcome;
     return 0;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "base/printable_text.h"
 #include "sensor/openni_registry.h"
 
 namespace {
@@ -51,7 +52,8 @@ std::vector<std::string> EnumerationErrorLines(const XnEnumerationErrors* pError
                                ? std::string(xnProductionNodeTypeToString(pDescription->Type)) +
                                      ": " + Describe(*pDescription)
                                : std::string("(a node)");
-        lines.push_back(line + ": " + xnGetStatusString(status));
+        // Module names and OpenNI's texts come from outside: each stays one printable line.
+        lines.push_back(base::PrintableText(line + ": " + xnGetStatusString(status)));
     }
     return lines;
 }

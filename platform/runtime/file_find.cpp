@@ -1,6 +1,9 @@
 #include "platform/runtime/file_find.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 namespace {
@@ -39,6 +42,12 @@ bool WildcardMatches(std::u16string_view pattern, std::u16string_view name) {
         ++p;
     }
     return p == pattern.size();
+}
+
+bool IsRegularFile(const CString& path) {
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(QString::fromStdU16String(path));
+    return stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace platform

@@ -48,4 +48,8 @@ namespace platform {
 // Whether `name` matches the wildcard `pattern` ('*', '?'), without regard to case.
 bool WildcardMatches(std::u16string_view pattern, std::u16string_view name);
 
+// Whether `path` names a regular file, through links: false for folders, FIFOs, devices and
+// sockets, and for what does not exist. Looks at the entry only; opens nothing.
+bool IsRegularFile(const CString& path);
+
 }  // namespace platform

@@ -20,7 +20,8 @@
 namespace platform {
 namespace {
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGINT};
+// SIGHUP is a terminal closed under the program: as much an end of its session as SIGTERM.
+constexpr int kHandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 int g_signalPipe[2] = {-1, -1};
 QSocketNotifier* g_notifier = nullptr;
@@ -79,6 +80,14 @@ TerminationSignals::TerminationSignals() {
         }
         CloseAsTheUserWould();
     });
+    // A write to a pipe whose reader has gone (a launcher that closed its end, `| head`) fails
+    // with EPIPE and the line is dropped, instead of ending the program before its orderly
+    // stop. Not put back at the end: lines may still be written after the user interface.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -2,7 +2,8 @@
 // Starting other programs without a shell: the desktop's opener for an address (standing in
 // for the shell's "open"), and a command line with one more argument of its own (standing in
 // for WinExec). Both answer in the platform's result codes: above 32 (ShellExecuteW) or 31
-// (the program start) for success, else one of the error codes below. User-interface thread.
+// (the program start) for success, else one of the error codes below. Any thread: the
+// opener's wait blocks its caller (see background_call.h).
 
 #include <string>
 #include <vector>

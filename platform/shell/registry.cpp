@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "platform/runtime/qt_text.h"
@@ -15,9 +16,21 @@ namespace {
 
 constexpr char16_t kOpenCommandSuffix[] = u"\\shell\\open\\command";
 
+// The keys handed out and not closed yet, with the lock every use of the set takes: a link may
+// be opened off the user-interface thread (hyper_link.h).
 std::set<HKEY>& OpenKeys() {
     static std::set<HKEY> keys;
     return keys;
+}
+
+std::mutex& OpenKeysLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool IsOpenKey(HKEY hKey) {
+    std::lock_guard lock(OpenKeysLock());
+    return OpenKeys().contains(hKey);
 }
 
 // What a key of HKEY_CLASSES_ROOT holds; false when it does not exist.
@@ -58,19 +71,20 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) 
     }
     *phkResult = nullptr;
     if (hKey != HKEY_CLASSES_ROOT) {
-        return OpenKeys().contains(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
+        return IsOpenKey(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_HANDLE;
     }
     auto key = std::make_unique<PlatformRegistryKey>();
     if (lpSubKey == nullptr || !LookUpClassesKey(platform::ToQString(lpSubKey), key.get())) {
         return ERROR_FILE_NOT_FOUND;
     }
+    std::lock_guard lock(OpenKeysLock());
     *phkResult = key.release();
     OpenKeys().insert(*phkResult);
     return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) {
-    if (!OpenKeys().contains(hKey) || lpcbData == nullptr) {
+    if (!IsOpenKey(hKey) || lpcbData == nullptr) {
         return ERROR_INVALID_HANDLE;
     }
     if (lpSubKey != nullptr && *lpSubKey != u'\0') {
@@ -93,8 +107,11 @@ LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData) 
 }
 
 LONG RegCloseKey(HKEY hKey) {
-    if (OpenKeys().erase(hKey) == 0) {
-        return ERROR_INVALID_HANDLE;
+    {
+        std::lock_guard lock(OpenKeysLock());
+        if (OpenKeys().erase(hKey) == 0) {
+            return ERROR_INVALID_HANDLE;
+        }
     }
     delete hKey;
     return ERROR_SUCCESS;
@@ -103,6 +120,7 @@ LONG RegCloseKey(HKEY hKey) {
 namespace platform {
 
 int OpenRegistryKeyCount() {
+    std::lock_guard lock(OpenKeysLock());
     return static_cast<int>(OpenKeys().size());
 }
 

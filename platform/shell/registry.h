@@ -3,7 +3,7 @@
 // under HKEY_CLASSES_ROOT, the key ".htm" (and ".html") holds as its default value the desktop
 // entry id of the default application for text/html (xdg_mime.h), and the key
 // "<desktop entry id>\shell\open\command" holds that entry's Exec line. Nothing else exists.
-// Read only. User-interface thread.
+// Read only. Any thread; a key is used by the thread that opened it.
 
 #include "platform/runtime/framework_types.h"
 

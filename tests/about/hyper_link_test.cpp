@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -63,6 +64,12 @@ void PointAway(const CHyperLink& link) {
 // Waits for the hover timer's tick to notice.
 bool WaitForLeave(const CHyperLink& link) {
     return platform::PumpMessagesUntil([&] { return !link.m_bHovering; }, 1000);
+}
+
+// A click on the link, and the wait for the opening's answer, which comes as a message.
+bool ClickAndAwaitTheAnswer(CHyperLink& link) {
+    platform::ClickControl(link.GetSafeHwnd());
+    return platform::PumpMessagesUntil([&] { return link.m_pOpening == nullptr; }, 10000);
 }
 
 // A desktop whose opener is a recording script ending with `exitCode`, and no browser.
@@ -144,7 +151,7 @@ TEST(HyperLink, ASuccessfulClickIsPurpleAtOnceAndAFailedOneClearsIt) {
         const size_t boxesBefore = MessageBoxes().size();
         const int beepsBefore = platform::MessageBeepCount();
         PointAt(link);
-        platform::ClickControl(link.GetSafeHwnd());
+        ASSERT_TRUE(ClickAndAwaitTheAnswer(link));
         EXPECT_TRUE(link.m_bLinkOpened);
         EXPECT_FALSE(link.m_bHovering);
         EXPECT_EQ(TextColour(link), kPurple);  // the pointer is still over it
@@ -164,7 +171,7 @@ TEST(HyperLink, ASuccessfulClickIsPurpleAtOnceAndAFailedOneClearsIt) {
         // The opener finds no handler and there is no browser: one beep, one box, not opened.
         opener.Install(3);
         PointAt(link);
-        platform::ClickControl(link.GetSafeHwnd());
+        ASSERT_TRUE(ClickAndAwaitTheAnswer(link));
         EXPECT_FALSE(link.m_bLinkOpened);
         EXPECT_EQ(platform::MessageBeepCount(), beepsBefore + 1);
         ASSERT_EQ(MessageBoxes().size(), boxesBefore + 1);
@@ -176,10 +183,50 @@ TEST(HyperLink, ASuccessfulClickIsPurpleAtOnceAndAFailedOneClearsIt) {
 
         // The box is still usable: the next click opens.
         opener.Install(0);
-        platform::ClickControl(link.GetSafeHwnd());
+        ASSERT_TRUE(ClickAndAwaitTheAnswer(link));
         EXPECT_TRUE(link.m_bLinkOpened);
         EXPECT_TRUE(::IsWindowVisible(dlg.GetSafeHwnd()));
     });
+}
+
+TEST(HyperLink, TheBoxGoesOnWhileTheOpenerTakesItsTimeAndItsAnswerFollows) {
+    // Openers that answer after a second and a half, as one that runs the browser in the
+    // foreground does: the dialog's own timer keeps ticking meanwhile.
+    struct Case {
+        int exitCode;
+        bool bOpened;
+    };
+    for (const Case& c : {Case{0, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.exitCode);
+        FakeOpener opener(0);
+        opener.folder.Write("bin/xdg-open",
+                            "#!/bin/sh\n/bin/sleep 1.5\nexit " + std::to_string(c.exitCode) + "\n",
+                            true);
+        CAboutDlg dlg;
+        RunModal(dlg, [&] {
+            CHyperLink& link = dlg.m_link;
+            const size_t boxesBefore = MessageBoxes().size();
+            const int beepsBefore = platform::MessageBeepCount();
+            int ticks = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+            timer.start(20);
+            platform::ClickControl(link.GetSafeHwnd());
+            EXPECT_NE(link.m_pOpening, nullptr) << "the click waited for the opener";
+            // Another click while the opener runs asks for nothing more.
+            platform::ClickControl(link.GetSafeHwnd());
+            ASSERT_TRUE(
+                platform::PumpMessagesUntil([&] { return link.m_pOpening == nullptr; }, 10000));
+            timer.stop();
+            // About 75 ticks in 1.5 s; a wait on this thread lets none through.
+            EXPECT_GE(ticks, 15);
+            EXPECT_EQ(link.m_bLinkOpened, c.bOpened ? TRUE : FALSE);
+            EXPECT_EQ(TextColour(link), c.bOpened ? kPurple : kBlue);
+            const int failures = c.bOpened ? 0 : 1;
+            EXPECT_EQ(platform::MessageBeepCount(), beepsBefore + failures);
+            EXPECT_EQ(MessageBoxes().size(), boxesBefore + failures);
+        });
+    }
 }
 
 TEST(HyperLink, ThePointerBecomesAHandUnlessTheDesktopHasNone) {

@@ -4,7 +4,7 @@
 # starts the viewer, opens the About box from the panel's system menu (Alt+Space, A) in English
 # and Japanese, and reads the link's colours from screenshots: blue and underlined, red under
 # the pointer, purple once clicked; the click must start the opener with the address as its one
-# argument. Screenshots stay in SHOT_DIR for a person to see.
+# argument, and the overlay must go on while the opener runs. Screenshots stay in SHOT_DIR for a person to see.
 set -euo pipefail
 program=$1
 shots=$2
@@ -26,11 +26,13 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$xvfb_fd" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$xvfb_fd")"
 
-# The desktop's opener: records how many arguments it got, then each on a line.
+# The desktop's opener: records how many arguments it got, then each on a line, and then runs
+# on for 4 s, as xdg-open does with a browser it runs in the foreground.
 mkdir -p "$work/bin"
 cat >"$work/bin/xdg-open" <<SCRIPT
 #!/bin/sh
 printf '%s\n' "\$#" "\$@" > "$work/opener.args"
+exec /bin/sleep 4
 SCRIPT
 chmod +x "$work/bin/xdg-open"
 
@@ -104,12 +106,29 @@ check_language() {  # check_language LANG PANEL_TITLE TAG
 
   xdotool click 1
   wait_for 10 test -s "$work/opener.args" || fail "the click started no opener ($tag)"
-  sleep 0.5
+  # While the opener runs, the overlay behind the box keeps showing new frames: within its
+  # first 2 s, well before the 3 s the program gives it.
+  local below="400x150+440+450" running moved=0 t0
+  t0=$(date +%s%N)
+  running=$(shot "about-$tag-opener-running")
+  convert "$running" -crop "$below" +repage "$work/running-a.png"
+  while [ $((($(date +%s%N) - t0) / 1000000)) -lt 2000 ]; do
+    sleep 0.1
+    convert "$(shot "about-$tag-opener-running")" -crop "$below" +repage "$work/running-b.png"
+    if [ "$(convert "$work/running-a.png" "$work/running-b.png" -compose difference -composite \
+            -colorspace Gray -format '%[fx:mean>0]' info:)" = 1 ]; then
+      moved=1
+      break
+    fi
+  done
+  [ "$moved" = 1 ] || fail "the overlay stood still while the opener ran ($tag)"
+  # The opener is given 3 s to answer; one still running then counts as having opened it.
+  sleep 3.2
   local clicked
   clicked=$(shot "about-$tag-clicked")
   expect_link_colour "$clicked" "purple after the click" "rgb(85,26,139)"
   # The viewer keeps running behind the modal box: the overlay below it has changed meanwhile.
-  local below="400x150+440+450" changed
+  local changed
   convert "$first" -crop "$below" +repage "$work/before.png"
   convert "$clicked" -crop "$below" +repage "$work/after.png"
   changed=$(convert "$work/before.png" "$work/after.png" -compose difference -composite \

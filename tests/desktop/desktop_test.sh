@@ -107,8 +107,9 @@ pointer_reaches_root() {
 panel=
 start_program() {  # start_program LANG TITLE [ENV=VALUE...]
   local lang=$1 want=$2; shift 2
-  env LANG="$lang" LC_ALL= LANGUAGE= "$@" "$program" >"$shots/stdout-$run.txt" \
-    2>"$shots/stderr-$run.txt" &
+  # The standard output goes to a file unless stdout_to names another (fd 7 is the test's own).
+  env LANG="$lang" LC_ALL= LANGUAGE= "$@" "$program" >"${stdout_to:-$shots/stdout-$run.txt}" \
+    2>"$shots/stderr-$run.txt" 7<&- &
   app_pid=$!
   find_panel() {
     local id
@@ -345,6 +346,32 @@ wait_for 10 overlay_centred || fail "$run: no overlay after Start"
 press Escape
 ends_cleanly 5 "Escape while running"
 grep -q 'Read failed' "$shots/stdout-demo.txt" "$shots/stdout-escape.txt" && fail "sensor reads failed"
+
+# ---------------------------------------------------------------------------------------------
+run=hangup
+# The terminal closed under the program: SIGHUP stops it as SIGTERM does.
+start_program C "Trevasi"
+press Return
+wait_for 10 overlay_centred || fail "$run: no overlay after Start"
+kill -HUP "$app_pid"
+ends_cleanly 2 "SIGHUP while running"
+
+# ---------------------------------------------------------------------------------------------
+run=closed-pipe
+# The standard output on a pipe whose reader has gone (a launcher that closed it, "| head"):
+# the failure lines of waits that fail are lost, the program runs on and stops as ever.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+exec 7<>"$fifo"  # the only reader, so that the program's open does not wait
+stdout_to=$fifo start_program C "Trevasi" SALTIRO_SCENE="$scenes/failing_waits.json"
+exec 7<&-
+rm -f "$fifo"
+press Return
+wait_for 10 overlay_centred || fail "$run: no overlay after Start"
+sleep 4  # the scene's waits fail from its frame 10 to 40, then frames come again
+program_ended && fail "$run: the program ended when its output had no reader"
+press Escape
+ends_cleanly 5 "Escape after writes to a closed pipe"
 
 # ---------------------------------------------------------------------------------------------
 run=lost-display

@@ -160,7 +160,7 @@ TEST(SceneSetup, ANodeThatNeedsAPoseHasItsNameBeforeGenerationStarts) {
     });
 }
 
-TEST(SceneSetup, FailingWaitsPrintTheirReasonAndAnnounceNothing) {
+TEST(SceneSetup, FailingWaitsPrintTheirReasonOnceAndTheirCountWhenTheyEnd) {
     SceneRun run("failing_waits.json");
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] {
@@ -168,19 +168,19 @@ TEST(SceneSetup, FailingWaitsPrintTheirReasonAndAnnounceNothing) {
         Click(dlg, IDOK);
         ASSERT_NE(dlg.m_pViewer, nullptr);
         const std::string line =
-            std::string("Read failed: ") + xnGetStatusString(XN_STATUS_WAIT_DATA_TIMEOUT) + "\n";
+            std::string("Read failed: ") + xnGetStatusString(XN_STATUS_WAIT_DATA_TIMEOUT);
         // Scene frames 10 to 40 fail; the frames after them are announced again.
         const bool bResumed = WaitForFrames(dlg, 14, 20000 * saltiro_test::kSlowdown);
         Click(dlg, IDOK);
         const std::string output = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(bResumed);
-        size_t nLines = 0;
-        for (size_t at = output.find(line); at != std::string::npos;
-             at = output.find(line, at + line.size())) {
-            ++nLines;
-        }
-        EXPECT_GT(nLines, 0u) << output;
-        EXPECT_EQ(nLines * line.size(), output.size()) << "only failure lines: " << output;
+        // One line as the failures begin, one with their count as they end: nothing between.
+        ASSERT_EQ(output.rfind(line + "\n" + line + " (", 0), 0u) << output;
+        const std::string tail = output.substr(2 * line.size() + 3);
+        size_t digits = 0;
+        const unsigned long count = std::stoul(tail, &digits);
+        EXPECT_GT(count, 1u) << output;
+        EXPECT_EQ(tail.substr(digits), " waits in a row)\n") << output;
     });
 }
 

@@ -13,10 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene::SceneDescription scene;
     const scene::SceneLoadResult result = scene::ParseSceneText(text, "fuzz.json", scene);
     if (!result.ok()) {
-        // A refusal says why in one line of a readable length.
-        if (result.message.rfind("fuzz.json: ", 0) != 0 || result.message.size() > 400 ||
-            result.message.find('\n') != std::string::npos) {
+        // A refusal says why in one line of a readable length, without a control character
+        // that would act on the terminal.
+        if (result.message.rfind("fuzz.json: ", 0) != 0 || result.message.size() > 400) {
             __builtin_trap();
+        }
+        for (const char c : result.message) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                __builtin_trap();
+            }
         }
         return 0;
     }

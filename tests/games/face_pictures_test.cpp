@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "games/face_pictures.h"
 #include "platform/runtime/text.h"
@@ -81,7 +84,7 @@ TEST(FacePictures, AMissingOrEmptyFolderGivesNoPictures) {
     EXPECT_EQ(nowhere.faces.m_nFaceCount, 0);
 }
 
-TEST(FacePictures, EveryMatchIsCountedAndWhatCannotLoadStaysEmpty) {
+TEST(FacePictures, EveryRegularFileIsCountedAndWhatCannotLoadStaysEmpty) {
     ProgramFolder folder;
     fs::create_directory(folder.Faces());
     const fs::path faces = folder.Faces();
@@ -91,10 +94,24 @@ TEST(FacePictures, EveryMatchIsCountedAndWhatCannotLoadStaysEmpty) {
     WriteFile(faces / "d_huge.bmp", SolidBmp(20000, 20000, 24, 1, 1, 1, true));
     WriteFile(faces / "e_eight_bits.Bmp", SolidBmp(100, 60, 8, 10, 10, 250));
     WriteFile(faces / "f_text.bmp", std::string("BM but only text, nothing else\n"));
+    // Not counted: a folder, a FIFO (once opened and read whole: Start hung for good) and a
+    // link to a device without end (read whole: memory ran out).
     fs::create_directory(faces / "g_folder.bmp");
+    ASSERT_EQ(mkfifo((faces / "g_pipe.bmp").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", faces / "g_zeros.bmp");
     WriteFile(faces / "h_thirty_two_bits.bmp", SolidBmp(320, 320, 32, 200, 100, 50));
     WriteFile(faces / "i_true_colour.bmp", SolidBmp(640, 480, 24, 50, 100, 200));
     WriteFile(faces / "j_not_matched.bmpx", SolidBmp(8, 8, 24, 1, 2, 3));
+    // Headers that announce more than the file holds, within the side limit and past it (a
+    // sparse gigabyte and more: refused before a pixel is read).
+    WriteFile(faces / "k_longer_than_the_file.bmp", SolidBmp(4000, 4000, 24, 1, 1, 1, true));
+    {
+        const std::vector<uint8_t> header = SolidBmp(20000, 16000, 32, 1, 1, 1, true);
+        WriteFile(faces / "l_sparse_gigabyte.bmp", header);
+        fs::resize_file(faces / "l_sparse_gigabyte.bmp", header.size() + 20000ull * 16000 * 4);
+    }
+    WriteFile(faces / "m_side_past_the_limit.bmp", SolidBmp(8193, 1, 24, 1, 1, 1));
+    WriteFile(faces / "n_side_at_the_limit.bmp", SolidBmp(8192, 2, 24, 10, 20, 30));
 
     struct Expected {
         bool bLoaded;
@@ -110,14 +127,17 @@ TEST(FacePictures, EveryMatchIsCountedAndWhatCannotLoadStaysEmpty) {
         {false, 0, 0, 0, 0},
         {true, 100, 60, 8, Pixel(10, 10, 250)},
         {false, 0, 0, 0, 0},
-        {false, 0, 0, 0, 0},
         {true, 320, 320, 32, Pixel(200, 100, 50)},
         {true, 640, 480, 24, Pixel(50, 100, 200)},
+        {false, 0, 0, 0, 0},
+        {false, 0, 0, 0, 0},
+        {false, 0, 0, 0, 0},
+        {true, 8192, 2, 24, Pixel(10, 20, 30)},
     };
     Loaded loaded(folder.Wide());
-    ASSERT_EQ(loaded.faces.m_nFaceCount, 9);
+    ASSERT_EQ(loaded.faces.m_nFaceCount, static_cast<int>(std::size(expected)));
     ASSERT_NE(loaded.faces.m_phFaces, nullptr);
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < loaded.faces.m_nFaceCount; ++i) {
         HBITMAP hFace = loaded.faces.m_phFaces[i];
         ASSERT_EQ(hFace != nullptr, expected[i].bLoaded) << i;
         if (hFace == nullptr) {

@@ -104,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"not an object", R"([1, 2])", "must be an object"},
         BadScene{"no length", R"({"users": []})", "length: is missing"},
         BadScene{"unknown key", R"({"length": 10, "lenght": 5})", "lenght: unknown key"},
+        // Keys are quoted escaped, as values are: no key can break the line or reach the
+        // terminal.
+        BadScene{"key with a line break", R"({"length": 10, "s\nsor": 1})",
+                 R"(bad.json: s\nsor: unknown key)"},
+        BadScene{"key with a terminal escape", R"({"length": 10, "users": [{"a\u001b[2Jb": 1}]})",
+                 R"(users[0].a\u001b[2Jb: unknown key)"},
+        BadScene{"value with a C1 control",
+                 R"({"length": 10, "sensor": {"image_format": "a\u009bb"}})",
+                 R"(found "a\u009bb")"},
+        // The start of a long value is cut where a character begins: half a character made
+        // the description itself fail.
+        BadScene{
+            "long value cut inside a character",
+            R"({"length": 10, "sensor": {"image_format": "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaéééé"}})",
+            R"(image_format: must be "rgb24" or "grayscale8", found "aaaaaaaaaaaaaaa)"},
         BadScene{"misspelt user key", R"({"length": 10, "users": [{"heigth": 1700}]})",
                  "users[0].heigth: unknown key"},
         BadScene{"negative height", R"({"length": 10, "users": [{"height": -5}]})",
