@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/printable_text.h"
 #include "scene/json_object_reader.h"
 #include "scene/motion_timeline.h"
 #include "scene/scene_limits.h"
@@ -569,37 +570,41 @@ SceneLoadResult ParseSceneText(std::string_view text, const std::string& source,
             token != std::string::npos && what.size() > token + kLastRead.size() + kTokenShown) {
             what = what.substr(0, token + kLastRead.size() + kTokenShown) + "...'";
         }
-        result.message = source + ": not valid JSON: " + what;
+        // The token quoted may hold any byte of the file.
+        result.message =
+            base::PrintableText(source) + ": not valid JSON: " + base::PrintableText(what);
     } catch (const std::exception& error) {
         result.failure = SceneLoadFailure::Invalid;
-        result.message = source + ": " + error.what();
+        // The scene's own keys and values are already quoted printably in the error.
+        result.message = base::PrintableText(source) + ": " + error.what();
     }
     return result;
 }
 
 SceneLoadResult LoadSceneFile(const std::string& path, SceneDescription& scene) {
     SceneLoadResult result;
+    const std::string shown = base::PrintableText(path);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         result.failure =
             errno == ENOENT ? SceneLoadFailure::NotFound : SceneLoadFailure::Unreadable;
-        result.message = path + ": cannot open the scene file: " + std::strerror(errno);
+        result.message = shown + ": cannot open the scene file: " + std::strerror(errno);
         return result;
     }
     if (!S_ISREG(info.st_mode)) {
         result.failure = SceneLoadFailure::Unreadable;
-        result.message = path + ": cannot read the scene file: not a regular file";
+        result.message = shown + ": cannot read the scene file: not a regular file";
         return result;
     }
     if (static_cast<uintmax_t>(info.st_size) > kMaxSceneFileBytes) {
         result.failure = SceneLoadFailure::Invalid;
-        result.message = path + ": " + TooLarge(static_cast<uintmax_t>(info.st_size));
+        result.message = shown + ": " + TooLarge(static_cast<uintmax_t>(info.st_size));
         return result;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         result.failure = SceneLoadFailure::Unreadable;
-        result.message = path + ": cannot open the scene file: " + std::strerror(errno);
+        result.message = shown + ": cannot open the scene file: " + std::strerror(errno);
         return result;
     }
     // One byte more than allowed is enough to tell a file that grew since it was measured.
@@ -608,7 +613,7 @@ SceneLoadResult LoadSceneFile(const std::string& path, SceneDescription& scene) 
     text.resize(static_cast<size_t>(file.gcount()));
     if (file.bad()) {
         result.failure = SceneLoadFailure::Unreadable;
-        result.message = path + ": cannot read the scene file";
+        result.message = shown + ": cannot read the scene file";
         return result;
     }
     return ParseSceneText(text, path, scene);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/printable_text.h"
 #include "scene/module/problem_log.h"
 #include "scene/module/scene_file_location.h"
 #include "scene/scene_parser.h"
@@ -79,13 +80,15 @@ XnStatus SharedScene::ChooseScene(const std::string& value) {
         if (pathFromEnvironment_) {
             // The environment is how tests and users swap the scene of a fixed configuration.
             if (path != path_) {
-                LogSceneProblem("scene " + path + " from the configuration is overridden by " +
-                                kSceneEnvironmentVariable + "=" + path_);
+                LogSceneProblem("scene " + base::PrintableText(path) +
+                                " from the configuration is overridden by " +
+                                kSceneEnvironmentVariable + "=" + base::PrintableText(path_));
             }
             return XN_STATUS_OK;
         }
         if (generating_ > 0) {
-            LogSceneProblem("cannot switch to scene " + path + " while generating");
+            LogSceneProblem("cannot switch to scene " + base::PrintableText(path) +
+                            " while generating");
             return XN_STATUS_INVALID_OPERATION;
         }
     }

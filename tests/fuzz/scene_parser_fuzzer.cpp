@@ -14,12 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const scene::SceneLoadResult result = scene::ParseSceneText(text, "fuzz.json", scene);
     if (!result.ok()) {
         // A refusal says why in one line of a readable length, without a control character
-        // that would act on the terminal.
+        // (C0, DEL or C1) that would act on the terminal.
         if (result.message.rfind("fuzz.json: ", 0) != 0 || result.message.size() > 400) {
             __builtin_trap();
         }
-        for (const char c : result.message) {
-            if (static_cast<unsigned char>(c) < 0x20) {
+        for (size_t i = 0; i < result.message.size(); ++i) {
+            const auto c = static_cast<unsigned char>(result.message[i]);
+            const bool c1 = c == 0xC2 && i + 1 < result.message.size() &&
+                            static_cast<unsigned char>(result.message[i + 1]) < 0xA0;
+            if (c < 0x20 || c == 0x7F || c1) {
                 __builtin_trap();
             }
         }

@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput, SceneParserRejects,
     ::testing::Values(
         BadScene{"not json", R"({"length": 10,)", "not valid JSON"},
+        // The token the JSON reader quotes is raw file content.
+        BadScene{"control character in a broken token", "{\"length\": 1, tru\x7f}",
+                 R"(last read: '1, tru\u007f')"},
         BadScene{"not an object", R"([1, 2])", "must be an object"},
         BadScene{"no length", R"({"users": []})", "length: is missing"},
         BadScene{"unknown key", R"({"length": 10, "lenght": 5})", "lenght: unknown key"},
@@ -253,6 +256,13 @@ TEST(SceneFile, MissingFileIsNotFound) {
     const auto result = scene::LoadSceneFile("/nonexistent/folder/scene.json", scene);
     EXPECT_EQ(result.failure, SceneLoadFailure::NotFound);
     EXPECT_NE(result.message.find("/nonexistent/folder/scene.json"), std::string::npos);
+}
+
+TEST(SceneFile, ItsNameIsQuotedPrintably) {
+    SceneDescription scene;
+    const auto result = scene::LoadSceneFile("/nonexistent/a\nb\x1b[2J.json", scene);
+    EXPECT_EQ(result.message.rfind(R"(/nonexistent/a\nb\u001b[2J.json: )", 0), 0u)
+        << result.message;
 }
 
 TEST(SceneFile, FolderIsUnreadable) {
