@@ -65,6 +65,9 @@ constexpr float kCylinderStripDepth = 0.96f;
 constexpr float kSphereDiscDepth = 0.71f;
 
 constexpr float kSure = 0.9f, kLikely = 0.75f, kHidden = 0.35f, kGuess = 0.3f;
+// An elbow that no arm points show, bent between shoulder and hand by the body model: a guess
+// that is often right for a straight arm and far off for a bent one.
+constexpr float kBentElbow = 0.4f;
 // A hand whose far end has this many trunk points within this distance of its surface lies
 // against the trunk.
 constexpr float kTouchingMm = 30.0f;
@@ -222,7 +225,7 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
         return false;
     }
     const float stature = top - bottom;
-    if (stature < 500 || stature > 2500) {
+    if (!std::isfinite(stature) || stature < 500 || stature > 2500) {
         return false;
     }
     // The trunk's width at the chest: on every sampled row of the chest band, the run of the
@@ -282,6 +285,32 @@ void SkeletonFitter::Hide() {
 
 void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                          const UserRegion& user, std::optional<float> floorY) {
+    FitFrame(frame, labels, user, floorY);
+    // Whatever the depth held, no joint leaves with a position that is not a number: one that
+    // came out so is a guess at its last finite place.
+    for (BodyJoint joint : kBodyJoints) {
+        JointEstimate& estimate = skeleton_[static_cast<int>(joint)];
+        Point3& last = lastFinite_[static_cast<int>(joint)];
+        const Point3& p = estimate.position;
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+            std::isfinite(estimate.confidence)) {
+            last = p;
+            continue;
+        }
+        const Point3& c = user.centre;
+        const bool lastFinite =
+            std::isfinite(last.x) && std::isfinite(last.y) && std::isfinite(last.z);
+        estimate.position = lastFinite ? last
+                            : std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)
+                                ? c
+                                : Point3{0, 0, 0};
+        estimate.confidence =
+            std::isfinite(estimate.confidence) ? std::min(estimate.confidence, kGuess) : 0.0f;
+    }
+}
+
+void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                              const UserRegion& user, std::optional<float> floorY) {
     if (!user.visible) {
         Hide();
         return;
@@ -385,9 +414,15 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
                 headZs.push_back(p.z);
             }
         }
-        const float headX = static_cast<float>(sumX / headZs.size());
-        const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
-        Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
+        if (headZs.empty()) {
+            // The picture's edge cuts above the head's centre: only its top's depth shows.
+            const float topZ = topZs.empty() ? axisZ : Percentile(topZs, 0.5f) + headR;
+            Set(BodyJoint::Head, {centreX, centreY, topZ}, kGuess);
+        } else {
+            const float headX = static_cast<float>(sumX / headZs.size());
+            const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
+            Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
+        }
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
@@ -749,7 +784,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     const Point3 axis = along * (1.0f / distance);
     Point3 outward{sideSign * 0.5f, -1.0f, 0.0f};
     outward = Normalised(outward - axis * Dot(outward, axis));
-    Set(arm.elbow, shoulder + axis * a + outward * bend, 0.6f);
+    Set(arm.elbow, shoulder + axis * a + outward * bend, kBentElbow);
 }
 
 void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, float centreX,

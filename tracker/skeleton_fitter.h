@@ -59,6 +59,8 @@ private:
         Point3 recentElbow, recentHand;
         int steadyFrames = 0;
     };
+    void FitFrame(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                  const UserRegion& user, std::optional<float> floorY);
     void FitArm(const Arm& arm, int frameWidth, float sideSign);
     // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
     // larger x, 0 neither; `above` gives the height of a share of the stature.
@@ -91,6 +93,7 @@ private:
     std::vector<float> distance_;                              // per sampled point: along the arm
     std::vector<Point3> trunkPoints_;
     ArmPose armPose_[2];
+    std::array<Point3, kJointNumberLimit> lastFinite_{};  // per joint: its last finite place
 };
 
 }  // namespace tracker

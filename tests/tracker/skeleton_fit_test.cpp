@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -118,6 +119,27 @@ TEST(SkeletonFit, ArmHiddenBehindAnotherKeepsItsLastPose) {
         EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
     }
     EXPECT_GE(player.Compare(BodyJoint::RightHand).second, 0.5f);
+}
+
+TEST(SkeletonFit, HeadAboveThePictureGivesFiniteJointsAndNoConfidentMistake) {
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/head_cut_near.json");
+    player.PlayTo(95);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    for (int frame = 96; frame < 260; frame += 2) {
+        player.PlayTo(frame);
+        for (BodyJoint joint : tracker::kBodyJoints) {
+            const auto estimate = player.tracker().Joint(1, static_cast<int>(joint));
+            ASSERT_TRUE(estimate);
+            const tracker::Point3 p = estimate->position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                << "frame " << frame << " joint " << static_cast<int>(joint);
+            const auto [error, confidence] = player.Compare(joint);
+            if (confidence >= 0.5f) {
+                EXPECT_LT(error, 150.0f)
+                    << "frame " << frame << " joint " << static_cast<int>(joint);
+            }
+        }
+    }
 }
 
 }  // namespace
