@@ -52,6 +52,15 @@ constexpr float kWidestHeadMm = 260.0f;
 constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
 constexpr int kSlopeSidePoints = 6;
 constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
+constexpr float kDegreesPerRadian = 57.2957795f;
+// Turns measured as under this from the shoulders' slope are taken from it.
+constexpr float kSlopeTurnDeg = 25.0f;
+// The shoulders' half width seen from the front beyond the line through their joints (the
+// shoulder's round), a share of the stature.
+constexpr float kShoulderRound = 0.045f;
+// Turned farther than this from facing the sensor, the sides are guesses at this confidence.
+constexpr float kSideOnFromDeg = 55.0f;
+constexpr float kTurnedAway = 0.45f;
 // Leg clusters this much farther to the wrong side across the body than the other are swapped.
 constexpr float kLegsApartMm = 60.0f;
 // Leg clusters nearer to each other than this (floor plane) lie on one leg.
@@ -76,6 +85,12 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
+
+// How far apart two facings are, in degrees, the short way round.
+float AngleBetween(float a, float b) {
+    const float d = std::fabs(a - b);
+    return d > 180.0f ? 360.0f - d : d;
+}
 
 float Percentile(std::vector<float>& values, float share) {
     if (values.empty()) {
@@ -460,14 +475,56 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
     const Point3 torso{centreX, above(kTorsoY), axisZ};
     Set(BodyJoint::Torso, torso, trunkConfidence);
     // Shoulders and hips lie on the line across the body, turned as the shoulders show.
+    // The line gives the facing only up to a half turn: of the facings it allows, the body
+    // is taken to face the one nearest to its last, so that a turn followed through the
+    // profile ends with the back to the sensor, the sides swapped.
     if (trunkSeen && hiddenSide_ == 0) {
-        if (const auto slope = ShoulderSlope(centreX, axisZ, above)) {
-            slope_ = fitted_ ? slope_ + kSlopeGain * (*slope - slope_) : *slope;
+        // A turn of 30 degrees or more is measured better by how narrow the shoulders look
+        // (their line's slope comes out too flat on a body far turned), a small one by the
+        // slope; the width alone cannot tell the turn's way.
+        const auto slope = ShoulderSlope(centreX, axisZ, above);
+        const auto narrowed = TurnFromShoulderWidth(centreX, above);
+        std::vector<float> facings;
+        if (slope) {
+            const float measured = std::atan(sideSign * *slope) * kDegreesPerRadian;
+            if (std::fabs(measured) < kSlopeTurnDeg || !narrowed) {
+                facings = {measured, measured - 180.0f, measured + 180.0f};
+            } else {
+                const float way = measured > 0 ? 1.0f : -1.0f;
+                const float turn = std::max(std::fabs(measured), *narrowed);
+                facings = {way * turn, way * (turn - 180.0f)};
+            }
+        } else if (narrowed && *narrowed >= kSlopeTurnDeg) {
+            facings = {*narrowed, -*narrowed, 180.0f - *narrowed, *narrowed - 180.0f};
+        }
+        if (!facings.empty()) {
+            if (!fitted_) {
+                // First seen: facing the sensor rather than turned away.
+                yaw_deg_ = facings[0];
+            } else {
+                float nearest = facings[0];
+                for (float other : facings) {
+                    if (AngleBetween(other, yaw_deg_) < AngleBetween(nearest, yaw_deg_)) {
+                        nearest = other;
+                    }
+                }
+                float step = nearest - yaw_deg_;
+                step = step > 180.0f ? step - 360.0f : step < -180.0f ? step + 360.0f : step;
+                yaw_deg_ += kSlopeGain * step;
+                yaw_deg_ = yaw_deg_ > 180.0f     ? yaw_deg_ - 360.0f
+                           : yaw_deg_ <= -180.0f ? yaw_deg_ + 360.0f
+                                                 : yaw_deg_;
+            }
         }
     }
+    const float facingAway = std::fabs(yaw_deg_) > 90.0f ? -1.0f : 1.0f;
+    slope_ = std::clamp(sideSign * std::tan(yaw_deg_ / kDegreesPerRadian), -kSteepestSlope,
+                        kSteepestSlope);
+    // From here on, towards the user's left as the body faces.
+    const float bodySide = sideSign * facingAway;
     const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
     auto onLine = [&](float span, float y) {
-        const float dx = sideSign * span * s * across;
+        const float dx = bodySide * span * s * across;
         return Point3{centreX + dx, y, axisZ + slope_ * dx};
     };
     Set(BodyJoint::LeftShoulder, onLine(kShoulderSpan, above(kShoulderY)), trunkConfidence);
@@ -505,12 +562,12 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         }
         armMember_[k] = 1;
     }
-    FitLegs(legPoints, floor, centreX, axisZ, sideSign, user.touchesBottom);
+    FitLegs(legPoints, floor, centreX, axisZ, bodySide, user.touchesBottom);
     const Arm arms[2] = {
         {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
-        FitArm(arm, frame.width, arm.index == 0 ? sideSign : -sideSign);
+        FitArm(arm, frame.width, arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
         const JointEstimate& elbow = skeleton_[static_cast<int>(arm.elbow)];
@@ -530,6 +587,17 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
                 pose.elbow = pose.recentElbow;
                 pose.hand = pose.recentHand;
                 pose.seen = true;
+            }
+        }
+    }
+    // Turned far from the sensor, the sides rest on the facing followed through the turn and
+    // the far side hides behind the near one: every joint of a side is a guess.
+    const float turn = std::fabs(yaw_deg_);
+    if (turn > kSideOnFromDeg) {
+        for (BodyJoint joint : kBodyJoints) {
+            if (joint != BodyJoint::Head && joint != BodyJoint::Neck && joint != BodyJoint::Torso) {
+                JointEstimate& estimate = skeleton_[static_cast<int>(joint)];
+                estimate.confidence = std::min(estimate.confidence, kTurnedAway);
             }
         }
     }
@@ -569,6 +637,28 @@ std::optional<float> SkeletonFitter::ShoulderSlope(float centreX, float axisZ,
     }
     const double slope = (sumXZ - sumX * sumZ / count) / spread;
     return std::clamp(static_cast<float>(slope), -kSteepestSlope, kSteepestSlope);
+}
+
+std::optional<float> SkeletonFitter::TurnFromShoulderWidth(
+    float centreX, const std::function<float(float)>& above) const {
+    // Seen turned by an angle, the shoulders' line shows foreshortened by its cosine; their
+    // rounds do not. The narrower side counts: an arm held out widens one side only.
+    const float s = body_.stature_mm;
+    const float low = above(kShoulderY - 0.01f), high = above(kShoulderY + 0.01f);
+    std::vector<float> sides[2];
+    for (const Point3& p : sampled_.points) {
+        if (p.y >= low && p.y <= high) {
+            const float dx = p.x - centreX;
+            sides[dx > 0 ? 1 : 0].push_back(std::fabs(dx));
+        }
+    }
+    if (sides[0].size() < 3 || sides[1].size() < 3) {
+        return std::nullopt;
+    }
+    const float half = std::min(Percentile(sides[0], 0.95f), Percentile(sides[1], 0.95f));
+    const float foreshortened =
+        std::clamp((half - kShoulderRound * s) / (kShoulderSpan * s), 0.0f, 1.0f);
+    return std::acos(foreshortened) * kDegreesPerRadian;
 }
 
 int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,

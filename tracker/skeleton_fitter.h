@@ -71,6 +71,10 @@ private:
     // sampled points; nothing when the shoulders do not show on both sides.
     std::optional<float> ShoulderSlope(float centreX, float axisZ,
                                        const std::function<float(float)>& above) const;
+    // How far the body is turned from facing the sensor (0 to 90 degrees, either way), from
+    // how narrow its shoulders look; nothing when they do not show on both sides.
+    std::optional<float> TurnFromShoulderWidth(float centreX,
+                                               const std::function<float(float)>& above) const;
     // Whether a sampled point lies near a point of the trunk or the legs on the grid.
     bool BesideBody(int32_t point) const;
     // `cutBelow`: the legs run out of the picture's lower edge.
@@ -88,6 +92,9 @@ private:
     bool fitted_ = false;
     int hiddenSide_ = 0;  // this frame's TrunkHiddenAtASide
     float slope_ = 0;     // the line through the shoulders: depth per millimetre across
+    // The facing followed from frame to frame, degrees about the vertical: 0 towards the
+    // sensor, positive turned towards the body's left, beyond 90 the back to the sensor.
+    float yaw_deg_ = 0;
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<float> distance_;                              // per sampled point: along the arm
