@@ -53,6 +53,11 @@ constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
 constexpr int kSlopeSidePoints = 6;
 constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
 constexpr float kDegreesPerRadian = 57.2957795f;
+// Shoulders whose line's slope shows a turn under this, of a body followed as facing the
+// sensor within it, show how wide they are seen from the front (followed with this gain).
+constexpr float kFacingDeg = 10.0f, kFrontalGain = 0.1f;
+// The rate of a turn is followed with this gain (degrees a frame).
+constexpr float kTurnRateGain = 0.2f;
 // Turns measured as under this from the shoulders' slope are taken from it.
 constexpr float kSlopeTurnDeg = 25.0f;
 // The shoulders' half width seen from the front beyond the line through their joints (the
@@ -85,6 +90,11 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
+
+// A facing's difference brought into (-180, 180].
+float Wrapped(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees <= -180.0f ? degrees + 360.0f : degrees;
+}
 
 // How far apart two facings are, in degrees, the short way round.
 float AngleBetween(float a, float b) {
@@ -483,37 +493,57 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         // (their line's slope comes out too flat on a body far turned), a small one by the
         // slope; the width alone cannot tell the turn's way.
         const auto slope = ShoulderSlope(centreX, axisZ, above);
-        const auto narrowed = TurnFromShoulderWidth(centreX, above);
+        // Seen turned by an angle, the shoulders' line shows foreshortened by its cosine;
+        // their rounds do not. How wide they look facing the sensor is learned while they do.
+        const auto half = ShoulderHalfWidth(centreX, above);
+        std::optional<float> narrowed;
+        const float round = kShoulderRound * s;
+        if (half && frontalHalf_mm_ > round) {
+            const float foreshortened =
+                std::clamp((*half - round) / (frontalHalf_mm_ - round), 0.0f, 1.0f);
+            narrowed = std::acos(foreshortened) * kDegreesPerRadian;
+        }
         std::vector<float> facings;
-        if (slope) {
-            const float measured = std::atan(sideSign * *slope) * kDegreesPerRadian;
-            if (std::fabs(measured) < kSlopeTurnDeg || !narrowed) {
-                facings = {measured, measured - 180.0f, measured + 180.0f};
-            } else {
-                const float way = measured > 0 ? 1.0f : -1.0f;
-                const float turn = std::max(std::fabs(measured), *narrowed);
-                facings = {way * turn, way * (turn - 180.0f)};
-            }
-        } else if (narrowed && *narrowed >= kSlopeTurnDeg) {
+        // A body followed into a turn whose shoulders look narrow is side on: their slope
+        // then shows little (their points are few and near the centre line). Else shoulders
+        // that look narrow with a slope that shows no turn are as often partly hidden.
+        const bool turned =
+            std::min(AngleBetween(yaw_deg_, 0), AngleBetween(yaw_deg_, 180)) >= kSlopeTurnDeg;
+        const bool sideOn = turned && narrowed && *narrowed >= kSlopeTurnDeg;
+        const float measured = slope ? std::atan(sideSign * *slope) * kDegreesPerRadian : 0.0f;
+        if (slope && half && std::fabs(measured) < kFacingDeg &&
+            AngleBetween(yaw_deg_, 0) < kFacingDeg) {
+            frontalHalf_mm_ = frontalHalf_mm_ > 0
+                                  ? frontalHalf_mm_ + kFrontalGain * (*half - frontalHalf_mm_)
+                                  : *half;
+        }
+        if (slope && std::fabs(measured) >= kSlopeTurnDeg && narrowed) {
+            const float way = measured > 0 ? 1.0f : -1.0f;
+            const float turn = std::max(std::fabs(measured), *narrowed);
+            facings = {way * turn, way * (turn - 180.0f)};
+        } else if (sideOn) {
             facings = {*narrowed, -*narrowed, 180.0f - *narrowed, *narrowed - 180.0f};
+        } else if (slope) {
+            facings = {measured, measured - 180.0f, measured + 180.0f};
         }
         if (!facings.empty()) {
             if (!fitted_) {
                 // First seen: facing the sensor rather than turned away.
                 yaw_deg_ = facings[0];
             } else {
+                // Followed with its rate of turn, so that a brisk turn is not lost at the
+                // profile, where the way round is unclear.
+                const float predicted = Wrapped(yaw_deg_ + yawRate_);
                 float nearest = facings[0];
                 for (float other : facings) {
-                    if (AngleBetween(other, yaw_deg_) < AngleBetween(nearest, yaw_deg_)) {
+                    if (AngleBetween(other, predicted) < AngleBetween(nearest, predicted)) {
                         nearest = other;
                     }
                 }
-                float step = nearest - yaw_deg_;
-                step = step > 180.0f ? step - 360.0f : step < -180.0f ? step + 360.0f : step;
-                yaw_deg_ += kSlopeGain * step;
-                yaw_deg_ = yaw_deg_ > 180.0f     ? yaw_deg_ - 360.0f
-                           : yaw_deg_ <= -180.0f ? yaw_deg_ + 360.0f
-                                                 : yaw_deg_;
+                const float updated =
+                    Wrapped(predicted + kSlopeGain * Wrapped(nearest - predicted));
+                yawRate_ += kTurnRateGain * (Wrapped(updated - yaw_deg_) - yawRate_);
+                yaw_deg_ = updated;
             }
         }
     }
@@ -639,11 +669,9 @@ std::optional<float> SkeletonFitter::ShoulderSlope(float centreX, float axisZ,
     return std::clamp(static_cast<float>(slope), -kSteepestSlope, kSteepestSlope);
 }
 
-std::optional<float> SkeletonFitter::TurnFromShoulderWidth(
+std::optional<float> SkeletonFitter::ShoulderHalfWidth(
     float centreX, const std::function<float(float)>& above) const {
-    // Seen turned by an angle, the shoulders' line shows foreshortened by its cosine; their
-    // rounds do not. The narrower side counts: an arm held out widens one side only.
-    const float s = body_.stature_mm;
+    // The narrower side counts: an arm held out widens one side only.
     const float low = above(kShoulderY - 0.01f), high = above(kShoulderY + 0.01f);
     std::vector<float> sides[2];
     for (const Point3& p : sampled_.points) {
@@ -655,10 +683,7 @@ std::optional<float> SkeletonFitter::TurnFromShoulderWidth(
     if (sides[0].size() < 3 || sides[1].size() < 3) {
         return std::nullopt;
     }
-    const float half = std::min(Percentile(sides[0], 0.95f), Percentile(sides[1], 0.95f));
-    const float foreshortened =
-        std::clamp((half - kShoulderRound * s) / (kShoulderSpan * s), 0.0f, 1.0f);
-    return std::acos(foreshortened) * kDegreesPerRadian;
+    return std::min(Percentile(sides[0], 0.98f), Percentile(sides[1], 0.98f));
 }
 
 int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,

@@ -71,10 +71,10 @@ private:
     // sampled points; nothing when the shoulders do not show on both sides.
     std::optional<float> ShoulderSlope(float centreX, float axisZ,
                                        const std::function<float(float)>& above) const;
-    // How far the body is turned from facing the sensor (0 to 90 degrees, either way), from
-    // how narrow its shoulders look; nothing when they do not show on both sides.
-    std::optional<float> TurnFromShoulderWidth(float centreX,
-                                               const std::function<float(float)>& above) const;
+    // How far the shoulders reach out from the centre line, on the side they reach less;
+    // nothing when they do not show on both sides.
+    std::optional<float> ShoulderHalfWidth(float centreX,
+                                           const std::function<float(float)>& above) const;
     // Whether a sampled point lies near a point of the trunk or the legs on the grid.
     bool BesideBody(int32_t point) const;
     // `cutBelow`: the legs run out of the picture's lower edge.
@@ -95,6 +95,8 @@ private:
     // The facing followed from frame to frame, degrees about the vertical: 0 towards the
     // sensor, positive turned towards the body's left, beyond 90 the back to the sensor.
     float yaw_deg_ = 0;
+    float yawRate_ = 0;         // degrees a frame
+    float frontalHalf_mm_ = 0;  // ShoulderHalfWidth seen facing the sensor; 0 until then
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<float> distance_;                              // per sampled point: along the arm
