@@ -36,6 +36,8 @@ constexpr float kSurfaceStepMm = 60.0f;
 constexpr int kOccluderSearch = 12;
 constexpr int kOccluderInFrontMm = 200;
 constexpr float kHiddenRowShare = 0.3f;
+// A body with something nearer beside this share of its rows may be hidden anywhere.
+constexpr float kBesideRowShare = 0.1f;
 // The top of the shoulders, in the body model (a share of the stature); the silhouette of a
 // body whose head is cut widens there from the head's width by this factor, after at least
 // this many sampled rows of head or neck no wider than a head can be.
@@ -43,6 +45,22 @@ constexpr float kShoulderTopY = 0.86f;
 // A head whose top comes this near the picture's top edge (at the head's depth) is cut by it.
 constexpr float kHeadCutMarginMm = 30.0f;
 constexpr float kShoulderWidening = 1.8f;
+// A head seen whole: its widest in the top this many millimetres; the top of the shoulders,
+// more than this far below the top of the head, lies this share of the stature below it.
+// A floor under a body cut by the lower edge gives its stature when it agrees with the head
+// and shoulders within this share.
+constexpr float kHeadCrownMm = 120.0f, kShoulderTopBelowMm = 150.0f;
+constexpr float kHeadOverShoulderTop = 0.13f;
+constexpr float kStandingAgreement = 0.12f;
+// Feet that stand on the floor reach down within this share of the stature from it.
+constexpr float kFeetNearFloor = 0.1f;
+// The top of the head is looked for within this share of the stature from the centre line;
+// a top this share of the stature above the floor or lower is a body not standing upright.
+constexpr float kHeadColumn = 0.1f, kLoweredBelow = 0.92f;
+// How far below the top of a head it is no wider than a head (a share of the stature).
+constexpr float kHeadTopBand = 0.05f;
+// Hips show when the body's points reach this share of the stature below them.
+constexpr float kHipBelowShown = 0.03f;
 constexpr int kNarrowRows = 3;
 constexpr float kWidestHeadMm = 260.0f;
 // The turn of the shoulders is measured on their points outside the chest (beyond this share
@@ -213,6 +231,125 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
     return std::nullopt;
 }
 
+// For a body whose head shows whole: the stature from the height of the head over the top of
+// the shoulders, where the silhouette through the head's middle first grows wider than
+// kShoulderWidening head widths, this far below the top. Nothing when no row does so.
+std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, float top) {
+    const int w = sampled.gridWidth;
+    float headWidth = 0;
+    int centre = -1;
+    for (int row = 0; row < sampled.gridHeight; ++row) {
+        const int32_t* cells = sampled.grid.data() + static_cast<size_t>(row) * w;
+        int first = -1, last = -1;
+        if (centre < 0) {
+            // The first row with points: the middle of its widest run is the head's.
+            int start = -1;
+            for (int c = 0; c <= w; ++c) {
+                const bool on = c < w && cells[c] >= 0;
+                if (on && start < 0) {
+                    start = c;
+                } else if (!on && start >= 0) {
+                    if (c - 1 - start > last - first) {
+                        first = start;
+                        last = c - 1;
+                    }
+                    start = -1;
+                }
+            }
+            if (first < 0) {
+                continue;
+            }
+            centre = (first + last) / 2;
+        } else {
+            if (cells[centre] < 0) {
+                // A gap below the head's middle: search a little to either side.
+                int found = -1;
+                for (int d = 1; d <= 3 && found < 0; ++d) {
+                    found = centre - d >= 0 && cells[centre - d] >= 0  ? centre - d
+                            : centre + d < w && cells[centre + d] >= 0 ? centre + d
+                                                                       : -1;
+                }
+                if (found < 0) {
+                    continue;
+                }
+                first = last = found;
+            } else {
+                first = last = centre;
+            }
+            while (first > 0 && cells[first - 1] >= 0) {
+                --first;
+            }
+            while (last < w - 1 && cells[last + 1] >= 0) {
+                ++last;
+            }
+        }
+        const Point3& a = sampled.points[cells[first]];
+        const Point3& b = sampled.points[cells[last]];
+        const float width = std::fabs(b.x - a.x);
+        const float below = top - (a.y + b.y) / 2;
+        if (below < kHeadCrownMm) {
+            headWidth = std::max(headWidth, width);
+        } else if (headWidth > 0 && below > kShoulderTopBelowMm &&
+                   width > kShoulderWidening * headWidth) {
+            return below / kHeadOverShoulderTop;
+        }
+        if (headWidth > kWidestHeadMm) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether something nearer than `point` by kOccluderInFrontMm lies just above it in the
+// picture.
+bool HiddenAbove(const DepthFrame& frame, const Point3& point) {
+    const FrameProjection projection(frame);
+    const Point3 at = projection.ToProjective(point);
+    const int column = static_cast<int>(at.x), row = static_cast<int>(at.y);
+    for (int j = std::max(0, row - kOccluderSearch); j < row; ++j) {
+        for (int i = std::max(0, column - 2); i <= std::min(frame.width - 1, column + 2); ++i) {
+            const uint16_t d = frame.depth_mm[static_cast<size_t>(j) * frame.width + i];
+            if (d != 0 && d + kOccluderInFrontMm < point.z) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether something nearer than the user lies beside its outline on a share of its rows
+// (kHiddenRowShare): another body or a thing in front may hide any part of it.
+bool NearerBeside(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                  const UserRegion& user) {
+    int rows = 0, hidden = 0;
+    for (int j = user.top; j <= user.bottom; j += 4) {
+        const uint16_t* label = labels.data() + static_cast<size_t>(j) * frame.width;
+        const uint16_t* depth = frame.depth_mm + static_cast<size_t>(j) * frame.width;
+        int first = user.left, last = user.right;
+        while (first <= last && label[first] != user.id) {
+            ++first;
+        }
+        while (last >= first && label[last] != user.id) {
+            --last;
+        }
+        if (first > last) {
+            continue;
+        }
+        ++rows;
+        bool near = false;
+        for (int k = 1; k <= kOccluderSearch && !near; ++k) {
+            for (int i : {first - k, last + k}) {
+                if (i >= 0 && i < frame.width && depth[i] != 0 &&
+                    depth[i] + kOccluderInFrontMm < depth[i == first - k ? first : last]) {
+                    near = true;
+                }
+            }
+        }
+        hidden += near ? 1 : 0;
+    }
+    return rows > 0 && hidden > kBesideRowShare * rows;
+}
+
 }  // namespace
 
 bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
@@ -241,11 +378,26 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
         }
         top = std::max(top, *floorY + (*shoulders - *floorY) / kShoulderTopY);
     }
+    // A body cut by the lower edge may not stand on the floor (a player seated at a desk):
+    // its stature from the head over the shoulders, unless the floor gives about the same.
+    const std::optional<float> upperStature =
+        user.touchesTop ? std::nullopt : StatureFromHeadAndShoulders(sampled, top);
+    // Feet on the floor: the body's lowest points reach down to it (not a desk or a table
+    // hiding the legs).
+    const float lowest = Percentile(heights, 0.002f);
+    const bool onFloor =
+        floorY && !user.touchesBottom && lowest < *floorY + kFeetNearFloor * (top - *floorY);
     float bottom;
-    if (floorY) {
+    if (onFloor) {
         bottom = *floorY;
+    } else if (floorY &&
+               (user.touchesTop || !upperStature ||
+                std::fabs(top - *floorY - *upperStature) < kStandingAgreement * *upperStature)) {
+        bottom = *floorY;
+    } else if (upperStature) {
+        bottom = top - *upperStature;
     } else if (!user.touchesBottom) {
-        bottom = Percentile(heights, 0.002f);
+        bottom = lowest;
     } else {
         return false;
     }
@@ -348,9 +500,57 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         Hide();
         return;
     }
+    // The body model hangs from the top of the head where that shows and lies lower than a
+    // body standing on the floor would have it (seated, squatting, or no floor in view): the
+    // floor it stands on is then where the stature puts it. A head the top edge cuts keeps
+    // the last.
+    std::optional<float> headTopNow;
+    if (!user.touchesTop && !NearerBeside(frame, labels, user)) {
+        const float lastCentre =
+            fitted_ ? skeleton_[static_cast<int>(BodyJoint::Torso)].position.x : user.centre.x;
+        std::vector<float> tops;
+        const Point3* highest = nullptr;
+        for (const Point3& p : points) {
+            if (std::fabs(p.x - lastCentre) < kHeadColumn * s) {
+                tops.push_back(p.y);
+                if (!highest || p.y > highest->y) {
+                    highest = &p;
+                }
+            }
+        }
+        // What lies just above a top hidden by something nearer is no top of a head.
+        if (tops.size() >= 15 && !HiddenAbove(frame, *highest)) {
+            headTopNow = TopOf(tops);
+            // A top no narrower than a head is not one (a shoulder beside something that
+            // hides the head).
+            float left = 1e9f, right = -1e9f;
+            for (const Point3& p : points) {
+                if (p.y > *headTopNow - kHeadTopBand * s &&
+                    std::fabs(p.x - lastCentre) < kShoulderSpan * 2 * s) {
+                    left = std::min(left, p.x);
+                    right = std::max(right, p.x);
+                }
+            }
+            if (right - left > kWidestHeadMm) {
+                headTopNow.reset();
+            }
+        }
+    }
+    const bool wasLowered = lowered_;
+    lowered_ = false;
     float floor;
-    if (floorY) {
+    if (headTopNow && floorY && *headTopNow > *floorY + kLoweredBelow * s) {
         floor = *floorY;
+    } else if (headTopNow) {
+        floor = *headTopNow - s;
+        lowered_ = true;
+    } else if (wasLowered && modelFloor_) {
+        floor = *modelFloor_;
+        lowered_ = true;
+    } else if (floorY) {
+        floor = *floorY;
+    } else if (modelFloor_) {
+        floor = *modelFloor_;
     } else {
         std::vector<float> ys;
         for (const Point3& p : points) {
@@ -358,6 +558,7 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         }
         floor = Percentile(ys, 0.002f);
     }
+    modelFloor_ = floor;
     auto above = [&](float fraction) { return floor + fraction * s; };
 
     // The centre line and the trunk's axis depth from the trunk band.
@@ -561,6 +762,20 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
     Set(BodyJoint::RightShoulder, onLine(-kShoulderSpan, above(kShoulderY)), trunkConfidence);
     Set(BodyJoint::LeftHip, onLine(kHipSpan, above(kHipY)), trunkConfidence);
     Set(BodyJoint::RightHip, onLine(-kHipSpan, above(kHipY)), trunkConfidence);
+    {
+        // Hips below all that shows (the picture's lower edge or a desk cuts the body above
+        // them) are where the model puts them, a guess.
+        float lowest = 1e9f;
+        for (const Point3& p : points) {
+            lowest = std::min(lowest, p.y);
+        }
+        if (lowest > above(kHipY) - kHipBelowShown * s) {
+            for (BodyJoint hip : {BodyJoint::LeftHip, BodyJoint::RightHip}) {
+                JointEstimate& estimate = skeleton_[static_cast<int>(hip)];
+                estimate.confidence = std::min(estimate.confidence, kGuess);
+            }
+        }
+    }
 
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
@@ -592,7 +807,16 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         }
         armMember_[k] = 1;
     }
-    FitLegs(legPoints, floor, centreX, axisZ, bodySide, user.touchesBottom);
+    // A lowered body's feet still stand on the floor; its knees, bent as the model cannot
+    // tell, are guesses.
+    FitLegs(legPoints, lowered_ && floorY ? *floorY : floor, centreX, axisZ, bodySide,
+            user.touchesBottom);
+    if (lowered_) {
+        for (BodyJoint knee : {BodyJoint::LeftKnee, BodyJoint::RightKnee}) {
+            JointEstimate& estimate = skeleton_[static_cast<int>(knee)];
+            estimate.confidence = std::min(estimate.confidence, kGuess);
+        }
+    }
     const Arm arms[2] = {
         {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};

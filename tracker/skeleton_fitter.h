@@ -95,7 +95,11 @@ private:
     // The facing followed from frame to frame, degrees about the vertical: 0 towards the
     // sensor, positive turned towards the body's left, beyond 90 the back to the sensor.
     float yaw_deg_ = 0;
-    float yawRate_ = 0;         // degrees a frame
+    float yawRate_ = 0;  // degrees a frame
+    // The floor the body model stands on: the floor, or below the top of the head by the
+    // stature for a body lower than standing (`lowered_`); the last one kept.
+    std::optional<float> modelFloor_;
+    bool lowered_ = false;
     float frontalHalf_mm_ = 0;  // ShoulderHalfWidth seen facing the sensor; 0 until then
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
