@@ -17,6 +17,9 @@ constexpr float kKneeY = 0.285f;
 constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
+constexpr float kBellyLow = 0.60f, kBellyHigh = 0.65f;
+// A chest this much nearer than the belly below it is covered by the arms.
+constexpr float kArmsBeforeChestMm = 80.0f;
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
 // A head whose top lies this share of the stature below it is taken for one only when the
 // trunk is seen whole.
@@ -584,14 +587,27 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         }
         centreX = count > 0 ? static_cast<float>(sum / count) : median;
         // The axis depth from the chest, where the width was measured: the middle of the
-        // strip in front of the axis, arms in front of it left to the nearer values.
-        for (const Point3& p : points) {
-            if (p.y > above(kChestLow) && p.y < above(kChestHigh) &&
-                std::fabs(p.x - centreX) < 0.5f * r) {
-                zs.push_back(p.z);
+        // strip in front of the axis, arms in front of it left to the nearer values. Arms
+        // crossed or held before the chest cover all of it: the belly then shows the trunk,
+        // and the farther of the two is the trunk's.
+        std::optional<float> bands[2];
+        const std::pair<float, float> heights[2] = {{kChestLow, kChestHigh},
+                                                    {kBellyLow, kBellyHigh}};
+        for (int band = 0; band < 2; ++band) {
+            zs.clear();
+            for (const Point3& p : points) {
+                if (p.y > above(heights[band].first) && p.y < above(heights[band].second) &&
+                    std::fabs(p.x - centreX) < 0.5f * r) {
+                    zs.push_back(p.z);
+                }
+            }
+            if (zs.size() >= 10) {
+                bands[band] = Percentile(zs, 0.6f) + kCylinderStripDepth * r;
             }
         }
-        axisZ = zs.size() >= 10 ? Percentile(zs, 0.6f) + kCylinderStripDepth * r : user.centre.z;
+        axisZ = bands[0] && bands[1] && *bands[1] - *bands[0] > kArmsBeforeChestMm ? *bands[1]
+                : bands[0]                                                         ? *bands[0]
+                                                                                   : user.centre.z;
     } else if (!fitted_) {
         centreX = user.centre.x;
         axisZ = user.centre.z;
