@@ -111,6 +111,8 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
+// An arm seen along less than its upper arm and this share of its forearm hides its hand.
+constexpr float kShortForearm = 0.5f;
 
 // A facing's difference brought into (-180, 180].
 float Wrapped(float degrees) {
@@ -1041,9 +1043,12 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     SurfaceDistances(sampled_, ownMember_, kSurfaceStepMm, distance_);
     const float trunkFront = torso.z - body_.torsoRadius_mm;
+    std::vector<uint8_t>& parted = parted_;
+    parted.assign(points.size(), 0);
     for (int32_t k : own) {
         if (distance_[k] < 0 && trunkFront - points[k].z > kWellInFrontMm) {
             distance_[k] = Length(points[k] - shoulder);
+            parted[k] = 1;
         }
     }
     auto onArm = [&](int32_t k) { return distance_[k] >= 0; };
@@ -1099,11 +1104,25 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     for (const Point3& p : trunkPoints_) {
         trunkNear += Length(p - end) < touching ? 1 : 0;
     }
+    // An arm that shows no longer along it than an upper arm and a half forearm ends where
+    // the rest of it hides (behind the back, against the head, behind the elbow): what shows
+    // of its end may be the elbow.
+    // A hand parted from the arm in front of the body is one held out.
+    float alongEnd = 0;
+    bool heldOut = false;
+    for (int32_t k : own) {
+        if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
+            score(k) >= farthest - 0.025f * s) {
+            alongEnd = std::max(alongEnd, distance_[k]);
+            heldOut = heldOut || parted[k];
+        }
+    }
+    const bool shortArm = !heldOut && alongEnd < (kUpperArm + kShortForearm * kForearm) * s;
     Set(arm.hand, hand,
-        trunkNear >= kTouchingPoints ? kHidden
-        : cutByEdge                  ? kLikely
-        : count >= 3                 ? kSure
-                                     : kLikely);
+        trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
+        : cutByEdge                                              ? kLikely
+        : count >= 3                                             ? kSure
+                                                                 : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;
