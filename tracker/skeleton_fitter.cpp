@@ -64,6 +64,8 @@ constexpr float kHeadColumn = 0.1f, kLoweredBelow = 0.92f;
 constexpr float kHeadTopBand = 0.05f;
 // Hips show when the body's points reach this share of the stature below them.
 constexpr float kHipBelowShown = 0.03f;
+// Below the hips by less than this share of the stature, a lowered body's points are legs.
+constexpr float kSeatedThighs = 0.06f;
 constexpr int kNarrowRows = 3;
 constexpr float kWidestHeadMm = 260.0f;
 // The turn of the shoulders is measured on their points outside the chest (beyond this share
@@ -542,6 +544,7 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         }
     }
     const bool wasLowered = lowered_;
+    seated_ = false;
     lowered_ = false;
     float floor;
     if (headTopNow && floorY && *headTopNow > *floorY + kLoweredBelow * s) {
@@ -564,6 +567,7 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         floor = Percentile(ys, 0.002f);
     }
     modelFloor_ = floor;
+    seated_ = lowered_ && floorY;
     auto above = [&](float fraction) { return floor + fraction * s; };
 
     // The centre line and the trunk's axis depth from the trunk band.
@@ -803,11 +807,15 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
     armMember_.assign(points.size(), 0);
     bodyMember_.assign(points.size(), 0);
     trunkPoints_.clear();
-    std::vector<Point3> legPoints;
+    std::vector<Point3>& legPoints = legPoints_;
+    legPoints.clear();
     for (size_t k = 0; k < points.size(); ++k) {
         const Point3& p = points[k];
         const float dx = std::fabs(p.x - centreX);
-        if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s)) {
+        // The thighs of a body lower than standing on the floor may reach forward at the
+        // hips' height (seated).
+        if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s) ||
+            (seated_ && p.y < above(kHipY + kSeatedThighs))) {
             legPoints.push_back(p);
             bodyMember_[k] = 1;
             continue;
@@ -1104,6 +1112,12 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     for (const Point3& p : trunkPoints_) {
         trunkNear += Length(p - end) < touching ? 1 : 0;
     }
+    // Or on the thighs of a seated body (beside a standing one's legs it hangs in view).
+    if (seated_) {
+        for (const Point3& p : legPoints_) {
+            trunkNear += Length(p - end) < touching ? 1 : 0;
+        }
+    }
     // An arm that shows no longer along it than an upper arm and a half forearm ends where
     // the rest of it hides (behind the back, against the head, behind the elbow): what shows
     // of its end may be the elbow.
@@ -1117,7 +1131,11 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
             heldOut = heldOut || parted[k];
         }
     }
-    const bool shortArm = !heldOut && alongEnd < (kUpperArm + kShortForearm * kForearm) * s;
+    // So does one whose end, no nearer than the trunk's front, lies as near the shoulder:
+    // an arm bent behind the back shows down to the elbow.
+    const float shortReach = (kUpperArm + kShortForearm * kForearm) * s;
+    const bool shortArm = !heldOut && (alongEnd < shortReach ||
+                                       (Length(end - shoulder) < shortReach && end.z > trunkFront));
     Set(arm.hand, hand,
         trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
         : cutByEdge                                              ? kLikely

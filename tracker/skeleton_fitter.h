@@ -100,12 +100,13 @@ private:
     // stature for a body lower than standing (`lowered_`); the last one kept.
     std::optional<float> modelFloor_;
     bool lowered_ = false;
+    bool seated_ = false;       // lowered over a floor in view: seated or squatting
     float frontalHalf_mm_ = 0;  // ShoulderHalfWidth seen facing the sensor; 0 until then
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
     std::vector<uint8_t> parted_;  // per sampled point: an arm's, parted from it in front
     std::vector<float> distance_;  // per sampled point: along the arm
-    std::vector<Point3> trunkPoints_;
+    std::vector<Point3> trunkPoints_, legPoints_;
     ArmPose armPose_[2];
     std::array<Point3, kJointNumberLimit> lastFinite_{};  // per joint: its last finite place
 };
