@@ -17,6 +17,12 @@ constexpr float kKneeY = 0.285f;
 constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
+// The crease between the trunk and an arm against it: the depth across the chest, in bins of
+// this width, comes this much nearer again beyond this share of the stature from the centre.
+// The crease must be deeper than the sensor's depth steps there (z² / kDepthStepPerMm2).
+constexpr float kCreaseBinMm = 10.0f, kCreaseMm = 15.0f, kCreaseInner = 0.05f;
+constexpr float kDepthStepPerMm2 = 350000.0f;
+constexpr int kCreaseBins = 48;
 constexpr float kBellyLow = 0.60f, kBellyHigh = 0.65f;
 // A chest this much nearer than the belly below it is covered by the arms.
 constexpr float kArmsBeforeChestMm = 80.0f;
@@ -437,8 +443,46 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     for (auto it = std::make_reverse_iterator(centreAt); it != xs.rend() && low - *it < gap; ++it) {
         low = *it;
     }
+    // Arms that hang against the trunk leave no gap: beside it their surface comes nearer
+    // again after the trunk's has curved away, and the crease between them ends the trunk.
+    float halves[2] = {centre - low, high - centre};
+    for (int side = 0; side < 2; ++side) {
+        const float sign = side == 0 ? -1.0f : 1.0f;
+        std::vector<std::vector<float>> bins(kCreaseBins);
+        for (const Point3& p : points) {
+            const float dx = (p.x - centre) * sign;
+            if (p.y > bottom + kChestLow * stature && p.y < bottom + kChestHigh * stature &&
+                dx >= 0 && dx < halves[side]) {
+                bins[std::min(kCreaseBins - 1, static_cast<int>(dx / kCreaseBinMm))].push_back(p.z);
+            }
+        }
+        std::vector<float> depths(kCreaseBins, -1);
+        for (int b = 0; b < kCreaseBins; ++b) {
+            if (bins[b].size() >= 2) {
+                depths[b] = Percentile(bins[b], 0.5f);
+            }
+        }
+        // Two bins in a row nearer by more than the depth's own steps there.
+        float deepest = -1e9f, deepestAt = 0;
+        for (int b = 0; b + 1 < kCreaseBins; ++b) {
+            const float z = depths[b];
+            if (z < 0) {
+                continue;
+            }
+            const float crease = kCreaseMm + z * z / kDepthStepPerMm2;
+            if (z > deepest) {
+                deepest = z;
+                deepestAt = (b + 1) * kCreaseBinMm;
+            } else if (z < deepest - crease && depths[b + 1] >= 0 &&
+                       depths[b + 1] < deepest - crease && deepestAt > kCreaseInner * stature) {
+                halves[side] = std::min(halves[side], deepestAt);
+                break;
+            }
+        }
+    }
     measure.stature_mm = stature;
-    measure.torsoRadius_mm = std::clamp((high - low) / 2, 0.06f * stature, 0.11f * stature);
+    measure.torsoRadius_mm =
+        std::clamp((halves[0] + halves[1]) / 2, 0.06f * stature, 0.11f * stature);
     return true;
 }
 
