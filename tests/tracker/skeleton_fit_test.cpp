@@ -121,24 +121,105 @@ TEST(SkeletonFit, ArmHiddenBehindAnotherKeepsItsLastPose) {
     EXPECT_GE(player.Compare(BodyJoint::RightHand).second, 0.5f);
 }
 
-TEST(SkeletonFit, HeadAboveThePictureGivesFiniteJointsAndNoConfidentMistake) {
-    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/head_cut_near.json");
-    player.PlayTo(95);
-    ASSERT_TRUE(player.tracker().IsTracking(1));
-    for (int frame = 96; frame < 260; frame += 2) {
-        player.PlayTo(frame);
-        for (BodyJoint joint : tracker::kBodyJoints) {
-            const auto estimate = player.tracker().Joint(1, static_cast<int>(joint));
-            ASSERT_TRUE(estimate);
-            const tracker::Point3 p = estimate->position;
-            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
-                << "frame " << frame << " joint " << static_cast<int>(joint);
-            const auto [error, confidence] = player.Compare(joint);
-            if (confidence >= 0.5f) {
-                EXPECT_LT(error, 150.0f)
+// Wherever the depth does not show a joint (a head above the picture's top, a body turned
+// through the profile to the back and round again), its place is finite and its confidence
+// says whether it can be trusted: a joint at 0.5 or more lies within 150 mm of the truth.
+TEST(SkeletonFit, EveryJointIsFiniteAndNoneIsConfidentlyWrong) {
+    struct Case {
+        const char* fixture;
+        int tracked, last;  // tracked from `tracked`; checked to `last`
+    };
+    for (const Case& c :
+         {Case{"/head_cut_near.json", 95, 259}, Case{"/turn_around.json", 75, 299}}) {
+        SCOPED_TRACE(c.fixture);
+        ScenePlayer player(std::string(SALTIRO_TRACKER_FIXTURES) + c.fixture);
+        player.PlayTo(c.tracked);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        for (int frame = c.tracked + 1; frame <= c.last; frame += 2) {
+            player.PlayTo(frame);
+            for (BodyJoint joint : tracker::kBodyJoints) {
+                const auto estimate = player.tracker().Joint(1, static_cast<int>(joint));
+                ASSERT_TRUE(estimate);
+                const tracker::Point3 p = estimate->position;
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
                     << "frame " << frame << " joint " << static_cast<int>(joint);
+                const auto [error, confidence] = player.Compare(joint);
+                if (confidence >= 0.5f) {
+                    EXPECT_LT(error, 150.0f)
+                        << "frame " << frame << " joint " << static_cast<int>(joint);
+                }
             }
         }
+    }
+}
+
+TEST(SkeletonFit, BackToTheSensorTheSidesAreSwappedNotMirrored) {
+    // Taken as facing the sensor, each shoulder would lie some 440 mm from its place.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/turn_around.json");
+    player.PlayTo(165);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_LT(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+    // Facing the sensor again after the way round, sure again.
+    player.PlayTo(299);
+    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder, BodyJoint::LeftHand,
+                            BodyJoint::RightHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+}
+
+TEST(SkeletonFit, ArmsHangingAgainstTheTrunkAreFoundBesideIt) {
+    // With the arms counted in the chest's width, the elbows were put in the air beside the
+    // body, some 340 mm off.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/arms_against_trunk.json");
+    player.PlayTo(99);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder, BodyJoint::LeftElbow,
+                            BodyJoint::RightElbow}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+    for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_TRUE(confidence < 0.5f || error < 100.0f) << "joint " << static_cast<int>(joint);
+    }
+}
+
+TEST(SkeletonFit, SeatedAtTheDeskUpperBodyOnly) {
+    // No floor under the player and no legs in view: calibrated from the head and shoulders
+    // within a second of coming into view.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/seated_at_desk.json");
+    player.PlayTo(50);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    const BodyJoint upper[] = {
+        BodyJoint::Head,          BodyJoint::Neck,     BodyJoint::Torso,    BodyJoint::LeftShoulder,
+        BodyJoint::RightShoulder, BodyJoint::LeftHand, BodyJoint::RightHand};
+    const BodyJoint lower[] = {BodyJoint::LeftHip,   BodyJoint::RightHip, BodyJoint::LeftKnee,
+                               BodyJoint::RightKnee, BodyJoint::LeftFoot, BodyJoint::RightFoot};
+    for (int frame : {60, 80, 110}) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        for (BodyJoint joint : upper) {
+            const auto [error, confidence] = player.Compare(joint);
+            EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+            EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+        for (BodyJoint joint : lower) {
+            EXPECT_LT(player.Compare(joint).second, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+    }
+    // The hands before the face, as the reveal needs them.
+    player.PlayTo(135);
+    for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
     }
 }
 
