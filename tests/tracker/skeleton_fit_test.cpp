@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
+#include "tracker/skeleton_fitter.h"
 
 namespace {
 
@@ -173,21 +175,58 @@ TEST(SkeletonFit, BackToTheSensorTheSidesAreSwappedNotMirrored) {
     }
 }
 
-TEST(SkeletonFit, ArmsHangingAgainstTheTrunkAreFoundBesideIt) {
-    // With the arms counted in the chest's width, the elbows were put in the air beside the
-    // body, some 340 mm off.
-    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/arms_against_trunk.json");
-    player.PlayTo(99);
-    ASSERT_TRUE(player.tracker().IsTracking(1));
-    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder, BodyJoint::LeftElbow,
-                            BodyJoint::RightElbow}) {
-        const auto [error, confidence] = player.Compare(joint);
-        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
-        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
-    }
-    for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
-        const auto [error, confidence] = player.Compare(joint);
-        EXPECT_TRUE(confidence < 0.5f || error < 100.0f) << "joint " << static_cast<int>(joint);
+// The body measure of one scene frame, the scene's own labels standing for the user's.
+TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
+    struct Case {
+        const char* fixture;
+        int frame;
+        float floorY, height;
+    };
+    // Arms hanging against the trunk leave no gap to end the chest at (counted in, the chest
+    // came out some 80 mm wider); a player seated behind a desk shows no feet on the floor
+    // (measured from it, 0.4 m short).
+    for (const Case& c : {Case{"/arms_against_trunk.json", 40, -900, 1750},
+                          Case{"/seated_at_desk.json", 50, -1100, 1750}}) {
+        SCOPED_TRACE(c.fixture);
+        scene::SceneDescription description;
+        ASSERT_TRUE(
+            scene::LoadSceneFile(std::string(SALTIRO_TRACKER_FIXTURES) + c.fixture, description)
+                .ok());
+        scene::ScenePlayback playback(std::move(description));
+        while (playback.deliveredFrame() < c.frame) {
+            playback.Advance();
+        }
+        const scene::SceneFrame& shown = playback.depthFrame();
+        const tracker::DepthFrame frame{shown.width,
+                                        shown.height,
+                                        shown.depth_mm.data(),
+                                        scene::DegreesToRadians(playback.scene().sensor.fov_h_deg),
+                                        scene::DegreesToRadians(playback.scene().sensor.fov_v_deg),
+                                        false};
+        std::vector<uint16_t> labels(shown.labels.begin(), shown.labels.end());
+        tracker::UserRegion user;
+        user.id = 1;
+        user.visible = true;
+        user.left = shown.width;
+        user.top = shown.height;
+        for (int j = 0; j < shown.height; ++j) {
+            for (int i = 0; i < shown.width; ++i) {
+                if (labels[static_cast<size_t>(j) * shown.width + i] == user.id) {
+                    user.left = std::min(user.left, i);
+                    user.right = std::max(user.right, i);
+                    user.top = std::min(user.top, j);
+                    user.bottom = std::max(user.bottom, j);
+                    ++user.pixels;
+                }
+            }
+        }
+        ASSERT_GT(user.pixels, 0);
+        user.touchesBottom = user.bottom == shown.height - 1;
+        tracker::BodyMeasure measure;
+        ASSERT_TRUE(tracker::MeasureBody(frame, labels, user, c.floorY, measure));
+        // The scene's head reaches 0.987 of its height; its chest is 0.17 of it wide.
+        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, 0.04f * c.height);
+        EXPECT_NEAR(measure.torsoRadius_mm, 0.085f * c.height, 20.0f);
     }
 }
 
