@@ -572,19 +572,6 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         // What lies just above a top hidden by something nearer is no top of a head.
         if (tops.size() >= 15 && !HiddenAbove(frame, *highest)) {
             headTopNow = TopOf(tops);
-            // A top no narrower than a head is not one (a shoulder beside something that
-            // hides the head).
-            float left = 1e9f, right = -1e9f;
-            for (const Point3& p : points) {
-                if (p.y > *headTopNow - kHeadTopBand * s &&
-                    std::fabs(p.x - lastCentre) < kShoulderSpan * 2 * s) {
-                    left = std::min(left, p.x);
-                    right = std::max(right, p.x);
-                }
-            }
-            if (right - left > kWidestHeadMm) {
-                headTopNow.reset();
-            }
         }
     }
     const bool wasLowered = lowered_;
