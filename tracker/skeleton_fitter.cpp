@@ -66,8 +66,6 @@ constexpr float kFeetNearFloor = 0.1f;
 // The top of the head is looked for within this share of the stature from the centre line;
 // a top this share of the stature above the floor or lower is a body not standing upright.
 constexpr float kHeadColumn = 0.1f, kLoweredBelow = 0.92f;
-// How far below the top of a head it is no wider than a head (a share of the stature).
-constexpr float kHeadTopBand = 0.05f;
 // Hips show when the body's points reach this share of the stature below them.
 constexpr float kHipBelowShown = 0.03f;
 // Below the hips by less than this share of the stature, a lowered body's points are legs.
