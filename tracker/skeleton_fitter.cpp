@@ -17,6 +17,15 @@ constexpr float kKneeY = 0.285f;
 constexpr float kAnkleAboveSole = 0.039f;
 constexpr float kHeadRadius = 0.063f;
 constexpr float kChestLow = 0.70f, kChestHigh = 0.76f;  // the trunk's width is measured here
+// The crease between the trunk and an arm against it: the depth across the chest, in bins of
+// this width, comes this much nearer again beyond this share of the stature from the centre.
+// The crease must be deeper than the sensor's depth steps there (z² / kDepthStepPerMm2).
+constexpr float kCreaseBinMm = 10.0f, kCreaseMm = 15.0f, kCreaseInner = 0.05f;
+constexpr float kDepthStepPerMm2 = 350000.0f;
+constexpr int kCreaseBins = 48;
+constexpr float kBellyLow = 0.60f, kBellyHigh = 0.65f;
+// A chest this much nearer than the belly below it is covered by the arms.
+constexpr float kArmsBeforeChestMm = 80.0f;
 constexpr float kUpperArm = 0.186f, kForearm = 0.165f;  // forearm: elbow to the hand's centre
 // A head whose top lies this share of the stature below it is taken for one only when the
 // trunk is seen whole.
@@ -36,6 +45,8 @@ constexpr float kSurfaceStepMm = 60.0f;
 constexpr int kOccluderSearch = 12;
 constexpr int kOccluderInFrontMm = 200;
 constexpr float kHiddenRowShare = 0.3f;
+// A body with something nearer beside this share of its rows may be hidden anywhere.
+constexpr float kBesideRowShare = 0.1f;
 // The top of the shoulders, in the body model (a share of the stature); the silhouette of a
 // body whose head is cut widens there from the head's width by this factor, after at least
 // this many sampled rows of head or neck no wider than a head can be.
@@ -43,6 +54,22 @@ constexpr float kShoulderTopY = 0.86f;
 // A head whose top comes this near the picture's top edge (at the head's depth) is cut by it.
 constexpr float kHeadCutMarginMm = 30.0f;
 constexpr float kShoulderWidening = 1.8f;
+// A head seen whole: its widest in the top this many millimetres; the top of the shoulders,
+// more than this far below the top of the head, lies this share of the stature below it.
+// A floor under a body cut by the lower edge gives its stature when it agrees with the head
+// and shoulders within this share.
+constexpr float kHeadCrownMm = 120.0f, kShoulderTopBelowMm = 150.0f;
+constexpr float kHeadOverShoulderTop = 0.13f;
+constexpr float kStandingAgreement = 0.12f;
+// Feet that stand on the floor reach down within this share of the stature from it.
+constexpr float kFeetNearFloor = 0.1f;
+// The top of the head is looked for within this share of the stature from the centre line;
+// a top this share of the stature above the floor or lower is a body not standing upright.
+constexpr float kHeadColumn = 0.1f, kLoweredBelow = 0.92f;
+// Hips show when the body's points reach this share of the stature below them.
+constexpr float kHipBelowShown = 0.03f;
+// Below the hips by less than this share of the stature, a lowered body's points are legs.
+constexpr float kSeatedThighs = 0.06f;
 constexpr int kNarrowRows = 3;
 constexpr float kWidestHeadMm = 260.0f;
 // The turn of the shoulders is measured on their points outside the chest (beyond this share
@@ -52,6 +79,20 @@ constexpr float kWidestHeadMm = 260.0f;
 constexpr float kSlopeInner = 0.9f, kSlopeOuter = 0.19f, kSlopeBehind = 0.15f;
 constexpr int kSlopeSidePoints = 6;
 constexpr float kSlopeGain = 0.3f, kSteepestSlope = 2.75f;
+constexpr float kDegreesPerRadian = 57.2957795f;
+// Shoulders whose line's slope shows a turn under this, of a body followed as facing the
+// sensor within it, show how wide they are seen from the front (followed with this gain).
+constexpr float kFacingDeg = 10.0f, kFrontalGain = 0.1f;
+// The rate of a turn is followed with this gain (degrees a frame).
+constexpr float kTurnRateGain = 0.2f;
+// Turns measured as under this from the shoulders' slope are taken from it.
+constexpr float kSlopeTurnDeg = 25.0f;
+// The shoulders' half width seen from the front beyond the line through their joints (the
+// shoulder's round), a share of the stature.
+constexpr float kShoulderRound = 0.045f;
+// Turned farther than this from facing the sensor, the sides are guesses at this confidence.
+constexpr float kSideOnFromDeg = 55.0f;
+constexpr float kTurnedAway = 0.45f;
 // Leg clusters this much farther to the wrong side across the body than the other are swapped.
 constexpr float kLegsApartMm = 60.0f;
 // Leg clusters nearer to each other than this (floor plane) lie on one leg.
@@ -65,6 +106,9 @@ constexpr float kCylinderStripDepth = 0.96f;
 constexpr float kSphereDiscDepth = 0.71f;
 
 constexpr float kSure = 0.9f, kLikely = 0.75f, kHidden = 0.35f, kGuess = 0.3f;
+// An elbow that no arm points show, bent between shoulder and hand by the body model: a guess
+// that is often right for a straight arm and far off for a bent one.
+constexpr float kBentElbow = 0.4f;
 // A hand whose far end has this many trunk points within this distance of its surface lies
 // against the trunk.
 constexpr float kTouchingMm = 30.0f;
@@ -73,6 +117,19 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
+// An arm seen along less than its upper arm and this share of its forearm hides its hand.
+constexpr float kShortForearm = 0.5f;
+
+// A facing's difference brought into (-180, 180].
+float Wrapped(float degrees) {
+    return degrees > 180.0f ? degrees - 360.0f : degrees <= -180.0f ? degrees + 360.0f : degrees;
+}
+
+// How far apart two facings are, in degrees, the short way round.
+float AngleBetween(float a, float b) {
+    const float d = std::fabs(a - b);
+    return d > 180.0f ? 360.0f - d : d;
+}
 
 float Percentile(std::vector<float>& values, float share) {
     if (values.empty()) {
@@ -185,6 +242,125 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
     return std::nullopt;
 }
 
+// For a body whose head shows whole: the stature from the height of the head over the top of
+// the shoulders, where the silhouette through the head's middle first grows wider than
+// kShoulderWidening head widths, this far below the top. Nothing when no row does so.
+std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, float top) {
+    const int w = sampled.gridWidth;
+    float headWidth = 0;
+    int centre = -1;
+    for (int row = 0; row < sampled.gridHeight; ++row) {
+        const int32_t* cells = sampled.grid.data() + static_cast<size_t>(row) * w;
+        int first = -1, last = -1;
+        if (centre < 0) {
+            // The first row with points: the middle of its widest run is the head's.
+            int start = -1;
+            for (int c = 0; c <= w; ++c) {
+                const bool on = c < w && cells[c] >= 0;
+                if (on && start < 0) {
+                    start = c;
+                } else if (!on && start >= 0) {
+                    if (c - 1 - start > last - first) {
+                        first = start;
+                        last = c - 1;
+                    }
+                    start = -1;
+                }
+            }
+            if (first < 0) {
+                continue;
+            }
+            centre = (first + last) / 2;
+        } else {
+            if (cells[centre] < 0) {
+                // A gap below the head's middle: search a little to either side.
+                int found = -1;
+                for (int d = 1; d <= 3 && found < 0; ++d) {
+                    found = centre - d >= 0 && cells[centre - d] >= 0  ? centre - d
+                            : centre + d < w && cells[centre + d] >= 0 ? centre + d
+                                                                       : -1;
+                }
+                if (found < 0) {
+                    continue;
+                }
+                first = last = found;
+            } else {
+                first = last = centre;
+            }
+            while (first > 0 && cells[first - 1] >= 0) {
+                --first;
+            }
+            while (last < w - 1 && cells[last + 1] >= 0) {
+                ++last;
+            }
+        }
+        const Point3& a = sampled.points[cells[first]];
+        const Point3& b = sampled.points[cells[last]];
+        const float width = std::fabs(b.x - a.x);
+        const float below = top - (a.y + b.y) / 2;
+        if (below < kHeadCrownMm) {
+            headWidth = std::max(headWidth, width);
+        } else if (headWidth > 0 && below > kShoulderTopBelowMm &&
+                   width > kShoulderWidening * headWidth) {
+            return below / kHeadOverShoulderTop;
+        }
+        if (headWidth > kWidestHeadMm) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether something nearer than `point` by kOccluderInFrontMm lies just above it in the
+// picture.
+bool HiddenAbove(const DepthFrame& frame, const Point3& point) {
+    const FrameProjection projection(frame);
+    const Point3 at = projection.ToProjective(point);
+    const int column = static_cast<int>(at.x), row = static_cast<int>(at.y);
+    for (int j = std::max(0, row - kOccluderSearch); j < row; ++j) {
+        for (int i = std::max(0, column - 2); i <= std::min(frame.width - 1, column + 2); ++i) {
+            const uint16_t d = frame.depth_mm[static_cast<size_t>(j) * frame.width + i];
+            if (d != 0 && d + kOccluderInFrontMm < point.z) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether something nearer than the user lies beside its outline on a share of its rows
+// (kHiddenRowShare): another body or a thing in front may hide any part of it.
+bool NearerBeside(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                  const UserRegion& user) {
+    int rows = 0, hidden = 0;
+    for (int j = user.top; j <= user.bottom; j += 4) {
+        const uint16_t* label = labels.data() + static_cast<size_t>(j) * frame.width;
+        const uint16_t* depth = frame.depth_mm + static_cast<size_t>(j) * frame.width;
+        int first = user.left, last = user.right;
+        while (first <= last && label[first] != user.id) {
+            ++first;
+        }
+        while (last >= first && label[last] != user.id) {
+            --last;
+        }
+        if (first > last) {
+            continue;
+        }
+        ++rows;
+        bool near = false;
+        for (int k = 1; k <= kOccluderSearch && !near; ++k) {
+            for (int i : {first - k, last + k}) {
+                if (i >= 0 && i < frame.width && depth[i] != 0 &&
+                    depth[i] + kOccluderInFrontMm < depth[i == first - k ? first : last]) {
+                    near = true;
+                }
+            }
+        }
+        hidden += near ? 1 : 0;
+    }
+    return rows > 0 && hidden > kBesideRowShare * rows;
+}
+
 }  // namespace
 
 bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
@@ -213,16 +389,31 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
         }
         top = std::max(top, *floorY + (*shoulders - *floorY) / kShoulderTopY);
     }
+    // A body cut by the lower edge may not stand on the floor (a player seated at a desk):
+    // its stature from the head over the shoulders, unless the floor gives about the same.
+    const std::optional<float> upperStature =
+        user.touchesTop ? std::nullopt : StatureFromHeadAndShoulders(sampled, top);
+    // Feet on the floor: the body's lowest points reach down to it (not a desk or a table
+    // hiding the legs).
+    const float lowest = Percentile(heights, 0.002f);
+    const bool onFloor =
+        floorY && !user.touchesBottom && lowest < *floorY + kFeetNearFloor * (top - *floorY);
     float bottom;
-    if (floorY) {
+    if (onFloor) {
         bottom = *floorY;
+    } else if (floorY &&
+               (user.touchesTop || !upperStature ||
+                std::fabs(top - *floorY - *upperStature) < kStandingAgreement * *upperStature)) {
+        bottom = *floorY;
+    } else if (upperStature) {
+        bottom = top - *upperStature;
     } else if (!user.touchesBottom) {
-        bottom = Percentile(heights, 0.002f);
+        bottom = lowest;
     } else {
         return false;
     }
     const float stature = top - bottom;
-    if (stature < 500 || stature > 2500) {
+    if (!std::isfinite(stature) || stature < 500 || stature > 2500) {
         return false;
     }
     // The trunk's width at the chest: on every sampled row of the chest band, the run of the
@@ -250,8 +441,46 @@ bool MeasureBody(const DepthFrame& frame, const std::vector<uint16_t>& labels,
     for (auto it = std::make_reverse_iterator(centreAt); it != xs.rend() && low - *it < gap; ++it) {
         low = *it;
     }
+    // Arms that hang against the trunk leave no gap: beside it their surface comes nearer
+    // again after the trunk's has curved away, and the crease between them ends the trunk.
+    float halves[2] = {centre - low, high - centre};
+    for (int side = 0; side < 2; ++side) {
+        const float sign = side == 0 ? -1.0f : 1.0f;
+        std::vector<std::vector<float>> bins(kCreaseBins);
+        for (const Point3& p : points) {
+            const float dx = (p.x - centre) * sign;
+            if (p.y > bottom + kChestLow * stature && p.y < bottom + kChestHigh * stature &&
+                dx >= 0 && dx < halves[side]) {
+                bins[std::min(kCreaseBins - 1, static_cast<int>(dx / kCreaseBinMm))].push_back(p.z);
+            }
+        }
+        std::vector<float> depths(kCreaseBins, -1);
+        for (int b = 0; b < kCreaseBins; ++b) {
+            if (bins[b].size() >= 2) {
+                depths[b] = Percentile(bins[b], 0.5f);
+            }
+        }
+        // Two bins in a row nearer by more than the depth's own steps there.
+        float deepest = -1e9f, deepestAt = 0;
+        for (int b = 0; b + 1 < kCreaseBins; ++b) {
+            const float z = depths[b];
+            if (z < 0) {
+                continue;
+            }
+            const float crease = kCreaseMm + z * z / kDepthStepPerMm2;
+            if (z > deepest) {
+                deepest = z;
+                deepestAt = (b + 1) * kCreaseBinMm;
+            } else if (z < deepest - crease && depths[b + 1] >= 0 &&
+                       depths[b + 1] < deepest - crease && deepestAt > kCreaseInner * stature) {
+                halves[side] = std::min(halves[side], deepestAt);
+                break;
+            }
+        }
+    }
     measure.stature_mm = stature;
-    measure.torsoRadius_mm = std::clamp((high - low) / 2, 0.06f * stature, 0.11f * stature);
+    measure.torsoRadius_mm =
+        std::clamp((halves[0] + halves[1]) / 2, 0.06f * stature, 0.11f * stature);
     return true;
 }
 
@@ -282,6 +511,32 @@ void SkeletonFitter::Hide() {
 
 void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                          const UserRegion& user, std::optional<float> floorY) {
+    FitFrame(frame, labels, user, floorY);
+    // Whatever the depth held, no joint leaves with a position that is not a number: one that
+    // came out so is a guess at its last finite place.
+    for (BodyJoint joint : kBodyJoints) {
+        JointEstimate& estimate = skeleton_[static_cast<int>(joint)];
+        Point3& last = lastFinite_[static_cast<int>(joint)];
+        const Point3& p = estimate.position;
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+            std::isfinite(estimate.confidence)) {
+            last = p;
+            continue;
+        }
+        const Point3& c = user.centre;
+        const bool lastFinite =
+            std::isfinite(last.x) && std::isfinite(last.y) && std::isfinite(last.z);
+        estimate.position = lastFinite ? last
+                            : std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)
+                                ? c
+                                : Point3{0, 0, 0};
+        estimate.confidence =
+            std::isfinite(estimate.confidence) ? std::min(estimate.confidence, kGuess) : 0.0f;
+    }
+}
+
+void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                              const UserRegion& user, std::optional<float> floorY) {
     if (!user.visible) {
         Hide();
         return;
@@ -294,9 +549,45 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         Hide();
         return;
     }
+    // The body model hangs from the top of the head where that shows and lies lower than a
+    // body standing on the floor would have it (seated, squatting, or no floor in view): the
+    // floor it stands on is then where the stature puts it. A head the top edge cuts keeps
+    // the last.
+    std::optional<float> headTopNow;
+    if (!user.touchesTop && !NearerBeside(frame, labels, user)) {
+        const float lastCentre =
+            fitted_ ? skeleton_[static_cast<int>(BodyJoint::Torso)].position.x : user.centre.x;
+        std::vector<float> tops;
+        const Point3* highest = nullptr;
+        for (const Point3& p : points) {
+            if (std::fabs(p.x - lastCentre) < kHeadColumn * s) {
+                tops.push_back(p.y);
+                if (!highest || p.y > highest->y) {
+                    highest = &p;
+                }
+            }
+        }
+        // What lies just above a top hidden by something nearer is no top of a head.
+        if (tops.size() >= 15 && !HiddenAbove(frame, *highest)) {
+            headTopNow = TopOf(tops);
+        }
+    }
+    const bool wasLowered = lowered_;
+    seated_ = false;
+    lowered_ = false;
     float floor;
-    if (floorY) {
+    if (headTopNow && floorY && *headTopNow > *floorY + kLoweredBelow * s) {
         floor = *floorY;
+    } else if (headTopNow) {
+        floor = *headTopNow - s;
+        lowered_ = true;
+    } else if (wasLowered && modelFloor_) {
+        floor = *modelFloor_;
+        lowered_ = true;
+    } else if (floorY) {
+        floor = *floorY;
+    } else if (modelFloor_) {
+        floor = *modelFloor_;
     } else {
         std::vector<float> ys;
         for (const Point3& p : points) {
@@ -304,6 +595,8 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
         floor = Percentile(ys, 0.002f);
     }
+    modelFloor_ = floor;
+    seated_ = lowered_ && floorY;
     auto above = [&](float fraction) { return floor + fraction * s; };
 
     // The centre line and the trunk's axis depth from the trunk band.
@@ -329,14 +622,27 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
         centreX = count > 0 ? static_cast<float>(sum / count) : median;
         // The axis depth from the chest, where the width was measured: the middle of the
-        // strip in front of the axis, arms in front of it left to the nearer values.
-        for (const Point3& p : points) {
-            if (p.y > above(kChestLow) && p.y < above(kChestHigh) &&
-                std::fabs(p.x - centreX) < 0.5f * r) {
-                zs.push_back(p.z);
+        // strip in front of the axis, arms in front of it left to the nearer values. Arms
+        // crossed or held before the chest cover all of it: the belly then shows the trunk,
+        // and the farther of the two is the trunk's.
+        std::optional<float> bands[2];
+        const std::pair<float, float> heights[2] = {{kChestLow, kChestHigh},
+                                                    {kBellyLow, kBellyHigh}};
+        for (int band = 0; band < 2; ++band) {
+            zs.clear();
+            for (const Point3& p : points) {
+                if (p.y > above(heights[band].first) && p.y < above(heights[band].second) &&
+                    std::fabs(p.x - centreX) < 0.5f * r) {
+                    zs.push_back(p.z);
+                }
+            }
+            if (zs.size() >= 10) {
+                bands[band] = Percentile(zs, 0.6f) + kCylinderStripDepth * r;
             }
         }
-        axisZ = zs.size() >= 10 ? Percentile(zs, 0.6f) + kCylinderStripDepth * r : user.centre.z;
+        axisZ = bands[0] && bands[1] && *bands[1] - *bands[0] > kArmsBeforeChestMm ? *bands[1]
+                : bands[0]                                                         ? *bands[0]
+                                                                                   : user.centre.z;
     } else if (!fitted_) {
         centreX = user.centre.x;
         axisZ = user.centre.z;
@@ -385,9 +691,15 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
                 headZs.push_back(p.z);
             }
         }
-        const float headX = static_cast<float>(sumX / headZs.size());
-        const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
-        Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
+        if (headZs.empty()) {
+            // The picture's edge cuts above the head's centre: only its top's depth shows.
+            const float topZ = topZs.empty() ? axisZ : Percentile(topZs, 0.5f) + headR;
+            Set(BodyJoint::Head, {centreX, centreY, topZ}, kGuess);
+        } else {
+            const float headX = static_cast<float>(sumX / headZs.size());
+            const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
+            Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
+        }
     } else {
         Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
     }
@@ -425,20 +737,96 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     const Point3 torso{centreX, above(kTorsoY), axisZ};
     Set(BodyJoint::Torso, torso, trunkConfidence);
     // Shoulders and hips lie on the line across the body, turned as the shoulders show.
+    // The line gives the facing only up to a half turn: of the facings it allows, the body
+    // is taken to face the one nearest to its last, so that a turn followed through the
+    // profile ends with the back to the sensor, the sides swapped.
     if (trunkSeen && hiddenSide_ == 0) {
-        if (const auto slope = ShoulderSlope(centreX, axisZ, above)) {
-            slope_ = fitted_ ? slope_ + kSlopeGain * (*slope - slope_) : *slope;
+        // A turn of 30 degrees or more is measured better by how narrow the shoulders look
+        // (their line's slope comes out too flat on a body far turned), a small one by the
+        // slope; the width alone cannot tell the turn's way.
+        const auto slope = ShoulderSlope(centreX, axisZ, above);
+        // Seen turned by an angle, the shoulders' line shows foreshortened by its cosine;
+        // their rounds do not. How wide they look facing the sensor is learned while they do.
+        const auto half = ShoulderHalfWidth(centreX, above);
+        std::optional<float> narrowed;
+        const float round = kShoulderRound * s;
+        if (half && frontalHalf_mm_ > round) {
+            const float foreshortened =
+                std::clamp((*half - round) / (frontalHalf_mm_ - round), 0.0f, 1.0f);
+            narrowed = std::acos(foreshortened) * kDegreesPerRadian;
+        }
+        std::vector<float> facings;
+        // A body followed into a turn whose shoulders look narrow is side on: their slope
+        // then shows little (their points are few and near the centre line). Else shoulders
+        // that look narrow with a slope that shows no turn are as often partly hidden.
+        const bool turned =
+            std::min(AngleBetween(yaw_deg_, 0), AngleBetween(yaw_deg_, 180)) >= kSlopeTurnDeg;
+        const bool sideOn = turned && narrowed && *narrowed >= kSlopeTurnDeg;
+        const float measured = slope ? std::atan(sideSign * *slope) * kDegreesPerRadian : 0.0f;
+        if (slope && half && std::fabs(measured) < kFacingDeg &&
+            AngleBetween(yaw_deg_, 0) < kFacingDeg) {
+            frontalHalf_mm_ = frontalHalf_mm_ > 0
+                                  ? frontalHalf_mm_ + kFrontalGain * (*half - frontalHalf_mm_)
+                                  : *half;
+        }
+        if (slope && std::fabs(measured) >= kSlopeTurnDeg && narrowed) {
+            const float way = measured > 0 ? 1.0f : -1.0f;
+            const float turn = std::max(std::fabs(measured), *narrowed);
+            facings = {way * turn, way * (turn - 180.0f)};
+        } else if (sideOn) {
+            facings = {*narrowed, -*narrowed, 180.0f - *narrowed, *narrowed - 180.0f};
+        } else if (slope) {
+            facings = {measured, measured - 180.0f, measured + 180.0f};
+        }
+        if (!facings.empty()) {
+            if (!fitted_) {
+                // First seen: facing the sensor rather than turned away.
+                yaw_deg_ = facings[0];
+            } else {
+                // Followed with its rate of turn, so that a brisk turn is not lost at the
+                // profile, where the way round is unclear.
+                const float predicted = Wrapped(yaw_deg_ + yawRate_);
+                float nearest = facings[0];
+                for (float other : facings) {
+                    if (AngleBetween(other, predicted) < AngleBetween(nearest, predicted)) {
+                        nearest = other;
+                    }
+                }
+                const float updated =
+                    Wrapped(predicted + kSlopeGain * Wrapped(nearest - predicted));
+                yawRate_ += kTurnRateGain * (Wrapped(updated - yaw_deg_) - yawRate_);
+                yaw_deg_ = updated;
+            }
         }
     }
+    const float facingAway = std::fabs(yaw_deg_) > 90.0f ? -1.0f : 1.0f;
+    slope_ = std::clamp(sideSign * std::tan(yaw_deg_ / kDegreesPerRadian), -kSteepestSlope,
+                        kSteepestSlope);
+    // From here on, towards the user's left as the body faces.
+    const float bodySide = sideSign * facingAway;
     const float across = 1.0f / std::sqrt(1.0f + slope_ * slope_);
     auto onLine = [&](float span, float y) {
-        const float dx = sideSign * span * s * across;
+        const float dx = bodySide * span * s * across;
         return Point3{centreX + dx, y, axisZ + slope_ * dx};
     };
     Set(BodyJoint::LeftShoulder, onLine(kShoulderSpan, above(kShoulderY)), trunkConfidence);
     Set(BodyJoint::RightShoulder, onLine(-kShoulderSpan, above(kShoulderY)), trunkConfidence);
     Set(BodyJoint::LeftHip, onLine(kHipSpan, above(kHipY)), trunkConfidence);
     Set(BodyJoint::RightHip, onLine(-kHipSpan, above(kHipY)), trunkConfidence);
+    {
+        // Hips below all that shows (the picture's lower edge or a desk cuts the body above
+        // them) are where the model puts them, a guess.
+        float lowest = 1e9f;
+        for (const Point3& p : points) {
+            lowest = std::min(lowest, p.y);
+        }
+        if (lowest > above(kHipY) - kHipBelowShown * s) {
+            for (BodyJoint hip : {BodyJoint::LeftHip, BodyJoint::RightHip}) {
+                JointEstimate& estimate = skeleton_[static_cast<int>(hip)];
+                estimate.confidence = std::min(estimate.confidence, kGuess);
+            }
+        }
+    }
 
     const Point3 head = skeleton_[static_cast<int>(BodyJoint::Head)].position;
     Set(BodyJoint::Neck, {(head.x + centreX) / 2, above(kNeckY), (head.z + axisZ) / 2},
@@ -448,11 +836,15 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
     armMember_.assign(points.size(), 0);
     bodyMember_.assign(points.size(), 0);
     trunkPoints_.clear();
-    std::vector<Point3> legPoints;
+    std::vector<Point3>& legPoints = legPoints_;
+    legPoints.clear();
     for (size_t k = 0; k < points.size(); ++k) {
         const Point3& p = points[k];
         const float dx = std::fabs(p.x - centreX);
-        if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s)) {
+        // The thighs of a body lower than standing on the floor may reach forward at the
+        // hips' height (seated).
+        if (p.y < above(0.3f) || (p.y < above(kHipY - 0.05f) && dx < 0.125f * s) ||
+            (seated_ && p.y < above(kHipY + kSeatedThighs))) {
             legPoints.push_back(p);
             bodyMember_[k] = 1;
             continue;
@@ -470,12 +862,21 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
         }
         armMember_[k] = 1;
     }
-    FitLegs(legPoints, floor, centreX, axisZ, sideSign, user.touchesBottom);
+    // A lowered body's feet still stand on the floor; its knees, bent as the model cannot
+    // tell, are guesses.
+    FitLegs(legPoints, lowered_ && floorY ? *floorY : floor, centreX, axisZ, bodySide,
+            user.touchesBottom);
+    if (lowered_) {
+        for (BodyJoint knee : {BodyJoint::LeftKnee, BodyJoint::RightKnee}) {
+            JointEstimate& estimate = skeleton_[static_cast<int>(knee)];
+            estimate.confidence = std::min(estimate.confidence, kGuess);
+        }
+    }
     const Arm arms[2] = {
         {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
-        FitArm(arm, frame.width, arm.index == 0 ? sideSign : -sideSign);
+        FitArm(arm, frame.width, arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
         const JointEstimate& elbow = skeleton_[static_cast<int>(arm.elbow)];
@@ -495,6 +896,17 @@ void SkeletonFitter::Fit(const DepthFrame& frame, const std::vector<uint16_t>& l
                 pose.elbow = pose.recentElbow;
                 pose.hand = pose.recentHand;
                 pose.seen = true;
+            }
+        }
+    }
+    // Turned far from the sensor, the sides rest on the facing followed through the turn and
+    // the far side hides behind the near one: every joint of a side is a guess.
+    const float turn = std::fabs(yaw_deg_);
+    if (turn > kSideOnFromDeg) {
+        for (BodyJoint joint : kBodyJoints) {
+            if (joint != BodyJoint::Head && joint != BodyJoint::Neck && joint != BodyJoint::Torso) {
+                JointEstimate& estimate = skeleton_[static_cast<int>(joint)];
+                estimate.confidence = std::min(estimate.confidence, kTurnedAway);
             }
         }
     }
@@ -534,6 +946,23 @@ std::optional<float> SkeletonFitter::ShoulderSlope(float centreX, float axisZ,
     }
     const double slope = (sumXZ - sumX * sumZ / count) / spread;
     return std::clamp(static_cast<float>(slope), -kSteepestSlope, kSteepestSlope);
+}
+
+std::optional<float> SkeletonFitter::ShoulderHalfWidth(
+    float centreX, const std::function<float(float)>& above) const {
+    // The narrower side counts: an arm held out widens one side only.
+    const float low = above(kShoulderY - 0.01f), high = above(kShoulderY + 0.01f);
+    std::vector<float> sides[2];
+    for (const Point3& p : sampled_.points) {
+        if (p.y >= low && p.y <= high) {
+            const float dx = p.x - centreX;
+            sides[dx > 0 ? 1 : 0].push_back(std::fabs(dx));
+        }
+    }
+    if (sides[0].size() < 3 || sides[1].size() < 3) {
+        return std::nullopt;
+    }
+    return std::min(Percentile(sides[0], 0.98f), Percentile(sides[1], 0.98f));
 }
 
 int SkeletonFitter::TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,
@@ -651,9 +1080,12 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     }
     SurfaceDistances(sampled_, ownMember_, kSurfaceStepMm, distance_);
     const float trunkFront = torso.z - body_.torsoRadius_mm;
+    std::vector<uint8_t>& parted = parted_;
+    parted.assign(points.size(), 0);
     for (int32_t k : own) {
         if (distance_[k] < 0 && trunkFront - points[k].z > kWellInFrontMm) {
             distance_[k] = Length(points[k] - shoulder);
+            parted[k] = 1;
         }
     }
     auto onArm = [&](int32_t k) { return distance_[k] >= 0; };
@@ -709,11 +1141,35 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     for (const Point3& p : trunkPoints_) {
         trunkNear += Length(p - end) < touching ? 1 : 0;
     }
+    // Or on the thighs of a seated body (beside a standing one's legs it hangs in view).
+    if (seated_) {
+        for (const Point3& p : legPoints_) {
+            trunkNear += Length(p - end) < touching ? 1 : 0;
+        }
+    }
+    // An arm that shows no longer along it than an upper arm and a half forearm ends where
+    // the rest of it hides (behind the back, against the head, behind the elbow): what shows
+    // of its end may be the elbow.
+    // A hand parted from the arm in front of the body is one held out.
+    float alongEnd = 0;
+    bool heldOut = false;
+    for (int32_t k : own) {
+        if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
+            score(k) >= farthest - 0.025f * s) {
+            alongEnd = std::max(alongEnd, distance_[k]);
+            heldOut = heldOut || parted[k];
+        }
+    }
+    // So does one whose end, no nearer than the trunk's front, lies as near the shoulder:
+    // an arm bent behind the back shows down to the elbow.
+    const float shortReach = (kUpperArm + kShortForearm * kForearm) * s;
+    const bool shortArm = !heldOut && (alongEnd < shortReach ||
+                                       (Length(end - shoulder) < shortReach && end.z > trunkFront));
     Set(arm.hand, hand,
-        trunkNear >= kTouchingPoints ? kHidden
-        : cutByEdge                  ? kLikely
-        : count >= 3                 ? kSure
-                                     : kLikely);
+        trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
+        : cutByEdge                                              ? kLikely
+        : count >= 3                                             ? kSure
+                                                                 : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;
@@ -749,7 +1205,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     const Point3 axis = along * (1.0f / distance);
     Point3 outward{sideSign * 0.5f, -1.0f, 0.0f};
     outward = Normalised(outward - axis * Dot(outward, axis));
-    Set(arm.elbow, shoulder + axis * a + outward * bend, 0.6f);
+    Set(arm.elbow, shoulder + axis * a + outward * bend, kBentElbow);
 }
 
 void SkeletonFitter::FitLegs(const std::vector<Point3>& points, float floorY, float centreX,

@@ -59,6 +59,8 @@ private:
         Point3 recentElbow, recentHand;
         int steadyFrames = 0;
     };
+    void FitFrame(const DepthFrame& frame, const std::vector<uint16_t>& labels,
+                  const UserRegion& user, std::optional<float> floorY);
     void FitArm(const Arm& arm, int frameWidth, float sideSign);
     // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
     // larger x, 0 neither; `above` gives the height of a share of the stature.
@@ -69,6 +71,10 @@ private:
     // sampled points; nothing when the shoulders do not show on both sides.
     std::optional<float> ShoulderSlope(float centreX, float axisZ,
                                        const std::function<float(float)>& above) const;
+    // How far the shoulders reach out from the centre line, on the side they reach less;
+    // nothing when they do not show on both sides.
+    std::optional<float> ShoulderHalfWidth(float centreX,
+                                           const std::function<float(float)>& above) const;
     // Whether a sampled point lies near a point of the trunk or the legs on the grid.
     bool BesideBody(int32_t point) const;
     // `cutBelow`: the legs run out of the picture's lower edge.
@@ -86,11 +92,23 @@ private:
     bool fitted_ = false;
     int hiddenSide_ = 0;  // this frame's TrunkHiddenAtASide
     float slope_ = 0;     // the line through the shoulders: depth per millimetre across
+    // The facing followed from frame to frame, degrees about the vertical: 0 towards the
+    // sensor, positive turned towards the body's left, beyond 90 the back to the sensor.
+    float yaw_deg_ = 0;
+    float yawRate_ = 0;  // degrees a frame
+    // The floor the body model stands on: the floor, or below the top of the head by the
+    // stature for a body lower than standing (`lowered_`); the last one kept.
+    std::optional<float> modelFloor_;
+    bool lowered_ = false;
+    bool seated_ = false;       // lowered over a floor in view: seated or squatting
+    float frontalHalf_mm_ = 0;  // ShoulderHalfWidth seen facing the sensor; 0 until then
     SampledPoints sampled_;
     std::vector<uint8_t> armMember_, bodyMember_, ownMember_;  // per sampled point
-    std::vector<float> distance_;                              // per sampled point: along the arm
-    std::vector<Point3> trunkPoints_;
+    std::vector<uint8_t> parted_;  // per sampled point: an arm's, parted from it in front
+    std::vector<float> distance_;  // per sampled point: along the arm
+    std::vector<Point3> trunkPoints_, legPoints_;
     ArmPose armPose_[2];
+    std::array<Point3, kJointNumberLimit> lastFinite_{};  // per joint: its last finite place
 };
 
 }  // namespace tracker

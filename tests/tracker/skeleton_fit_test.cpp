@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
+#include "tracker/skeleton_fitter.h"
 
 namespace {
 
@@ -118,6 +121,145 @@ TEST(SkeletonFit, ArmHiddenBehindAnotherKeepsItsLastPose) {
         EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
     }
     EXPECT_GE(player.Compare(BodyJoint::RightHand).second, 0.5f);
+}
+
+// Wherever the depth does not show a joint (a head above the picture's top, a body turned
+// through the profile to the back and round again), its place is finite and its confidence
+// says whether it can be trusted: a joint at 0.5 or more lies within 150 mm of the truth.
+TEST(SkeletonFit, EveryJointIsFiniteAndNoneIsConfidentlyWrong) {
+    struct Case {
+        const char* fixture;
+        int tracked, last;  // tracked from `tracked`; checked to `last`
+    };
+    for (const Case& c :
+         {Case{"/head_cut_near.json", 95, 259}, Case{"/turn_around.json", 75, 299}}) {
+        SCOPED_TRACE(c.fixture);
+        ScenePlayer player(std::string(SALTIRO_TRACKER_FIXTURES) + c.fixture);
+        player.PlayTo(c.tracked);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        for (int frame = c.tracked + 1; frame <= c.last; frame += 2) {
+            player.PlayTo(frame);
+            for (BodyJoint joint : tracker::kBodyJoints) {
+                const auto estimate = player.tracker().Joint(1, static_cast<int>(joint));
+                ASSERT_TRUE(estimate);
+                const tracker::Point3 p = estimate->position;
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                    << "frame " << frame << " joint " << static_cast<int>(joint);
+                const auto [error, confidence] = player.Compare(joint);
+                if (confidence >= 0.5f) {
+                    EXPECT_LT(error, 150.0f)
+                        << "frame " << frame << " joint " << static_cast<int>(joint);
+                }
+            }
+        }
+    }
+}
+
+TEST(SkeletonFit, BackToTheSensorTheSidesAreSwappedNotMirrored) {
+    // Taken as facing the sensor, each shoulder would lie some 440 mm from its place.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/turn_around.json");
+    player.PlayTo(165);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_LT(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+    // Facing the sensor again after the way round, sure again.
+    player.PlayTo(299);
+    for (BodyJoint joint : {BodyJoint::LeftShoulder, BodyJoint::RightShoulder, BodyJoint::LeftHand,
+                            BodyJoint::RightHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+}
+
+// The body measure of one scene frame, the scene's own labels standing for the user's.
+TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
+    struct Case {
+        const char* fixture;
+        int frame;
+        float floorY, height;
+    };
+    // Arms hanging against the trunk leave no gap to end the chest at (counted in, the chest
+    // came out some 80 mm wider); a player seated behind a desk shows no feet on the floor
+    // (measured from it, 0.4 m short).
+    for (const Case& c : {Case{"/arms_against_trunk.json", 40, -900, 1750},
+                          Case{"/seated_at_desk.json", 50, -1100, 1750}}) {
+        SCOPED_TRACE(c.fixture);
+        scene::SceneDescription description;
+        ASSERT_TRUE(
+            scene::LoadSceneFile(std::string(SALTIRO_TRACKER_FIXTURES) + c.fixture, description)
+                .ok());
+        scene::ScenePlayback playback(std::move(description));
+        while (playback.deliveredFrame() < c.frame) {
+            playback.Advance();
+        }
+        const scene::SceneFrame& shown = playback.depthFrame();
+        const tracker::DepthFrame frame{shown.width,
+                                        shown.height,
+                                        shown.depth_mm.data(),
+                                        scene::DegreesToRadians(playback.scene().sensor.fov_h_deg),
+                                        scene::DegreesToRadians(playback.scene().sensor.fov_v_deg),
+                                        false};
+        std::vector<uint16_t> labels(shown.labels.begin(), shown.labels.end());
+        tracker::UserRegion user;
+        user.id = 1;
+        user.visible = true;
+        user.left = shown.width;
+        user.top = shown.height;
+        for (int j = 0; j < shown.height; ++j) {
+            for (int i = 0; i < shown.width; ++i) {
+                if (labels[static_cast<size_t>(j) * shown.width + i] == user.id) {
+                    user.left = std::min(user.left, i);
+                    user.right = std::max(user.right, i);
+                    user.top = std::min(user.top, j);
+                    user.bottom = std::max(user.bottom, j);
+                    ++user.pixels;
+                }
+            }
+        }
+        ASSERT_GT(user.pixels, 0);
+        user.touchesBottom = user.bottom == shown.height - 1;
+        tracker::BodyMeasure measure;
+        ASSERT_TRUE(tracker::MeasureBody(frame, labels, user, c.floorY, measure));
+        // The scene's head reaches 0.987 of its height; its chest is 0.17 of it wide.
+        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, 0.04f * c.height);
+        EXPECT_NEAR(measure.torsoRadius_mm, 0.085f * c.height, 20.0f);
+    }
+}
+
+TEST(SkeletonFit, SeatedAtTheDeskUpperBodyOnly) {
+    // No floor under the player and no legs in view: calibrated from the head and shoulders
+    // within a second of coming into view.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/seated_at_desk.json");
+    player.PlayTo(50);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    const BodyJoint upper[] = {
+        BodyJoint::Head,          BodyJoint::Neck,     BodyJoint::Torso,    BodyJoint::LeftShoulder,
+        BodyJoint::RightShoulder, BodyJoint::LeftHand, BodyJoint::RightHand};
+    const BodyJoint lower[] = {BodyJoint::LeftHip,   BodyJoint::RightHip, BodyJoint::LeftKnee,
+                               BodyJoint::RightKnee, BodyJoint::LeftFoot, BodyJoint::RightFoot};
+    for (int frame : {60, 80, 110}) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        for (BodyJoint joint : upper) {
+            const auto [error, confidence] = player.Compare(joint);
+            EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+            EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+        for (BodyJoint joint : lower) {
+            EXPECT_LT(player.Compare(joint).second, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+    }
+    // The hands before the face, as the reveal needs them.
+    player.PlayTo(135);
+    for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
+        const auto [error, confidence] = player.Compare(joint);
+        EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+        EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
 }
 
 }  // namespace
