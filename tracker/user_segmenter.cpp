@@ -40,6 +40,9 @@ constexpr float kShareMinShare = 0.03f;
 // then they are two bodies that stood together, and the one that covered less of the user is
 // someone else.
 constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
+// A pixel of a shared region keeps its user of the last frame while its depth moved less
+// than this many continuity margins.
+constexpr int kPartSurfaceShare = 2;
 
 }  // namespace
 
@@ -79,16 +82,31 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
     const int w = frame.width, h = frame.height;
     const uint16_t* depth = frame.depth_mm;
 
-    regions_.Find(depth, foreground.data(), w, h);
+    // A lone pixel is never a user's: a speck of noise, or at most one pixel of an edge.
+    regions_.Find(depth, foreground.data(), w, h, true);
 
     // Gather what each region covers.
     const FrameProjection projection(frame);
     const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
     const size_t pixels = static_cast<size_t>(w) * h;
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
-    components_.assign(static_cast<size_t>(regions_.regionCount()), Component{});
+    // Only regions large enough to matter are measured: fragmented depth (noise, speckle)
+    // makes a region of nearly every pixel.
+    const size_t regionCount = static_cast<size_t>(regions_.regionCount());
+    componentOf_.assign(regionCount, 0);
     for (const DepthRun& run : regions_.runs()) {
-        Component& c = components_[run.region];
+        componentOf_[run.region] += run.last - run.first + 1;
+    }
+    int32_t kept = 0;
+    for (int32_t& of : componentOf_) {
+        of = of >= kPieceMinPixels ? kept++ : -1;
+    }
+    components_.assign(static_cast<size_t>(kept), Component{});
+    for (const DepthRun& run : regions_.runs()) {
+        if (componentOf_[run.region] < 0) {
+            continue;
+        }
+        Component& c = components_[componentOf_[run.region]];
         if (c.pixels == 0) {
             c.left = run.first;
             c.right = run.last;
@@ -325,10 +343,11 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     const std::vector<DepthRun>& runs = regions_.runs();
     bool anyShared = false;
     for (const DepthRun& run : runs) {
-        const Component& c = components_[run.region];
-        if (c.user == 0) {
+        const Component* measured = ComponentOf(run);
+        if (!measured || measured->user == 0) {
             continue;
         }
+        const Component& c = *measured;
         if (c.shared) {
             anyShared = true;
             continue;
@@ -349,7 +368,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     open.assign(runs.size(), 0);
     auto partRun = [&](size_t k, bool first) {
         const DepthRun& run = runs[k];
-        const Component& c = components_[run.region];
+        const Component& c = *ComponentOf(run);
         const int n = run.last - run.first + 1;
         const size_t row = static_cast<size_t>(run.row) * w + run.first;
         const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
@@ -358,9 +377,12 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             uint16_t label = 0;
             if (first && labels_.size() == pixels) {
                 const uint16_t was = labels_[row + i];
+                // Closer than a vote's surface: bodies that share a region stand near each
+                // other in depth, and the one in front must not take on the other's pixels.
+                const int z = frame.depth_mm[row + i];
                 if (was >= 1 && was <= kMaxUsers && c.votes[was - 1] >= share &&
-                    std::abs(static_cast<int>(previousDepth_[row + i]) -
-                             static_cast<int>(frame.depth_mm[row + i])) < kSameSurfaceMm) {
+                    std::abs(static_cast<int>(previousDepth_[row + i]) - z) <
+                        kPartSurfaceShare * ContinuityMargin(z)) {
                     label = was;
                 }
             }
@@ -382,7 +404,8 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
         open[k] = any ? 0 : 1;
     };
     for (size_t k = 0; k < runs.size(); ++k) {
-        if (components_[runs[k].region].shared) {
+        const Component* c = ComponentOf(runs[k]);
+        if (c && c->shared) {
             partRun(k, true);
         }
     }
@@ -393,10 +416,11 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     }
     for (size_t k = 0; k < runs.size(); ++k) {
         const DepthRun& run = runs[k];
-        const Component& c = components_[run.region];
-        if (!c.shared) {
+        const Component* measured = ComponentOf(run);
+        if (!measured || !measured->shared) {
             continue;
         }
+        const Component& c = *measured;
         const uint16_t* label = parted_.data() + static_cast<size_t>(run.row) * w;
         int from = run.first;
         for (int i = run.first; i <= run.last + 1; ++i) {

@@ -96,6 +96,11 @@ private:
 
     DepthRegions regions_;
     std::vector<Component> components_;
+    std::vector<int32_t> componentOf_;  // per region: its component, -1 for a speck
+    const Component* ComponentOf(const DepthRun& run) const {
+        const int32_t k = componentOf_[run.region];
+        return k < 0 ? nullptr : &components_[k];
+    }
     std::vector<LabeledRun> labeledRuns_;
     std::vector<uint16_t> parted_;  // per pixel of a shared region: its user
     std::vector<uint16_t> labels_;
