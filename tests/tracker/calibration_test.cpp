@@ -132,6 +132,57 @@ TEST_F(Calibration, BodyWhoseHeadTheTopEdgeCutsIsMeasuredFromItsShoulders) {
     }
 }
 
+TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
+    // A real camera's map: columns that never read (a raw map's right side), skewed bands of a
+    // map registered to a colour camera. A body they cut is cut by the picture's edge. At
+    // 2.5 m a column is about 8.5 mm wide and the map's right edge lies at x = 1357 mm.
+    using tracker_test::PixelRect;
+    std::vector<PixelRect> skewedLeft;  // 12 columns wide at the top, 30 at the bottom
+    for (int j = 0; j < DepthFixture::kHeight; j += 8) {
+        skewedLeft.push_back({0, j, 12 + 18 * j / DepthFixture::kHeight, j + 7});
+    }
+    struct Case {
+        std::vector<PixelRect> bands;
+        std::vector<FlatBox> scene;
+        bool calibrated;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{300, 0, DepthFixture::kWidth - 1, DepthFixture::kHeight - 1}},
+         {Person(1000, 2500)},
+         false,
+         "the right side cut by the last 20 columns"},
+        {skewedLeft, {Person(-1000, 2500)}, false, "the left side cut by a skewed band"},
+        {skewedLeft, {Person(0, 2500)}, true, "clear of the band"},
+        {{{0, 0, DepthFixture::kWidth - 1, 19}},
+         tracker_test::PersonWithHead(0, 2500, 1800),
+         true,
+         "the head cut by a band along the top: measured from the shoulders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture_ = DepthFixture{};
+        for (const PixelRect& band : c.bands) {
+            fixture_.AddBand(band);
+        }
+        tracker_.Reset();
+        SetUp();
+        ASSERT_EQ(Process(c.scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+        tracker_.RequestCalibration(1);
+        int frames = 0;
+        ASSERT_EQ(RunCalibration(c.scene, 1, frames), std::optional<bool>(c.calibrated));
+        if (!c.calibrated || c.bands.size() != 1) {
+            continue;
+        }
+        // The head's top is where the stature puts it, not at the band's edge (1721 mm).
+        ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+        Process(c.scene);
+        const auto head = tracker_.Joint(1, 1);
+        EXPECT_NEAR(head->position.y, DepthFixture::kFloorY + 1800 - 0.063f * 1800, 40);
+        EXPECT_LT(head->confidence, 0.9f);
+    }
+}
+
 TEST_F(Calibration, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
     const std::vector<FlatBox> scene = {Person(0, 2500)};
     Process(scene);
