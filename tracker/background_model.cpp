@@ -204,7 +204,7 @@ void UpdatePixels(const uint16_t* depth, const uint8_t* fore, const uint16_t* us
 }  // namespace
 
 void ValidArea::Reset() {
-    width_ = height_ = 0;
+    width_ = height_ = bandX_ = bandY_ = 0;
     rowFirst_.clear();
     rowLast_.clear();
     columnFirst_.clear();
@@ -217,6 +217,8 @@ void ValidArea::Update(const DepthFrame& frame) {
     if (w != width_ || h != height_) {
         width_ = w;
         height_ = h;
+        bandX_ = w / 16;
+        bandY_ = h / 16;
         rowFirst_.assign(static_cast<size_t>(h), w);
         rowLast_.assign(static_cast<size_t>(h), -1);
         columnFirst_.assign(static_cast<size_t>(w), h);

@@ -6,6 +6,7 @@
 // after a few seconds (furniture that was put there). Someone who stood still in view while it
 // was learned is uncovered again with a guess of what they hide (see still_people.h).
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,11 +31,21 @@ public:
     int height() const { return height_; }
     // The edges of row j and column i (inclusive); the map's own edges where that row or
     // column never carried depth.
-    int Left(int j) const { return rowFirst_[j] <= rowLast_[j] ? rowFirst_[j] : 0; }
-    int Right(int j) const { return rowFirst_[j] <= rowLast_[j] ? rowLast_[j] : width_ - 1; }
-    int Top(int i) const { return columnFirst_[i] <= columnLast_[i] ? columnFirst_[i] : 0; }
+    // A band is at most a sixteenth of the map wide or high: what never read farther in is a
+    // hole in the room (a window, a black screen), which a user may well stand in front of.
+    int Left(int j) const {
+        return rowFirst_[j] <= rowLast_[j] ? std::min(rowFirst_[j], bandX_) : 0;
+    }
+    int Right(int j) const {
+        return rowFirst_[j] <= rowLast_[j] ? std::max(rowLast_[j], width_ - 1 - bandX_)
+                                           : width_ - 1;
+    }
+    int Top(int i) const {
+        return columnFirst_[i] <= columnLast_[i] ? std::min(columnFirst_[i], bandY_) : 0;
+    }
     int Bottom(int i) const {
-        return columnFirst_[i] <= columnLast_[i] ? columnLast_[i] : height_ - 1;
+        return columnFirst_[i] <= columnLast_[i] ? std::max(columnLast_[i], height_ - 1 - bandY_)
+                                                 : height_ - 1;
     }
     // The lowest top edge and the highest bottom edge of any column.
     int lowestTop() const { return lowestTop_; }
@@ -48,6 +59,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
+    int bandX_ = 0, bandY_ = 0;  // the widest band
     std::vector<int> rowFirst_, rowLast_, columnFirst_, columnLast_;
     int lowestTop_ = 0, highestBottom_ = 0;
 };

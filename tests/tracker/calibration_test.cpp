@@ -137,9 +137,10 @@ TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
     // map registered to a colour camera. A body they cut is cut by the picture's edge. At
     // 2.5 m a column is about 8.5 mm wide and the map's right edge lies at x = 1357 mm.
     using tracker_test::PixelRect;
-    std::vector<PixelRect> skewedLeft;  // 12 columns wide at the top, 30 at the bottom
+    // (Bands of 20 to 30 pixels at 640 x 480; this map is half as wide.)
+    std::vector<PixelRect> skewedLeft;  // 8 columns wide at the top, 18 at the bottom
     for (int j = 0; j < DepthFixture::kHeight; j += 8) {
-        skewedLeft.push_back({0, j, 12 + 18 * j / DepthFixture::kHeight, j + 7});
+        skewedLeft.push_back({0, j, 8 + 10 * j / DepthFixture::kHeight, j + 7});
     }
     struct Case {
         std::vector<PixelRect> bands;
@@ -148,13 +149,13 @@ TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
         const char* what;
     };
     const Case cases[] = {
-        {{{300, 0, DepthFixture::kWidth - 1, DepthFixture::kHeight - 1}},
+        {{{304, 0, DepthFixture::kWidth - 1, DepthFixture::kHeight - 1}},
          {Person(1000, 2500)},
          false,
-         "the right side cut by the last 20 columns"},
+         "the right side cut by the last 16 columns"},
         {skewedLeft, {Person(-1000, 2500)}, false, "the left side cut by a skewed band"},
         {skewedLeft, {Person(0, 2500)}, true, "clear of the band"},
-        {{{0, 0, DepthFixture::kWidth - 1, 19}},
+        {{{0, 0, DepthFixture::kWidth - 1, 11}},
          tracker_test::PersonWithHead(0, 2500, 1800),
          true,
          "the head cut by a band along the top: measured from the shoulders"},
@@ -174,7 +175,7 @@ TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
         if (!c.calibrated || c.bands.size() != 1) {
             continue;
         }
-        // The head's top is where the stature puts it, not at the band's edge (1721 mm).
+        // The head's top is where the stature puts it, not at the band's edge (1781 mm).
         ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
         Process(c.scene);
         const auto head = tracker_.Joint(1, 1);

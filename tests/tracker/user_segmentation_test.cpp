@@ -146,11 +146,17 @@ TEST(UserSegmentationOverHoles, UserInFrontOfWhatNeverReadKeepsItsPixels) {
     for (int k = 0; k < BackgroundModel::kLearningFrames; ++k) {
         tracker.ProcessFrame(fixture.Draw({}));
     }
+    // The hole reaches the picture's top, but it is no edge of the picture: the user is whole.
     const int frames = BackgroundModel::kAdoptFrames + 30;
+    bool calibrated = false;
     for (int k = 0; k < frames; ++k) {
         const auto events = tracker.ProcessFrame(fixture.Draw({Person(0, 2500)}));
         if (k == 0) {
             ASSERT_EQ(events, (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+            tracker.RequestCalibration(1);
+        }
+        for (const TrackerEvent& event : events) {
+            calibrated |= event.kind == Kind::CalibrationEnd && event.success;
         }
         if (k != 0 && k != 1 && k != frames - 1) {
             continue;
@@ -168,6 +174,7 @@ TEST(UserSegmentationOverHoles, UserInFrontOfWhatNeverReadKeepsItsPixels) {
         ASSERT_GT(person, 1000);
         EXPECT_EQ(labelled, person) << "frame " << k;
     }
+    EXPECT_TRUE(calibrated);
     // Gone again: the hole is no one, and comes back as no depth.
     for (int k = 0; k < 3; ++k) {
         tracker.ProcessFrame(fixture.Draw({}));
