@@ -20,8 +20,12 @@ constexpr float kPieceInFrontMm = 900.0f, kPieceBehindMm = 500.0f;
 // A region is a user's when this share of its pixels (or this many) were the user's before.
 constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
-// How far a user's surface may move along the ray between frames.
-constexpr int kSameSurfaceMm = 300;
+// How far a user's surface may move along the ray between frames and still be that user's:
+// one and a half times the depth step that parts surfaces (110 mm at 2.5 m, 170 mm at 4 m; a
+// walk at 3 m/s moves 100 mm a frame). Bodies 250 mm apart in depth stay apart by it.
+inline int SameSurfaceMm(int depth_mm) {
+    return ContinuityMargin(depth_mm) * 3 / 2;
+}
 // A user shows in full while it keeps this share of its pixels of late; that count fades by
 // this much a frame, so that a user walking away (and shrinking) still counts as in full.
 constexpr float kFullShare = 0.7f;
@@ -40,9 +44,6 @@ constexpr float kShareMinShare = 0.03f;
 // then they are two bodies that stood together, and the one that covered less of the user is
 // someone else.
 constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
-// A pixel of a shared region keeps its user of the last frame while its depth moved less
-// than this many continuity margins.
-constexpr int kPartSurfaceShare = 2;
 
 }  // namespace
 
@@ -137,11 +138,12 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
             // behind, which is not that user.
             const uint16_t* previous = labels_.data() + row;
             const uint16_t* previousDepth = previousDepth_.data() + row;
+            const int sameSurface = SameSurfaceMm(static_cast<int>(nearest));
             for (int i = run.first; i <= run.last; ++i) {
                 const uint16_t label = previous[i];
                 if (label >= 1 && label <= kMaxUsers &&
                     std::abs(static_cast<int>(previousDepth[i]) - static_cast<int>(d[i])) <
-                        kSameSurfaceMm) {
+                        sameSurface) {
                     ++c.votes[label - 1];
                 }
             }
@@ -377,12 +379,9 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             uint16_t label = 0;
             if (first && labels_.size() == pixels) {
                 const uint16_t was = labels_[row + i];
-                // Closer than a vote's surface: bodies that share a region stand near each
-                // other in depth, and the one in front must not take on the other's pixels.
                 const int z = frame.depth_mm[row + i];
                 if (was >= 1 && was <= kMaxUsers && c.votes[was - 1] >= share &&
-                    std::abs(static_cast<int>(previousDepth_[row + i]) - z) <
-                        kPartSurfaceShare * ContinuityMargin(z)) {
+                    std::abs(static_cast<int>(previousDepth_[row + i]) - z) < SameSurfaceMm(z)) {
                     label = was;
                 }
             }
