@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "depth_fixture.h"
 #include "tracker/background_model.h"
 #include "tracker/depth_tracker.h"
@@ -181,6 +183,31 @@ TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
         const auto head = tracker_.Joint(1, 1);
         EXPECT_NEAR(head->position.y, DepthFixture::kFloorY + 1800 - 0.063f * 1800, 40);
         EXPECT_LT(head->confidence, 0.9f);
+    }
+}
+
+TEST_F(Calibration, JointsStayFiniteAsTheBodyComesNearUnderTheTopEdge) {
+    // Calibrated in full view, then nearer and nearer until the top edge cuts the head, the
+    // neck and the shoulders: whatever the fit makes of it, every joint is a finite place,
+    // and one it cannot show is no confident one.
+    std::vector<FlatBox> scene = tracker_test::PersonWithHead(0, 3000, 1800);
+    ASSERT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+    tracker_.RequestCalibration(1);
+    int frames = 0;
+    ASSERT_EQ(RunCalibration(scene, 1, frames), std::optional<bool>(true));
+    ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+    for (float z = 3000; z >= 800; z -= 20) {
+        Process(tracker_test::PersonWithHead(0, z, 1800));
+        for (tracker::BodyJoint joint : tracker::kBodyJoints) {
+            const auto estimate = tracker_.Joint(1, static_cast<int>(joint));
+            ASSERT_TRUE(estimate);
+            const tracker::Point3 p = estimate->position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                << "joint " << static_cast<int>(joint) << " at z = " << z;
+            ASSERT_TRUE(std::isfinite(estimate->confidence));
+        }
+        const auto com = tracker_.CentreOfMass(1);
+        ASSERT_TRUE(com && std::isfinite(com->x) && std::isfinite(com->y) && std::isfinite(com->z));
     }
 }
 
