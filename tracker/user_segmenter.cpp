@@ -295,7 +295,9 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         return;
     }
     for (Component& piece : components_) {
-        if (piece.user != 0 || piece.pixels < kPieceMinPixels) {
+        // A person-sized region left without a user is someone no id was free for, no
+        // piece of another.
+        if (piece.user != 0 || piece.pixels < kPieceMinPixels || personSized(piece)) {
             continue;
         }
         const float pieceZ = static_cast<float>(piece.sumZ / piece.pixels);

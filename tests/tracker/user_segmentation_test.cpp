@@ -136,6 +136,36 @@ TEST_F(UserSegmentation, UserWalkingWhollyBehindAnotherComesOutUnderItsId) {
     EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
 }
 
+TEST_F(UserSegmentation, MoreBodiesThanIdsTakeEveryIdAndNoMore) {
+    // Sixteen narrow bodies (150 mm by 1.7 m, person-sized) in a row at 3 m, 50 mm apart:
+    // fifteen become users, each with an id of its own, the last is no one; on the next
+    // frames they keep their ids.
+    std::vector<FlatBox> row;
+    for (int k = 0; k < 16; ++k) {
+        const float left = -1600 + 200.0f * k;
+        row.push_back({left, left + 150, 1700, 3000});
+    }
+    const auto events = Process(row);
+    EXPECT_EQ(events.size(), static_cast<size_t>(tracker::kMaxUsers));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Process(row).empty());
+    }
+    std::vector<uint16_t> all(tracker::kMaxUsers);
+    for (int id = 1; id <= tracker::kMaxUsers; ++id) {
+        all[id - 1] = static_cast<uint16_t>(id);
+    }
+    EXPECT_EQ(tracker_.Users(), all);
+    std::vector<uint16_t> seen;
+    for (const FlatBox& body : row) {
+        const uint16_t label = LabelAt((body.left_mm + body.right_mm) / 2, -200, 3000);
+        if (label != 0) {
+            seen.push_back(label);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, all) << "one body each";
+}
+
 TEST(UserSegmentationOverHoles, UserInFrontOfWhatNeverReadKeepsItsPixels) {
     // The wall behind reads 0 over the upper middle of the picture (out of range, a dark
     // screen) while the room is learned; a person steps in front of it and stands still for
