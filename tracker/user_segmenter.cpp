@@ -356,7 +356,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             anyShared = true;
             continue;
         }
-        labeledRuns_.push_back(LabeledRun{run.row, run.first, run.last, c.user});
+        labeledRuns_.push_back(LabeledRun{run.row, run.first, run.last, c.user, false});
     }
     if (!anyShared) {
         return;
@@ -365,41 +365,54 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     // frame's users takes the users of the pixels above it), then up for what is left.
     const int w = frame.width;
     const size_t pixels = static_cast<size_t>(w) * frame.height;
-    parted_.assign(pixels, 0);
-    std::vector<uint16_t> source(static_cast<size_t>(w));
-    std::vector<int> distance(static_cast<size_t>(w));
-    std::vector<uint8_t> open;  // per run: not parted yet
+    if (parted_.size() != pixels) {
+        parted_.assign(pixels, 0);  // kept all 0 between frames
+    }
+    std::vector<uint16_t>& source = partSource_;
+    std::vector<int>& distance = partDistance_;
+    std::vector<uint8_t>& open = partOpen_;  // per run: not parted yet
+    source.resize(static_cast<size_t>(w));
+    distance.resize(static_cast<size_t>(w));
     open.assign(runs.size(), 0);
+    const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
     auto partRun = [&](size_t k, bool first) {
         const DepthRun& run = runs[k];
         const Component& c = *ComponentOf(run);
         const int n = run.last - run.first + 1;
         const size_t row = static_cast<size_t>(run.row) * w + run.first;
         const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+        auto sharing = [&](uint16_t user) {
+            return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
+        };
+        // A run is one surface: its first depth's margin serves it all.
+        const int sameSurface = SameSurfaceMm(frame.depth_mm[row]);
+        const uint16_t* depth = frame.depth_mm + row;
         bool any = false;
         for (int i = 0; i < n; ++i) {
             uint16_t label = 0;
-            if (first && labels_.size() == pixels) {
+            if (first && havePrevious) {
                 const uint16_t was = labels_[row + i];
-                const int z = frame.depth_mm[row + i];
-                if (was >= 1 && was <= kMaxUsers && c.votes[was - 1] >= share &&
-                    std::abs(static_cast<int>(previousDepth_[row + i]) - z) < SameSurfaceMm(z)) {
+                if (sharing(was) && std::abs(static_cast<int>(previousDepth_[row + i]) -
+                                             static_cast<int>(depth[i])) < sameSurface) {
                     label = was;
                 }
             }
             if (label == 0) {
-                // The pixel above in the first pass, below in the second: one of this
-                // region's when parted already.
+                // The pixel above in the first pass, below in the second, when it is parted
+                // already among this region's users.
                 if (first && run.row > 0) {
                     label = parted_[row + i - w];
                 } else if (!first && run.row + 1 < frame.height) {
                     label = parted_[row + i + w];
                 }
+                label = sharing(label) ? label : 0;
             }
             source[i] = label;
             any |= label != 0;
         }
-        if (any) {
+        if (std::find(source.begin(), source.begin() + n, uint16_t{0}) == source.begin() + n) {
+            std::copy(source.begin(), source.begin() + n, parted_.begin() + row);  // all kept
+        } else if (any) {
             NearestAlongRow(source.data(), parted_.data() + row, distance.data(), n);
         }
         open[k] = any ? 0 : 1;
@@ -422,15 +435,16 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             continue;
         }
         const Component& c = *measured;
-        const uint16_t* label = parted_.data() + static_cast<size_t>(run.row) * w;
+        uint16_t* label = parted_.data() + static_cast<size_t>(run.row) * w;
         int from = run.first;
         for (int i = run.first; i <= run.last + 1; ++i) {
             if (i > run.last || label[i] != label[from]) {
-                labeledRuns_.push_back(
-                    LabeledRun{run.row, from, i - 1, label[from] != 0 ? label[from] : c.user});
+                labeledRuns_.push_back(LabeledRun{run.row, from, i - 1,
+                                                  label[from] != 0 ? label[from] : c.user, true});
                 from = i;
             }
         }
+        std::fill(label + run.first, label + run.last + 1, uint16_t{0});
     }
 }
 
@@ -447,18 +461,29 @@ void UserSegmenter::MeasureUsers(const DepthFrame& frame, const ValidArea* valid
     const bool edges = valid && valid->width() == w && valid->height() == h;
     const FrameProjection projection(frame);
     const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
+    // Whole regions of one user bring their sums; parted runs are summed here.
+    for (const Component& c : components_) {
+        if (c.user != 0 && !c.shared) {
+            Sums& s = sums[c.user];
+            s.x += c.sumX;
+            s.y += c.sumY;
+            s.z += c.sumZ;
+        }
+    }
     for (const LabeledRun& run : labeledRuns_) {
         Sums& s = sums[run.user];
-        const uint16_t* d = frame.depth_mm + static_cast<size_t>(run.row) * w;
-        float sumZ = 0, sumUZ = 0;
-        for (int i = run.first; i <= run.last; ++i) {
-            const float z = d[i];
-            sumZ += z;
-            sumUZ += (static_cast<float>(i) + 0.5f - centreX) * z;
+        if (run.parted) {
+            const uint16_t* d = frame.depth_mm + static_cast<size_t>(run.row) * w;
+            float sumZ = 0, sumUZ = 0;
+            for (int i = run.first; i <= run.last; ++i) {
+                const float z = d[i];
+                sumZ += z;
+                sumUZ += (static_cast<float>(i) + 0.5f - centreX) * z;
+            }
+            s.x += inverseFocalX * sumUZ;
+            s.y += projection.ToWorld(0, run.row, 1.0f).y * sumZ;
+            s.z += sumZ;
         }
-        s.x += inverseFocalX * sumUZ;
-        s.y += projection.ToWorld(0, run.row, 1.0f).y * sumZ;
-        s.z += sumZ;
         if (s.count == 0) {
             s.left = run.first;
             s.right = run.last;

@@ -77,6 +77,7 @@ private:
     struct LabeledRun {
         int row, first, last;
         uint16_t user;
+        bool parted;  // from a shared region (its component's sums are no one user's)
     };
 
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
@@ -102,7 +103,10 @@ private:
         return k < 0 ? nullptr : &components_[k];
     }
     std::vector<LabeledRun> labeledRuns_;
-    std::vector<uint16_t> parted_;  // per pixel of a shared region: its user
+    std::vector<uint16_t> parted_;  // per pixel of a shared region: its user (0 between frames)
+    std::vector<uint16_t> partSource_;
+    std::vector<int> partDistance_;
+    std::vector<uint8_t> partOpen_;
     std::vector<uint16_t> labels_;
     std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
     std::vector<UserRegion> users_;

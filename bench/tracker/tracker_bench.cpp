@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench_timing.h"
@@ -35,10 +36,12 @@ struct RecordedDepth {
 };
 
 // `wallZ` > 0 moves the back wall there; `players` > 0 keeps only that many of the scene's.
+// The frames from `first` on are measured; the tracker sees the `warmUp` frames before them.
 bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& tracker,
-                float wallZ = 0, size_t players = 0) {
+                float wallZ = 0, size_t players = 0, const char* path = SALTIRO_DEMO_SCENE,
+                int first = kFirstTwoPlayerFrame, int warmUp = kWarmUpFrames) {
     scene::SceneDescription description;
-    const scene::SceneLoadResult loaded = scene::LoadSceneFile(SALTIRO_DEMO_SCENE, description);
+    const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
     if (!loaded.ok()) {
         std::cerr << loaded.message << "\n";
         return false;
@@ -54,8 +57,8 @@ bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& trac
     scene::ScenePlayback playback(std::move(description));
     recorded.fovH = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
     recorded.fovV = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
-    for (int k = 0; k < kFirstTwoPlayerFrame + kMeasuredFrames; ++k) {
-        const bool needed = k >= kFirstTwoPlayerFrame - kWarmUpFrames;
+    for (int k = 0; k < first + kMeasuredFrames; ++k) {
+        const bool needed = k >= first - warmUp;
         playback.Advance(needed);
         if (!needed) {
             continue;
@@ -63,7 +66,7 @@ bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& trac
         const scene::SceneFrame& frame = playback.depthFrame();
         recorded.width = frame.width;
         recorded.height = frame.height;
-        if (k >= kFirstTwoPlayerFrame) {
+        if (k >= first) {
             recorded.frames.push_back(frame.depth_mm);
             continue;
         }
@@ -81,10 +84,12 @@ bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& trac
     return true;
 }
 
-void Track(benchmark::State& state, bool noise, float wallZ = 0, size_t players = 0) {
+void Track(benchmark::State& state, bool noise, float wallZ = 0, size_t players = 0,
+           const char* path = SALTIRO_DEMO_SCENE, int first = kFirstTwoPlayerFrame,
+           int warmUp = kWarmUpFrames) {
     RecordedDepth recorded;
     tracker::DepthTracker tracker;
-    if (!RecordDemo(noise, recorded, tracker, wallZ, players)) {
+    if (!RecordDemo(noise, recorded, tracker, wallZ, players, path, first, warmUp)) {
         state.SkipWithError("the demo scene does not load");
         return;
     }
@@ -123,6 +128,17 @@ BENCHMARK(TrackOnePlayerBeforeBackWall)
     ->Arg(4700)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
+
+// Six players side by side at 3.7 m, all in view and tracked, some of them playing (the
+// tuning scene's last frames).
+void TrackSixPlayers(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string here = __FILE__;
+        return here.substr(0, here.find_last_of('/')) + "/tuning2/six_side_by_side.json";
+    }();
+    Track(state, true, 0, 0, path.c_str(), 560, 560);  // seen walking in
+}
+BENCHMARK(TrackSixPlayers)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // Depth that is no scene at all, after an empty room (a wall at 4 m above a floor) was learned.
 constexpr int kWidth = 640, kHeight = 480;
