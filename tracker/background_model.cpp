@@ -104,13 +104,26 @@ void ClassifyPixels(const uint16_t* depth, uint16_t* background, uint8_t* frames
 // pixels that read 0 while it was learned, at a surface's edges, show the surface soon after).
 // Foreground of a user, or no nearer than the background, forgets it.
 inline void UpdatePixel(size_t p, const uint16_t* depth, const uint16_t* users,
-                        uint16_t* background, uint16_t* candidate, uint8_t* frames) {
+                        uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {
     const int known = background[p] == 0 ? 0xffff : background[p];
     if (users[p] != 0 || depth[p] >= known) {
         frames[p] = 0;
         return;
     }
     const int d = depth[p];
+    if (background[p] == 0) {
+        // The surface beside it, seen here at last (a pixel that read 0 at a surface's edge
+        // while the background was learned): background at once. A user is never such.
+        const int left = p > 0 ? background[p - 1] : 0;
+        const int right = p + 1 < pixels ? background[p + 1] : 0;
+        const int margin = BackgroundModel::ForegroundMargin(d);
+        if ((left != 0 && std::abs(left - d) <= margin) ||
+            (right != 0 && std::abs(right - d) <= margin)) {
+            background[p] = static_cast<uint16_t>(d);
+            frames[p] = 0;
+            return;
+        }
+    }
     const int adopt =
         background[p] == 0 ? BackgroundModel::kAdoptUnknownFrames : BackgroundModel::kAdoptFrames;
     if (frames[p] == 0 || std::abs(candidate[p] - d) > BackgroundModel::ForegroundMargin(d)) {
@@ -135,7 +148,7 @@ void UpdatePixelsPlain(const uint16_t* depth, const uint8_t* fore, const uint16_
             }
         }
         if (fore[p] != 0) {
-            UpdatePixel(p, depth, users, background, candidate, frames);
+            UpdatePixel(p, depth, users, background, candidate, frames, pixels);
         }
     }
 }
@@ -178,12 +191,12 @@ __attribute__((target("avx2"))) void UpdatePixelsAvx2(const uint16_t* depth, con
         while (oneByOne != 0) {
             const size_t at = p + static_cast<size_t>(__builtin_ctz(oneByOne));
             oneByOne &= oneByOne - 1;
-            UpdatePixel(at, depth, users, background, candidate, frames);
+            UpdatePixel(at, depth, users, background, candidate, frames, pixels);
         }
     }
     for (; p < pixels; ++p) {
         if (fore[p] != 0) {
-            UpdatePixel(p, depth, users, background, candidate, frames);
+            UpdatePixel(p, depth, users, background, candidate, frames, pixels);
         }
     }
 }

@@ -130,4 +130,23 @@ TEST(BackgroundModel, UsersNeverBecomeBackground) {
     }
 }
 
+TEST(BackgroundModel, UnknownPixelShowingTheSurfaceBesideItIsBackgroundAtOnce) {
+    // A wall at 3 m whose pixels 1, 3 and 5 read 0 while it was learned (an edge's dropouts).
+    // Then they show the wall (1, and 3 under a user) or something nearer (5).
+    constexpr int kWidth = 7, kHeight = 1;
+    std::vector<uint16_t> learned(kWidth, 3000);
+    learned[1] = learned[3] = learned[5] = 0;
+    std::vector<uint16_t> shown(kWidth, 3000);
+    shown[5] = 1500;
+    std::vector<uint16_t> users(kWidth, 0);
+    users[3] = 1;
+    BackgroundModel model;
+    Learn(model, learned, kWidth, kHeight);
+    std::vector<uint8_t> foreground;
+    model.Classify(Frame(shown, kWidth, kHeight), foreground);
+    EXPECT_EQ(foreground, (std::vector<uint8_t>{0, 1, 0, 1, 0, 1, 0}));
+    model.Update(Frame(shown, kWidth, kHeight), foreground, users);
+    EXPECT_EQ(model.depth_mm(), (std::vector<uint16_t>{3000, 3000, 3000, 0, 3000, 0, 3000}));
+}
+
 }  // namespace
