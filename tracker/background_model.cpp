@@ -11,8 +11,12 @@
 namespace tracker {
 namespace {
 
-// One pixel of the pass: 0 depth and 0 background both fall out of the arithmetic. A pixel
-// that is not foreground forgets its candidate.
+// One pixel of the pass: 0 depth and 0 background both fall out of the arithmetic. A
+// background of 0 (nothing learned there: out of range, a dark or shiny surface) lies
+// infinitely far once learning is over: a depth appearing there is foreground, and becomes
+// background only as a still object of no user does (UpdatePixel), never at once, since it
+// is mostly someone stepping in front of the hole. A pixel that is not foreground forgets its
+// candidate.
 inline void ClassifyPixel(size_t p, const uint16_t* depth, uint16_t* background, uint8_t* frames,
                           uint8_t* out, int learning) {
     const int d = depth[p];
@@ -21,7 +25,7 @@ inline void ClassifyPixel(size_t p, const uint16_t* depth, uint16_t* background,
     const uint8_t fore = static_cast<uint8_t>(
         (d > 0) & (known - d > BackgroundModel::ForegroundMargin(d)) & (1 - learning));
     out[p] = fore;
-    const bool farther = d >= b;
+    const bool farther = learning ? d >= b : d >= known;
     background[p] = static_cast<uint16_t>(farther ? d : b);
     frames[p] = (!farther & (fore != 0)) ? frames[p] : 0;
 }
@@ -63,8 +67,11 @@ __attribute__((target("avx2"))) void ClassifyPixelsAvx2(const uint16_t* depth, u
             _mm256_cmpeq_epi16(_mm256_subs_epu16(known, limit), zero), teaching);
         const __m256i fore = _mm256_andnot_si256(_mm256_cmpeq_epi16(d, zero), nearer);
         const __m256i keep =
-            _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_subs_epu16(b, d), zero), fore);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(background + p), _mm256_max_epu16(d, b));
+            _mm256_andnot_si256(_mm256_cmpeq_epi16(_mm256_subs_epu16(known, d), zero), fore);
+        // A background of 0 keeps its 0 once learning is over.
+        const __m256i unknownKept = _mm256_and_si256(_mm256_cmpeq_epi16(b, zero), teaching);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(background + p),
+                            _mm256_andnot_si256(unknownKept, _mm256_max_epu16(d, b)));
         const __m128i foreBytes =
             _mm_packs_epi16(_mm256_castsi256_si128(fore), _mm256_extracti128_si256(fore, 1));
         const __m128i keepBytes =
@@ -93,18 +100,36 @@ void ClassifyPixels(const uint16_t* depth, uint16_t* background, uint8_t* frames
 }
 
 // Foreground that belongs to no user: a still object in the making, adopted once it has held
-// for kAdoptFrames. Foreground of a user, or no nearer than the background, forgets it.
+// for kAdoptFrames (kAdoptUnknownFrames where the background knew nothing: the scattered
+// pixels that read 0 while it was learned, at a surface's edges, show the surface soon after).
+// Foreground of a user, or no nearer than the background, forgets it.
 inline void UpdatePixel(size_t p, const uint16_t* depth, const uint16_t* users,
-                        uint16_t* background, uint16_t* candidate, uint8_t* frames) {
-    if (users[p] != 0 || depth[p] >= background[p]) {
+                        uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {
+    const int known = background[p] == 0 ? 0xffff : background[p];
+    if (users[p] != 0 || depth[p] >= known) {
         frames[p] = 0;
         return;
     }
     const int d = depth[p];
+    if (background[p] == 0) {
+        // The surface beside it, seen here at last (a pixel that read 0 at a surface's edge
+        // while the background was learned): background at once. A user is never such.
+        const int left = p > 0 ? background[p - 1] : 0;
+        const int right = p + 1 < pixels ? background[p + 1] : 0;
+        const int margin = BackgroundModel::ForegroundMargin(d);
+        if ((left != 0 && std::abs(left - d) <= margin) ||
+            (right != 0 && std::abs(right - d) <= margin)) {
+            background[p] = static_cast<uint16_t>(d);
+            frames[p] = 0;
+            return;
+        }
+    }
+    const int adopt =
+        background[p] == 0 ? BackgroundModel::kAdoptUnknownFrames : BackgroundModel::kAdoptFrames;
     if (frames[p] == 0 || std::abs(candidate[p] - d) > BackgroundModel::ForegroundMargin(d)) {
         candidate[p] = static_cast<uint16_t>(d);
         frames[p] = 1;
-    } else if (++frames[p] >= BackgroundModel::kAdoptFrames) {
+    } else if (++frames[p] >= adopt) {
         background[p] = candidate[p];
         frames[p] = 0;
     }
@@ -123,7 +148,7 @@ void UpdatePixelsPlain(const uint16_t* depth, const uint8_t* fore, const uint16_
             }
         }
         if (fore[p] != 0) {
-            UpdatePixel(p, depth, users, background, candidate, frames);
+            UpdatePixel(p, depth, users, background, candidate, frames, pixels);
         }
     }
 }
@@ -151,7 +176,8 @@ __attribute__((target("avx2"))) void UpdatePixelsAvx2(const uint16_t* depth, con
             const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(users + q));
             const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(depth + q));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(background + q));
-            const __m256i notNearer = _mm256_cmpeq_epi16(_mm256_subs_epu16(b, d), zero);
+            const __m256i known = _mm256_or_si256(b, _mm256_cmpeq_epi16(b, zero));
+            const __m256i notNearer = _mm256_cmpeq_epi16(_mm256_subs_epu16(known, d), zero);
             free[half] = _mm256_andnot_si256(notNearer, _mm256_cmpeq_epi16(u, zero));
         }
         // 16-bit lanes to bytes, in pixel order again
@@ -165,12 +191,12 @@ __attribute__((target("avx2"))) void UpdatePixelsAvx2(const uint16_t* depth, con
         while (oneByOne != 0) {
             const size_t at = p + static_cast<size_t>(__builtin_ctz(oneByOne));
             oneByOne &= oneByOne - 1;
-            UpdatePixel(at, depth, users, background, candidate, frames);
+            UpdatePixel(at, depth, users, background, candidate, frames, pixels);
         }
     }
     for (; p < pixels; ++p) {
         if (fore[p] != 0) {
-            UpdatePixel(p, depth, users, background, candidate, frames);
+            UpdatePixel(p, depth, users, background, candidate, frames, pixels);
         }
     }
 }
@@ -189,6 +215,69 @@ void UpdatePixels(const uint16_t* depth, const uint8_t* fore, const uint16_t* us
 }
 
 }  // namespace
+
+void ValidArea::Reset() {
+    width_ = height_ = bandX_ = bandY_ = 0;
+    rowFirst_.clear();
+    rowLast_.clear();
+    columnFirst_.clear();
+    columnLast_.clear();
+    lowestTop_ = highestBottom_ = 0;
+}
+
+void ValidArea::Update(const DepthFrame& frame) {
+    const int w = frame.width, h = frame.height;
+    if (w != width_ || h != height_) {
+        width_ = w;
+        height_ = h;
+        bandX_ = w / 16;
+        bandY_ = h / 16;
+        rowFirst_.assign(static_cast<size_t>(h), w);
+        rowLast_.assign(static_cast<size_t>(h), -1);
+        columnFirst_.assign(static_cast<size_t>(w), h);
+        columnLast_.assign(static_cast<size_t>(w), -1);
+    }
+    // Only what lies outside the edges so far is looked at: once learned, a band's width of
+    // pixels per row and column.
+    const uint16_t* depth = frame.depth_mm;
+    for (int j = 0; j < h; ++j) {
+        const uint16_t* row = depth + static_cast<size_t>(j) * w;
+        int& first = rowFirst_[j];
+        int& last = rowLast_[j];
+        for (int i = 0; i < first; ++i) {
+            if (row[i] != 0) {
+                first = i;
+                break;
+            }
+        }
+        for (int i = w - 1; i > last; --i) {
+            if (row[i] != 0) {
+                last = i;
+                break;
+            }
+        }
+    }
+    lowestTop_ = 0;
+    highestBottom_ = h - 1;
+    for (int i = 0; i < w; ++i) {
+        int& first = columnFirst_[i];
+        int& last = columnLast_[i];
+        for (int j = 0; j < first; ++j) {
+            if (depth[static_cast<size_t>(j) * w + i] != 0) {
+                first = j;
+                break;
+            }
+        }
+        for (int j = h - 1; j > last; --j) {
+            if (depth[static_cast<size_t>(j) * w + i] != 0) {
+                last = j;
+                break;
+            }
+        }
+        lowestTop_ = std::max(lowestTop_, Top(i));
+        highestBottom_ = std::min(highestBottom_, Bottom(i));
+    }
+}
 
 void BackgroundModel::Reset() {
     width_ = height_ = frames_ = 0;

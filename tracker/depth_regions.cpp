@@ -136,7 +136,19 @@ void RowBits(const uint16_t* depth, const uint8_t* mask, int w, int from, int to
 
 }  // namespace
 
-void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h) {
+void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h, bool dropSpecks) {
+    // A lone pixel of row j at column i: joined neither above nor below (along its row it is
+    // joined to nothing, being a run of one).
+    auto speck = [&](int j, int i) {
+        const size_t p = static_cast<size_t>(j) * w + i;
+        const int d = depth[p];
+        // Across rows the lower pixel's margin counts, as the joins below use it.
+        if (j > 0 && mask[p - w] && std::abs(depth[p - w] - d) < ContinuityMargin(d)) {
+            return false;
+        }
+        return !(j + 1 < h && mask[p + w] &&
+                 std::abs(depth[p + w] - d) < ContinuityMargin(depth[p + w]));
+    };
     runs_.clear();
     rowRuns_.assign(static_cast<size_t>(h) + 1, 0);
     // A row's runs from the bits of 64 pixels at a time: a run starts at a mask pixel not
@@ -170,9 +182,12 @@ void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h
                 }
                 const int last = from + __builtin_ctzll(ends);
                 ends &= ends - 1;
+                open = false;
+                if (dropSpecks && first == last && speck(j, first)) {
+                    continue;
+                }
                 const int32_t index = static_cast<int32_t>(runs_.size());
                 runs_.push_back(DepthRun{j, first, last, index});
-                open = false;
             }
         }
     }

@@ -22,8 +22,11 @@ struct DepthRun {
 class DepthRegions {
 public:
     // Finds the regions of the `mask` pixels (one byte per pixel, non-zero: in) of the depth
-    // map. Regions are numbered in the order their first pixel comes in the scan.
-    void Find(const uint16_t* depth_mm, const uint8_t* mask, int width, int height);
+    // map. Regions are numbered in the order their first pixel comes in the scan. With
+    // `dropSpecks`, a pixel joined to none of its four neighbours is left out (no run, no
+    // region): fragmented depth, where nearly every pixel is one, then costs little.
+    void Find(const uint16_t* depth_mm, const uint8_t* mask, int width, int height,
+              bool dropSpecks = false);
 
     // In scan order: by row, and along the row.
     const std::vector<DepthRun>& runs() const { return runs_; }

@@ -1,6 +1,7 @@
 #include "tracker/depth_tracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tracker/floor_plane.h"
 #include "tracker/still_people.h"
@@ -27,8 +28,18 @@ BodyMeasure Median(std::vector<BodyMeasure> measures) {
 
 }  // namespace
 
+bool DepthTracker::UsableFrame(const DepthFrame& frame) {
+    auto usable = [](double fov) {
+        const double degrees = fov * 180.0 / 3.14159265358979323846;
+        return std::isfinite(degrees) && degrees >= kFewestFovDegrees && degrees <= kMostFovDegrees;
+    };
+    return frame.width > 0 && frame.height > 0 && frame.depth_mm != nullptr &&
+           usable(frame.fov_h_rad) && usable(frame.fov_v_rad);
+}
+
 void DepthTracker::Reset() {
     background_.Reset();
+    valid_.Reset();
     segmenter_.Reset();
     floorY_.reset();
     framesSinceFloor_ = 0;
@@ -38,11 +49,12 @@ void DepthTracker::Reset() {
 
 std::vector<TrackerEvent> DepthTracker::ProcessFrame(const DepthFrame& frame) {
     std::vector<TrackerEvent> events;
-    if (frame.width <= 0 || frame.height <= 0 || frame.depth_mm == nullptr) {
+    if (!UsableFrame(frame)) {
         return events;
     }
+    valid_.Update(frame);
     background_.Classify(frame, foreground_);
-    const SegmentationEvents found = segmenter_.Process(frame, foreground_);
+    const SegmentationEvents found = segmenter_.Process(frame, foreground_, &valid_);
     background_.Update(frame, foreground_, segmenter_.labels());
     if (!background_.learning() && (!floorY_ || ++framesSinceFloor_ >= kFloorFrames)) {
         framesSinceFloor_ = 0;
@@ -57,7 +69,7 @@ std::vector<TrackerEvent> DepthTracker::ProcessFrame(const DepthFrame& frame) {
     } else if (!lookedForStillPeople_ && floorY_) {
         lookedForStillPeople_ = true;
         std::vector<uint16_t> behind;
-        if (FindStillPeople(frame, background_.depth_mm(), *floorY_, behind) > 0) {
+        if (FindStillPeople(frame, background_.depth_mm(), *floorY_, behind, &valid_) > 0) {
             background_.Uncover(behind);
         }
     }
@@ -139,7 +151,7 @@ std::optional<Point3> DepthTracker::CentreOfMass(uint16_t user) const {
     if (!region) {
         return std::nullopt;
     }
-    return region->centre;
+    return region->centre;  // finite: the segmenter keeps the last finite one
 }
 
 const DepthTracker::UserState* DepthTracker::Find(uint16_t user) const {
@@ -231,6 +243,14 @@ std::optional<JointEstimate> DepthTracker::Joint(uint16_t user, int jointNumber)
         estimate.position = state->fitter->skeleton()[jointNumber].position;
     }
     if (!state->tracking) {
+        estimate.confidence = 0;
+    }
+    // The last line of defence: nothing non-finite leaves the tracker.
+    const Point3& p = estimate.position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+        !std::isfinite(estimate.confidence)) {
+        const UserRegion* region = segmenter_.Find(user);
+        estimate.position = region ? region->centre : Point3{};
         estimate.confidence = 0;
     }
     return estimate;

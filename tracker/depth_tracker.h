@@ -35,10 +35,15 @@ class DepthTracker {
 public:
     static constexpr int kCalibrationFrames = 10;
 
-    // Processes one frame; returns its events.
+    // Processes one frame; returns its events. A frame whose projection cannot be used (a
+    // field of view that is not finite and between kFewestFovDegrees and kMostFovDegrees, or
+    // no map) is not looked at: no events, nothing changes.
     std::vector<TrackerEvent> ProcessFrame(const DepthFrame& frame);
+    static constexpr double kFewestFovDegrees = 1.0, kMostFovDegrees = 179.0;
+    static bool UsableFrame(const DepthFrame& frame);
 
     const std::vector<uint16_t>& labels() const { return segmenter_.labels(); }
+    const ValidArea& validArea() const { return valid_; }
     std::vector<uint16_t> Users() const;
     // The mean real-world point of the user's pixels (kept while the user is hidden).
     std::optional<Point3> CentreOfMass(uint16_t user) const;
@@ -55,7 +60,8 @@ public:
     bool IsTracking(uint16_t user) const;
 
     // The user's joint `jointNumber` (OpenNI's numbering); confidence 0 unless tracked.
-    // Nothing for a user not present.
+    // Nothing for a user not present. Always finite: a joint the fit left without a finite
+    // place is reported at the user's centre of mass (or the origin) with confidence 0.
     std::optional<JointEstimate> Joint(uint16_t user, int jointNumber) const;
 
     void Reset();
@@ -76,6 +82,7 @@ private:
                             std::vector<TrackerEvent>& events);
 
     BackgroundModel background_;
+    ValidArea valid_;
     UserSegmenter segmenter_;
     std::vector<uint8_t> foreground_;
     std::optional<float> floorY_;

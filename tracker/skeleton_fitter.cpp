@@ -676,7 +676,8 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
                 topZs.push_back(p.z);
             }
         }
-        const float edgeY = FrameProjection(frame).ToWorld(0, 0, Percentile(topZs, 0.5f)).y;
+        const float edgeY =
+            FrameProjection(frame).ToWorld(0, user.topEdgeRow, Percentile(topZs, 0.5f)).y;
         const bool cutAbove = user.touchesTop && top > edgeY - kHeadCutMarginMm;
         if (cutAbove) {
             top = std::max(top, above(1.0f));

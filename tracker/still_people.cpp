@@ -40,6 +40,7 @@ struct Candidate {
     int pixels = 0;
     float area_mm2 = 0;
     int left = 1 << 30, right = -1, top = -1;
+    bool cut = false;  // by an edge of the part of the map that carries depth
     Extent x, y;
 };
 
@@ -60,7 +61,7 @@ int Beside(const uint16_t* row, int width, int i, int step) {
 }  // namespace
 
 int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& background,
-                    float floorY, std::vector<uint16_t>& behind) {
+                    float floorY, std::vector<uint16_t>& behind, const ValidArea* valid) {
     const int w = geometry.width, h = geometry.height;
     const size_t pixels = static_cast<size_t>(w) * h;
     behind.assign(pixels, 0);
@@ -79,9 +80,18 @@ int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& bac
     DepthRegions regions;
     regions.Find(background.data(), mask.data(), w, h);
 
+    const bool edges = valid && valid->width() == w && valid->height() == h;
     std::vector<Candidate> candidates(static_cast<size_t>(regions.regionCount()));
     for (const DepthRun& run : regions.runs()) {
         Candidate& c = candidates[run.region];
+        if (edges) {
+            bool cut = valid->OnLeft(run.first, run.row) || valid->OnRight(run.last, run.row);
+            const bool nearTop = run.row <= valid->lowestTop() + ValidArea::kEdgePixels;
+            for (int i = run.first; nearTop && i <= run.last && !cut; ++i) {
+                cut = valid->OnTop(i, run.row);
+            }
+            c.cut |= cut;
+        }
         if (c.top < 0) {
             c.top = run.row;
         }
@@ -98,10 +108,10 @@ int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& bac
     }
     auto plausible = [&](const Candidate& c) {
         const float stature = c.y.high - floorY;
-        return c.top > 0 && c.left > 0 && c.right < w - 1 && c.area_mm2 >= kLeastAreaMm2 &&
-               c.area_mm2 <= kMostAreaMm2 && c.y.low - floorY < kFeetMm && stature >= kLowestMm &&
-               stature <= kTallestMm && c.x.width() >= kNarrowestMm &&
-               c.x.width() <= kWidestShare * stature;
+        return !c.cut && c.top > 0 && c.left > 0 && c.right < w - 1 &&
+               c.area_mm2 >= kLeastAreaMm2 && c.area_mm2 <= kMostAreaMm2 &&
+               c.y.low - floorY < kFeetMm && stature >= kLowestMm && stature <= kTallestMm &&
+               c.x.width() >= kNarrowestMm && c.x.width() <= kWidestShare * stature;
     };
 
     // The runs of each plausible region, in scan order.

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "tracker/background_model.h"
 #include "tracker/depth_frame.h"
 
 namespace tracker {
 
 // Looks for people in the background map `background` (the frame's size and projection) of a
 // room whose floor lies at height `floorY`. Returns how many it found; `behind` (sized as the
-// map) gets for each of their pixels the guessed depth behind them, and 0 elsewhere.
+// map) gets for each of their pixels the guessed depth behind them, and 0 elsewhere. Whole in
+// the picture means clear of the edges of `valid` (the map's own edges without it).
 int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& background,
-                    float floorY, std::vector<uint16_t>& behind);
+                    float floorY, std::vector<uint16_t>& behind, const ValidArea* valid = nullptr);
 
 }  // namespace tracker

@@ -20,8 +20,12 @@ constexpr float kPieceInFrontMm = 900.0f, kPieceBehindMm = 500.0f;
 // A region is a user's when this share of its pixels (or this many) were the user's before.
 constexpr float kVoteShare = 0.05f;
 constexpr int kVoteMinPixels = 20;
-// How far a user's surface may move along the ray between frames.
-constexpr int kSameSurfaceMm = 300;
+// How far a user's surface may move along the ray between frames and still be that user's:
+// one and a half times the depth step that parts surfaces (110 mm at 2.5 m, 170 mm at 4 m; a
+// walk at 3 m/s moves 100 mm a frame). Bodies 250 mm apart in depth stay apart by it.
+inline int SameSurfaceMm(int depth_mm) {
+    return ContinuityMargin(depth_mm) * 3 / 2;
+}
 // A user shows in full while it keeps this share of its pixels of late; that count fades by
 // this much a frame, so that a user walking away (and shrinking) still counts as in full.
 constexpr float kFullShare = 0.7f;
@@ -31,6 +35,15 @@ constexpr float kFullPixelsFade = 0.98f;
 constexpr float kVelocityGain = 0.3f;
 constexpr float kFastestMmPerFrame = 100.0f;
 constexpr int kPredictFrames = 45;
+// A region shared by bodies that touch: every user with this many of its pixels (and this
+// share) last frame gets its part of it.
+constexpr int kShareMinPixels = 40;
+constexpr float kShareMinShare = 0.03f;
+// Two person-sized regions that cover the same user of the last frame are one body (parted by
+// something thin in front of it) unless they stand this far apart across the view or in depth:
+// then they are two bodies that stood together, and the one that covered less of the user is
+// someone else.
+constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
 
 }  // namespace
 
@@ -70,16 +83,31 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
     const int w = frame.width, h = frame.height;
     const uint16_t* depth = frame.depth_mm;
 
-    regions_.Find(depth, foreground.data(), w, h);
+    // A lone pixel is never a user's: a speck of noise, or at most one pixel of an edge.
+    regions_.Find(depth, foreground.data(), w, h, true);
 
     // Gather what each region covers.
     const FrameProjection projection(frame);
     const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
     const size_t pixels = static_cast<size_t>(w) * h;
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
-    components_.assign(static_cast<size_t>(regions_.regionCount()), Component{});
+    // Only regions large enough to matter are measured: fragmented depth (noise, speckle)
+    // makes a region of nearly every pixel.
+    const size_t regionCount = static_cast<size_t>(regions_.regionCount());
+    componentOf_.assign(regionCount, 0);
     for (const DepthRun& run : regions_.runs()) {
-        Component& c = components_[run.region];
+        componentOf_[run.region] += run.last - run.first + 1;
+    }
+    int32_t kept = 0;
+    for (int32_t& of : componentOf_) {
+        of = of >= kPieceMinPixels ? kept++ : -1;
+    }
+    components_.assign(static_cast<size_t>(kept), Component{});
+    for (const DepthRun& run : regions_.runs()) {
+        if (componentOf_[run.region] < 0) {
+            continue;
+        }
+        Component& c = components_[componentOf_[run.region]];
         if (c.pixels == 0) {
             c.left = run.first;
             c.right = run.last;
@@ -110,11 +138,12 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
             // behind, which is not that user.
             const uint16_t* previous = labels_.data() + row;
             const uint16_t* previousDepth = previousDepth_.data() + row;
+            const int sameSurface = SameSurfaceMm(static_cast<int>(nearest));
             for (int i = run.first; i <= run.last; ++i) {
                 const uint16_t label = previous[i];
                 if (label >= 1 && label <= kMaxUsers &&
                     std::abs(static_cast<int>(previousDepth[i]) - static_cast<int>(d[i])) <
-                        kSameSurfaceMm) {
+                        sameSurface) {
                     ++c.votes[label - 1];
                 }
             }
@@ -124,34 +153,75 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
         c.right = std::max(c.right, run.last);
         c.bottom = run.row;
     }
+    for (Component& c : components_) {
+        if (c.pixels > 0) {
+            const float z = static_cast<float>(c.sumZ / c.pixels);
+            c.leftX = (static_cast<float>(c.left) + 0.5f - centreX) * inverseFocalX * z;
+            c.rightX = (static_cast<float>(c.right) + 0.5f - centreX) * inverseFocalX * z;
+        }
+    }
 }
 
 void UserSegmenter::AssignComponents(SegmentationEvents& events) {
-    // 1. Regions that mostly cover a user's pixels of the last frame stay that user's.
+    auto personSized = [](const Component& c) {
+        return c.area_mm2 >= kPersonAreaMm2 && c.topY - c.bottomY >= kPersonHeightMm;
+    };
+    // 1. Regions that mostly cover a user's pixels of the last frame stay that user's; one
+    //    that covers several users' (bodies touching) is shared among them.
     for (Component& c : components_) {
         c.user = 0;
+        c.shared = false;
         if (c.pixels < kPieceMinPixels) {
             continue;
         }
-        int best = 0;
-        for (int slot = 1; slot < kMaxUsers; ++slot) {
+        int best = 0, sharing = 0;
+        const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
             if (c.votes[slot] > c.votes[best]) {
                 best = slot;
             }
+            sharing += c.votes[slot] >= share ? 1 : 0;
         }
         const int needed = std::max(kVoteMinPixels, static_cast<int>(kVoteShare * c.pixels));
         if (c.votes[best] >= needed || (c.votes[best] > 0 && c.votes[best] * 2 >= c.pixels)) {
             c.user = static_cast<uint16_t>(best + 1);
+            c.shared = sharing >= 2 && personSized(c);
         }
     }
-    auto personSized = [](const Component& c) {
-        return c.area_mm2 >= kPersonAreaMm2 && c.topY - c.bottomY >= kPersonHeightMm;
-    };
+    // Bodies that stood together and now stand apart: of two person-sized regions that cover
+    // the same user, the one that covers less of it is someone else when they lie apart.
+    std::array<int, kMaxUsers + 1> keeper;
+    keeper.fill(-1);
+    for (size_t k = 0; k < components_.size(); ++k) {
+        const Component& c = components_[k];
+        if (c.user == 0 || !personSized(c)) {
+            continue;
+        }
+        int& kept = keeper[c.user];
+        if (kept < 0 || c.votes[c.user - 1] > components_[kept].votes[c.user - 1]) {
+            kept = static_cast<int>(k);
+        }
+    }
+    for (size_t k = 0; k < components_.size(); ++k) {
+        Component& c = components_[k];
+        if (c.user == 0 || c.shared || !personSized(c) || keeper[c.user] == static_cast<int>(k)) {
+            continue;
+        }
+        const Component& kept = components_[keeper[c.user]];
+        const float across = std::max({0.0f, c.leftX - kept.rightX, kept.leftX - c.rightX});
+        const float inDepth =
+            std::fabs(static_cast<float>(c.sumZ / c.pixels - kept.sumZ / kept.pixels));
+        if (across > kApartAcrossMm || inDepth > kApartInDepthMm) {
+            c.user = 0;
+        }
+    }
     // 2. Person-sized regions of no user: a hidden user come back, else a new user. The
     //    largest first, so that a new user takes its id by size, not by scan order.
-    std::vector<size_t> order(components_.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        order[k] = k;
+    std::vector<size_t> order;
+    for (size_t k = 0; k < components_.size(); ++k) {
+        if (components_[k].user == 0 && personSized(components_[k])) {
+            order.push_back(k);
+        }
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return components_[a].pixels > components_[b].pixels;
@@ -159,12 +229,18 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     std::vector<bool> claimed(kMaxUsers + 1, false);
     for (const Component& c : components_) {
         claimed[c.user] = true;
+        if (c.shared) {
+            const int share =
+                std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+            for (int slot = 0; slot < kMaxUsers; ++slot) {
+                if (c.votes[slot] >= share) {
+                    claimed[slot + 1] = true;
+                }
+            }
+        }
     }
     for (size_t k : order) {
         Component& c = components_[k];
-        if (c.user != 0 || !personSized(c)) {
-            continue;
-        }
         const float x = static_cast<float>(c.sumX / c.pixels),
                     z = static_cast<float>(c.sumZ / c.pixels);
         // A hidden user is looked for where it was last seen and where its walk would have
@@ -207,27 +283,267 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     }
     std::sort(events.found.begin(), events.found.end());
 
-    // 3. Pieces of no user that lie by one join it.
+    // 3. Pieces of no user that lie by one join it. The bodies first: noise makes many
+    //    pieces, few bodies.
+    std::vector<const Component*> bodies;
+    for (const Component& c : components_) {
+        if (c.user != 0 && personSized(c)) {
+            bodies.push_back(&c);
+        }
+    }
+    if (bodies.empty()) {
+        return;
+    }
     for (Component& piece : components_) {
-        if (piece.user != 0 || piece.pixels < kPieceMinPixels) {
+        // A person-sized region left without a user is someone no id was free for, no
+        // piece of another.
+        if (piece.user != 0 || piece.pixels < kPieceMinPixels || personSized(piece)) {
             continue;
         }
         const float pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
         int bestGap = kPieceReachPixels + 1;
-        for (const Component& body : components_) {
-            if (body.user == 0 || !personSized(body)) {
-                continue;
-            }
-            const int gapX = std::max({0, body.left - piece.right, piece.left - body.right});
-            const int gapY = std::max({0, body.top - piece.bottom, piece.top - body.bottom});
+        for (const Component* body : bodies) {
+            const int gapX = std::max({0, body->left - piece.right, piece.left - body->right});
+            const int gapY = std::max({0, body->top - piece.bottom, piece.top - body->bottom});
             const int gap = std::max(gapX, gapY);
-            const float bodyZ = static_cast<float>(body.sumZ / body.pixels);
+            const float bodyZ = static_cast<float>(body->sumZ / body->pixels);
             if (gap < bestGap && pieceZ > bodyZ - kPieceInFrontMm &&
                 pieceZ < bodyZ + kPieceBehindMm) {
                 bestGap = gap;
-                piece.user = body.user;
+                piece.user = body->user;
             }
         }
+    }
+}
+
+namespace {
+
+// Fills `out[0..n)` from the sources (non-zero entries of `source`): each pixel takes the
+// nearest source along the row, the earlier one on a tie. `distance` is scratch of n entries.
+void NearestAlongRow(const uint16_t* source, uint16_t* out, int* distance, int n) {
+    int lastAt = -1;
+    for (int i = 0; i < n; ++i) {
+        if (source[i] != 0) {
+            lastAt = i;
+        }
+        out[i] = lastAt >= 0 ? source[lastAt] : 0;
+        distance[i] = lastAt >= 0 ? i - lastAt : n + 1;
+    }
+    int nextAt = -1;
+    for (int i = n - 1; i >= 0; --i) {
+        if (source[i] != 0) {
+            nextAt = i;
+        }
+        if (nextAt >= 0 && nextAt - i < distance[i]) {
+            out[i] = source[nextAt];
+        }
+    }
+}
+
+}  // namespace
+
+void UserSegmenter::LabelRuns(const DepthFrame& frame) {
+    labeledRuns_.clear();
+    const std::vector<DepthRun>& runs = regions_.runs();
+    bool anyShared = false;
+    for (const DepthRun& run : runs) {
+        const Component* measured = ComponentOf(run);
+        if (!measured || measured->user == 0) {
+            continue;
+        }
+        const Component& c = *measured;
+        if (c.shared) {
+            anyShared = true;
+            continue;
+        }
+        labeledRuns_.push_back(LabeledRun{run.row, run.first, run.last, c.user, false});
+    }
+    if (!anyShared) {
+        return;
+    }
+    // The shared regions' pixels, parted: first down the map (a run with no pixel of last
+    // frame's users takes the users of the pixels above it), then up for what is left.
+    const int w = frame.width;
+    const size_t pixels = static_cast<size_t>(w) * frame.height;
+    if (parted_.size() != pixels) {
+        parted_.assign(pixels, 0);  // kept all 0 between frames
+    }
+    std::vector<uint16_t>& source = partSource_;
+    std::vector<int>& distance = partDistance_;
+    std::vector<uint8_t>& open = partOpen_;  // per run: not parted yet
+    source.resize(static_cast<size_t>(w));
+    distance.resize(static_cast<size_t>(w));
+    open.assign(runs.size(), 0);
+    const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
+    auto partRun = [&](size_t k, bool first) {
+        const DepthRun& run = runs[k];
+        const Component& c = *ComponentOf(run);
+        const int n = run.last - run.first + 1;
+        const size_t row = static_cast<size_t>(run.row) * w + run.first;
+        const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+        auto sharing = [&](uint16_t user) {
+            return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
+        };
+        // A run is one surface: its first depth's margin serves it all.
+        const int sameSurface = SameSurfaceMm(frame.depth_mm[row]);
+        const uint16_t* depth = frame.depth_mm + row;
+        bool any = false;
+        for (int i = 0; i < n; ++i) {
+            uint16_t label = 0;
+            if (first && havePrevious) {
+                const uint16_t was = labels_[row + i];
+                if (sharing(was) && std::abs(static_cast<int>(previousDepth_[row + i]) -
+                                             static_cast<int>(depth[i])) < sameSurface) {
+                    label = was;
+                }
+            }
+            if (label == 0) {
+                // The pixel above in the first pass, below in the second, when it is parted
+                // already among this region's users.
+                if (first && run.row > 0) {
+                    label = parted_[row + i - w];
+                } else if (!first && run.row + 1 < frame.height) {
+                    label = parted_[row + i + w];
+                }
+                label = sharing(label) ? label : 0;
+            }
+            source[i] = label;
+            any |= label != 0;
+        }
+        if (std::find(source.begin(), source.begin() + n, uint16_t{0}) == source.begin() + n) {
+            std::copy(source.begin(), source.begin() + n, parted_.begin() + row);  // all kept
+        } else if (any) {
+            NearestAlongRow(source.data(), parted_.data() + row, distance.data(), n);
+        }
+        open[k] = any ? 0 : 1;
+    };
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Component* c = ComponentOf(runs[k]);
+        if (c && c->shared) {
+            partRun(k, true);
+        }
+    }
+    for (size_t k = runs.size(); k-- > 0;) {
+        if (open[k]) {
+            partRun(k, false);
+        }
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const DepthRun& run = runs[k];
+        const Component* measured = ComponentOf(run);
+        if (!measured || !measured->shared) {
+            continue;
+        }
+        const Component& c = *measured;
+        uint16_t* label = parted_.data() + static_cast<size_t>(run.row) * w;
+        int from = run.first;
+        for (int i = run.first; i <= run.last + 1; ++i) {
+            if (i > run.last || label[i] != label[from]) {
+                labeledRuns_.push_back(LabeledRun{run.row, from, i - 1,
+                                                  label[from] != 0 ? label[from] : c.user, true});
+                from = i;
+            }
+        }
+        std::fill(label + run.first, label + run.last + 1, uint16_t{0});
+    }
+}
+
+void UserSegmenter::MeasureUsers(const DepthFrame& frame, const ValidArea* valid) {
+    struct Sums {
+        double x = 0, y = 0, z = 0;
+        int count = 0;
+        int left = 0, top = 0, right = -1, bottom = -1;
+        bool touchesLeft = false, touchesRight = false, touchesTop = false, touchesBottom = false;
+        int topEdgeRow = 0;
+    };
+    std::array<Sums, kMaxUsers + 1> sums{};
+    const int w = frame.width, h = frame.height;
+    const bool edges = valid && valid->width() == w && valid->height() == h;
+    const FrameProjection projection(frame);
+    const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
+    // Whole regions of one user bring their sums; parted runs are summed here.
+    for (const Component& c : components_) {
+        if (c.user != 0 && !c.shared) {
+            Sums& s = sums[c.user];
+            s.x += c.sumX;
+            s.y += c.sumY;
+            s.z += c.sumZ;
+        }
+    }
+    for (const LabeledRun& run : labeledRuns_) {
+        Sums& s = sums[run.user];
+        if (run.parted) {
+            const uint16_t* d = frame.depth_mm + static_cast<size_t>(run.row) * w;
+            float sumZ = 0, sumUZ = 0;
+            for (int i = run.first; i <= run.last; ++i) {
+                const float z = d[i];
+                sumZ += z;
+                sumUZ += (static_cast<float>(i) + 0.5f - centreX) * z;
+            }
+            s.x += inverseFocalX * sumUZ;
+            s.y += projection.ToWorld(0, run.row, 1.0f).y * sumZ;
+            s.z += sumZ;
+        }
+        if (s.count == 0) {
+            s.left = run.first;
+            s.right = run.last;
+            s.top = run.row;
+        }
+        s.count += run.last - run.first + 1;
+        s.left = std::min(s.left, run.first);
+        s.right = std::max(s.right, run.last);
+        s.top = std::min(s.top, run.row);
+        s.bottom = std::max(s.bottom, run.row);
+        if (!edges) {
+            s.touchesLeft |= run.first == 0;
+            s.touchesRight |= run.last == w - 1;
+            s.touchesTop |= run.row == 0;
+            s.touchesBottom |= run.row == h - 1;
+            continue;
+        }
+        s.touchesLeft |= valid->OnLeft(run.first, run.row);
+        s.touchesRight |= valid->OnRight(run.last, run.row);
+        if (run.row <= valid->lowestTop() + ValidArea::kEdgePixels) {
+            for (int i = run.first; i <= run.last; ++i) {
+                if (valid->OnTop(i, run.row)) {
+                    if (!s.touchesTop) {
+                        s.topEdgeRow = valid->Top(i);
+                    }
+                    s.touchesTop = true;
+                    break;
+                }
+            }
+        }
+        if (!s.touchesBottom && run.row >= valid->highestBottom() - ValidArea::kEdgePixels) {
+            for (int i = run.first; i <= run.last; ++i) {
+                if (valid->OnBottom(i, run.row)) {
+                    s.touchesBottom = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (UserRegion& user : users_) {
+        const Sums& s = sums[user.id];
+        user.visible = s.count > 0;
+        user.pixels = s.count;
+        if (s.count == 0) {
+            continue;  // hidden: keeps where it was last seen
+        }
+        const Point3 centre{static_cast<float>(s.x / s.count), static_cast<float>(s.y / s.count),
+                            static_cast<float>(s.z / s.count)};
+        if (std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z)) {
+            user.centre = centre;
+        }
+        user.left = s.left;
+        user.top = s.top;
+        user.right = s.right;
+        user.bottom = s.bottom;
+        user.touchesLeft = s.touchesLeft;
+        user.touchesTop = s.touchesTop;
+        user.touchesRight = s.touchesRight;
+        user.touchesBottom = s.touchesBottom;
+        user.topEdgeRow = s.topEdgeRow;
     }
 }
 
@@ -267,7 +583,8 @@ Point3 UserSegmenter::PredictedCentre(uint16_t id) const {
 }
 
 SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
-                                          const std::vector<uint8_t>& foreground) {
+                                          const std::vector<uint8_t>& foreground,
+                                          const ValidArea* valid) {
     SegmentationEvents events;
     const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
     if (frame.width != width_ || frame.height != height_) {
@@ -277,54 +594,19 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     }
     BuildComponents(frame, foreground);
     AssignComponents(events);
+    LabelRuns(frame);
 
-    // The label map and each user's region.
-    // The depth beside the labels is kept where there is a label: what the next frame's
+    // The label map, and the depth beside it where there is a label: what the next frame's
     // votes compare with.
     labels_.assign(pixels, 0);
     previousDepth_.resize(pixels);
-    for (const DepthRun& run : regions_.runs()) {
-        const uint16_t user = components_[run.region].user;
-        if (user != 0) {
-            const size_t row = static_cast<size_t>(run.row) * width_;
-            std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1, user);
-            std::copy(frame.depth_mm + row + run.first, frame.depth_mm + row + run.last + 1,
-                      previousDepth_.data() + row + run.first);
-        }
+    for (const LabeledRun& run : labeledRuns_) {
+        const size_t row = static_cast<size_t>(run.row) * width_;
+        std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1, run.user);
+        std::copy(frame.depth_mm + row + run.first, frame.depth_mm + row + run.last + 1,
+                  previousDepth_.data() + row + run.first);
     }
-    for (UserRegion& user : users_) {
-        double x = 0, y = 0, z = 0;
-        int count = 0;
-        int left = width_, top = height_, right = -1, bottom = -1;
-        for (const Component& c : components_) {
-            if (c.user != user.id) {
-                continue;
-            }
-            count += c.pixels;
-            x += c.sumX;
-            y += c.sumY;
-            z += c.sumZ;
-            left = std::min(left, c.left);
-            top = std::min(top, c.top);
-            right = std::max(right, c.right);
-            bottom = std::max(bottom, c.bottom);
-        }
-        user.visible = count > 0;
-        user.pixels = count;
-        if (count == 0) {
-            continue;  // hidden: keeps where it was last seen
-        }
-        user.centre = Point3{static_cast<float>(x / count), static_cast<float>(y / count),
-                             static_cast<float>(z / count)};
-        user.left = left;
-        user.top = top;
-        user.right = right;
-        user.bottom = bottom;
-        user.touchesLeft = left == 0;
-        user.touchesTop = top == 0;
-        user.touchesRight = right == width_ - 1;
-        user.touchesBottom = bottom == height_ - 1;
-    }
+    MeasureUsers(frame, valid);
 
     FollowMotion();
 

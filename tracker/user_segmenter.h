@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tracker/background_model.h"
 #include "tracker/depth_frame.h"
 #include "tracker/depth_regions.h"
 
@@ -23,7 +24,10 @@ struct UserRegion {
     int pixels = 0;
     Point3 centre;                                   // mean real-world point of its pixels
     int left = 0, top = 0, right = -1, bottom = -1;  // pixel bounds (inclusive)
+    // Cut by the picture's edge: the edge of the part of the map that carries depth.
     bool touchesLeft = false, touchesRight = false, touchesTop = false, touchesBottom = false;
+    // The row where the picture's top edge lies over the user (0 for the map's own top).
+    int topEdgeRow = 0;
 };
 
 struct SegmentationEvents {
@@ -43,8 +47,10 @@ public:
     static constexpr float kReturnGrowthMm = 10.0f;
     static constexpr float kReturnReachMm = 1200.0f;
 
-    // Labels the frame's users from its `foreground` mask; returns who came and went.
-    SegmentationEvents Process(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
+    // Labels the frame's users from its `foreground` mask; returns who came and went. `valid`
+    // (the frame's size) tells where the picture's edges lie; without it, at the map's edges.
+    SegmentationEvents Process(const DepthFrame& frame, const std::vector<uint8_t>& foreground,
+                               const ValidArea* valid = nullptr);
 
     // Per pixel: the user id, 0 for none. Sized as the last frame.
     const std::vector<uint16_t>& labels() const { return labels_; }
@@ -61,12 +67,26 @@ private:
         float area_mm2 = 0;
         float topY = -1e9f, bottomY = 1e9f;
         int left = 0, top = 0, right = -1, bottom = -1;
+        float leftX = 0, rightX = 0;  // real-world x of its leftmost and rightmost columns
         uint16_t user = 0;
+        // Shared by several users (bodies that touch): its pixels are parted among them.
+        bool shared = false;
         std::array<int, kMaxUsers> votes{};
+    };
+    // A row's stretch of one user's pixels.
+    struct LabeledRun {
+        int row, first, last;
+        uint16_t user;
+        bool parted;  // from a shared region (its component's sums are no one user's)
     };
 
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
     void AssignComponents(SegmentationEvents& events);
+    // Cuts the regions' runs into the users' runs, parting shared regions pixel by pixel:
+    // each pixel takes the user it was last frame (on the same surface), or the nearest such
+    // along its row, or the one above or below it.
+    void LabelRuns(const DepthFrame& frame);
+    void MeasureUsers(const DepthFrame& frame, const ValidArea* valid);
     uint16_t FreeId() const;
     // Follows each user's walk while it is seen in full, for finding it again after it was
     // hidden; called once the users' regions are known.
@@ -77,6 +97,16 @@ private:
 
     DepthRegions regions_;
     std::vector<Component> components_;
+    std::vector<int32_t> componentOf_;  // per region: its component, -1 for a speck
+    const Component* ComponentOf(const DepthRun& run) const {
+        const int32_t k = componentOf_[run.region];
+        return k < 0 ? nullptr : &components_[k];
+    }
+    std::vector<LabeledRun> labeledRuns_;
+    std::vector<uint16_t> parted_;  // per pixel of a shared region: its user (0 between frames)
+    std::vector<uint16_t> partSource_;
+    std::vector<int> partDistance_;
+    std::vector<uint8_t> partOpen_;
     std::vector<uint16_t> labels_;
     std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
     std::vector<UserRegion> users_;

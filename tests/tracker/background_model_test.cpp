@@ -53,7 +53,8 @@ TEST(BackgroundModel, EveryDepthAgainstEveryKindOfBackground) {
             const int d = depth[p];
             const int known = background == 0 ? 0xffff : background;
             const bool fore = d > 0 && known - d > BackgroundModel::ForegroundMargin(d);
-            const uint16_t next = d >= background ? depth[p] : background;
+            // Nothing learned stays nothing: a depth there is foreground until adopted.
+            const uint16_t next = background != 0 && d >= background ? depth[p] : background;
             if (foreground[p] != (fore ? 1 : 0) || model.depth_mm()[p] != next) {
                 if (++wrong <= 5) {
                     ADD_FAILURE() << "depth " << d << ": foreground " << int(foreground[p])
@@ -98,31 +99,54 @@ TEST(BackgroundModel, StillDepthIsAdoptedOnlyAfterHoldingWithoutABreak) {
 }
 
 TEST(BackgroundModel, UsersNeverBecomeBackground) {
-    // Every third pixel a user's, the rest of no one's, all nearer than the wall and still.
+    // Every third pixel a user's, the rest of no one's, all nearer than the background and
+    // still: a wall, and no depth learned at all (a hole the user steps in front of).
     constexpr int kWidth = 131, kHeight = 3;
     const size_t pixels = static_cast<size_t>(kWidth) * kHeight;
-    const std::vector<uint16_t> wall(pixels, 3000), still(pixels, 1500);
-    std::vector<uint16_t> users(pixels, 0);
-    int userPixels = 0;
-    for (size_t p = 0; p < pixels; p += 3) {
-        users[p] = 2;
-        ++userPixels;
+    for (const uint16_t behind : {3000, 0}) {
+        SCOPED_TRACE(behind);
+        const std::vector<uint16_t> wall(pixels, behind), still(pixels, 1500);
+        std::vector<uint16_t> users(pixels, 0);
+        int userPixels = 0;
+        for (size_t p = 0; p < pixels; p += 3) {
+            users[p] = 2;
+            ++userPixels;
+        }
+        BackgroundModel model;
+        Learn(model, wall, kWidth, kHeight);
+        std::vector<uint8_t> foreground;
+        for (int k = 0; k < BackgroundModel::kAdoptFrames + 20; ++k) {
+            model.Classify(Frame(still, kWidth, kHeight), foreground);
+            model.Update(Frame(still, kWidth, kHeight), foreground, users);
+        }
+        int foregroundUsers = 0, foregroundOthers = 0;
+        for (size_t p = 0; p < pixels; ++p) {
+            (users[p] != 0 ? foregroundUsers : foregroundOthers) += foreground[p];
+        }
+        EXPECT_EQ(foregroundUsers, userPixels);
+        EXPECT_EQ(foregroundOthers, 0) << "the rest held still long enough";
+        EXPECT_EQ(model.depth_mm()[1], 1500);
+        EXPECT_EQ(model.depth_mm()[0], behind);
     }
+}
+
+TEST(BackgroundModel, UnknownPixelShowingTheSurfaceBesideItIsBackgroundAtOnce) {
+    // A wall at 3 m whose pixels 1, 3 and 5 read 0 while it was learned (an edge's dropouts).
+    // Then they show the wall (1, and 3 under a user) or something nearer (5).
+    constexpr int kWidth = 7, kHeight = 1;
+    std::vector<uint16_t> learned(kWidth, 3000);
+    learned[1] = learned[3] = learned[5] = 0;
+    std::vector<uint16_t> shown(kWidth, 3000);
+    shown[5] = 1500;
+    std::vector<uint16_t> users(kWidth, 0);
+    users[3] = 1;
     BackgroundModel model;
-    Learn(model, wall, kWidth, kHeight);
+    Learn(model, learned, kWidth, kHeight);
     std::vector<uint8_t> foreground;
-    for (int k = 0; k < BackgroundModel::kAdoptFrames + 20; ++k) {
-        model.Classify(Frame(still, kWidth, kHeight), foreground);
-        model.Update(Frame(still, kWidth, kHeight), foreground, users);
-    }
-    int foregroundUsers = 0, foregroundOthers = 0;
-    for (size_t p = 0; p < pixels; ++p) {
-        (users[p] != 0 ? foregroundUsers : foregroundOthers) += foreground[p];
-    }
-    EXPECT_EQ(foregroundUsers, userPixels);
-    EXPECT_EQ(foregroundOthers, 0) << "the rest held still long enough";
-    EXPECT_EQ(model.depth_mm()[1], 1500);
-    EXPECT_EQ(model.depth_mm()[0], 3000);
+    model.Classify(Frame(shown, kWidth, kHeight), foreground);
+    EXPECT_EQ(foreground, (std::vector<uint8_t>{0, 1, 0, 1, 0, 1, 0}));
+    model.Update(Frame(shown, kWidth, kHeight), foreground, users);
+    EXPECT_EQ(model.depth_mm(), (std::vector<uint16_t>{3000, 3000, 3000, 0, 3000, 0, 3000}));
 }
 
 }  // namespace

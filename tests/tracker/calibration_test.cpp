@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "depth_fixture.h"
 #include "tracker/background_model.h"
 #include "tracker/depth_tracker.h"
@@ -129,6 +131,83 @@ TEST_F(Calibration, BodyWhoseHeadTheTopEdgeCutsIsMeasuredFromItsShoulders) {
         EXPECT_NEAR(head->position.y, DepthFixture::kFloorY + 1800 - 0.063f * 1800, 40);
         EXPECT_GT(head->confidence, 0.5f);
         EXPECT_LT(head->confidence, 0.9f);
+    }
+}
+
+TEST_F(Calibration, BandsThatNeverCarryDepthAreThePicturesEdge) {
+    // A real camera's map: columns that never read (a raw map's right side), skewed bands of a
+    // map registered to a colour camera. A body they cut is cut by the picture's edge. At
+    // 2.5 m a column is about 8.5 mm wide and the map's right edge lies at x = 1357 mm.
+    using tracker_test::PixelRect;
+    // (Bands of 20 to 30 pixels at 640 x 480; this map is half as wide.)
+    std::vector<PixelRect> skewedLeft;  // 8 columns wide at the top, 18 at the bottom
+    for (int j = 0; j < DepthFixture::kHeight; j += 8) {
+        skewedLeft.push_back({0, j, 8 + 10 * j / DepthFixture::kHeight, j + 7});
+    }
+    struct Case {
+        std::vector<PixelRect> bands;
+        std::vector<FlatBox> scene;
+        bool calibrated;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{304, 0, DepthFixture::kWidth - 1, DepthFixture::kHeight - 1}},
+         {Person(1000, 2500)},
+         false,
+         "the right side cut by the last 16 columns"},
+        {skewedLeft, {Person(-1000, 2500)}, false, "the left side cut by a skewed band"},
+        {skewedLeft, {Person(0, 2500)}, true, "clear of the band"},
+        {{{0, 0, DepthFixture::kWidth - 1, 11}},
+         tracker_test::PersonWithHead(0, 2500, 1800),
+         true,
+         "the head cut by a band along the top: measured from the shoulders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture_ = DepthFixture{};
+        for (const PixelRect& band : c.bands) {
+            fixture_.AddBand(band);
+        }
+        tracker_.Reset();
+        SetUp();
+        ASSERT_EQ(Process(c.scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+        tracker_.RequestCalibration(1);
+        int frames = 0;
+        ASSERT_EQ(RunCalibration(c.scene, 1, frames), std::optional<bool>(c.calibrated));
+        if (!c.calibrated || c.bands.size() != 1) {
+            continue;
+        }
+        // The head's top is where the stature puts it, not at the band's edge (1781 mm).
+        ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+        Process(c.scene);
+        const auto head = tracker_.Joint(1, 1);
+        EXPECT_NEAR(head->position.y, DepthFixture::kFloorY + 1800 - 0.063f * 1800, 40);
+        EXPECT_LT(head->confidence, 0.9f);
+    }
+}
+
+TEST_F(Calibration, JointsStayFiniteAsTheBodyComesNearUnderTheTopEdge) {
+    // Calibrated in full view, then nearer and nearer until the top edge cuts the head, the
+    // neck and the shoulders: whatever the fit makes of it, every joint is a finite place,
+    // and one it cannot show is no confident one.
+    std::vector<FlatBox> scene = tracker_test::PersonWithHead(0, 3000, 1800);
+    ASSERT_EQ(Process(scene), (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+    tracker_.RequestCalibration(1);
+    int frames = 0;
+    ASSERT_EQ(RunCalibration(scene, 1, frames), std::optional<bool>(true));
+    ASSERT_EQ(tracker_.StartTracking(1), TrackerStatus::Ok);
+    for (float z = 3000; z >= 800; z -= 20) {
+        Process(tracker_test::PersonWithHead(0, z, 1800));
+        for (tracker::BodyJoint joint : tracker::kBodyJoints) {
+            const auto estimate = tracker_.Joint(1, static_cast<int>(joint));
+            ASSERT_TRUE(estimate);
+            const tracker::Point3 p = estimate->position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                << "joint " << static_cast<int>(joint) << " at z = " << z;
+            ASSERT_TRUE(std::isfinite(estimate->confidence));
+        }
+        const auto com = tracker_.CentreOfMass(1);
+        ASSERT_TRUE(com && std::isfinite(com->x) && std::isfinite(com->y) && std::isfinite(com->z));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Depth maps built for one test: a wall, the floor, and flat upright boxes standing on the
 // floor in front of them (people, as far as the tracker's region finding is concerned).
+// Optionally with a real camera's gaps: holes where the room reads 0 (out of range, a dark
+// screen) but a box in front shows, and bands that never carry depth.
 
 #include <cmath>
 #include <cstdint>
@@ -9,6 +11,12 @@
 #include "tracker/depth_frame.h"
 
 namespace tracker_test {
+
+// Pixels [left, right] x [top, bottom], inclusive.
+struct PixelRect {
+    int left, top, right, bottom;
+    bool Holds(int i, int j) const { return i >= left && i <= right && j >= top && j <= bottom; }
+};
 
 struct FlatBox {
     float left_mm, right_mm;  // x
@@ -41,7 +49,16 @@ public:
                         z = box.z_mm;
                     }
                 }
-                depth_[static_cast<size_t>(j) * kWidth + i] = static_cast<uint16_t>(z + 0.5f);
+                const bool room = z == kWallZ || (ry < 0 && z == kFloorY / ry);
+                bool blank = false;
+                for (const PixelRect& hole : holes_) {
+                    blank |= room && hole.Holds(i, j);
+                }
+                for (const PixelRect& band : bands_) {
+                    blank |= band.Holds(i, j);
+                }
+                depth_[static_cast<size_t>(j) * kWidth + i] =
+                    blank ? 0 : static_cast<uint16_t>(z + 0.5f);
             }
         }
         frame_.width = kWidth;
@@ -54,7 +71,13 @@ public:
 
     const std::vector<uint16_t>& depth() const { return depth_; }
 
+    // The room reads 0 in `hole` from the next frame drawn on; boxes in front still show.
+    void AddHole(PixelRect hole) { holes_.push_back(hole); }
+    // Nothing reads in `band`, ever.
+    void AddBand(PixelRect band) { bands_.push_back(band); }
+
 private:
+    std::vector<PixelRect> holes_, bands_;
     static constexpr float kPi = 3.14159265f;
     std::vector<uint16_t> depth_;
     tracker::DepthFrame frame_;

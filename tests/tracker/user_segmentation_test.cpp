@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "depth_fixture.h"
 #include "tracker/background_model.h"
@@ -133,6 +134,160 @@ TEST_F(UserSegmentation, UserWalkingWhollyBehindAnotherComesOutUnderItsId) {
     EXPECT_EQ(LabelAt(1350, -200, 3400), 2);
     EXPECT_EQ(LabelAt(0, -200, 2000), 1);
     EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(UserSegmentation, MoreBodiesThanIdsTakeEveryIdAndNoMore) {
+    // Sixteen narrow bodies (150 mm by 1.7 m, person-sized) in a row at 3 m, 50 mm apart:
+    // fifteen become users, each with an id of its own, the last is no one; on the next
+    // frames they keep their ids.
+    std::vector<FlatBox> row;
+    for (int k = 0; k < 16; ++k) {
+        const float left = -1600 + 200.0f * k;
+        row.push_back({left, left + 150, 1700, 3000});
+    }
+    const auto events = Process(row);
+    EXPECT_EQ(events.size(), static_cast<size_t>(tracker::kMaxUsers));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Process(row).empty());
+    }
+    std::vector<uint16_t> all(tracker::kMaxUsers);
+    for (int id = 1; id <= tracker::kMaxUsers; ++id) {
+        all[id - 1] = static_cast<uint16_t>(id);
+    }
+    EXPECT_EQ(tracker_.Users(), all);
+    std::vector<uint16_t> seen;
+    for (const FlatBox& body : row) {
+        const uint16_t label = LabelAt((body.left_mm + body.right_mm) / 2, -200, 3000);
+        if (label != 0) {
+            seen.push_back(label);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, all) << "one body each";
+}
+
+TEST(UserSegmentationOverHoles, UserInFrontOfWhatNeverReadKeepsItsPixels) {
+    // The wall behind reads 0 over the upper middle of the picture (out of range, a dark
+    // screen) while the room is learned; a person steps in front of it and stands still for
+    // longer than anything still is taken into the background.
+    DepthFixture fixture;
+    fixture.AddHole({100, 0, 220, 150});
+    DepthTracker tracker;
+    for (int k = 0; k < BackgroundModel::kLearningFrames; ++k) {
+        tracker.ProcessFrame(fixture.Draw({}));
+    }
+    // The hole reaches the picture's top, but it is no edge of the picture: the user is whole.
+    const int frames = BackgroundModel::kAdoptFrames + 30;
+    bool calibrated = false;
+    for (int k = 0; k < frames; ++k) {
+        const auto events = tracker.ProcessFrame(fixture.Draw({Person(0, 2500)}));
+        if (k == 0) {
+            ASSERT_EQ(events, (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
+            tracker.RequestCalibration(1);
+        }
+        for (const TrackerEvent& event : events) {
+            calibrated |= event.kind == Kind::CalibrationEnd && event.success;
+        }
+        if (k != 0 && k != 1 && k != frames - 1) {
+            continue;
+        }
+        const std::vector<uint16_t>& depth = fixture.depth();
+        const std::vector<uint16_t>& labels = tracker.labels();
+        int person = 0, labelled = 0;
+        for (int j = 0; j <= 150; ++j) {
+            for (int i = 100; i <= 220; ++i) {
+                const size_t p = static_cast<size_t>(j) * DepthFixture::kWidth + i;
+                person += depth[p] == 2500 ? 1 : 0;
+                labelled += depth[p] == 2500 && labels[p] == 1 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(person, 1000);
+        EXPECT_EQ(labelled, person) << "frame " << k;
+    }
+    EXPECT_TRUE(calibrated);
+    // Gone again: the hole is no one, and comes back as no depth.
+    for (int k = 0; k < 3; ++k) {
+        tracker.ProcessFrame(fixture.Draw({}));
+    }
+    EXPECT_EQ(std::count(tracker.labels().begin(), tracker.labels().end(), 1), 0);
+}
+
+TEST_F(UserSegmentation, BodiesThatTouchAndPartAreTwoUsersAgain) {
+    // Two users walk together until they touch at the same depth (one region), stand so,
+    // and part again; or walk in together from the start, one region from their first frame.
+    struct Case {
+        bool apartFirst;
+        const char* what;
+    };
+    for (const Case c : {Case{true, "apart first"}, Case{false, "together from the start"}}) {
+        SCOPED_TRACE(c.what);
+        tracker_.Reset();
+        SetUp();
+        auto bodies = [](float gap) {
+            return std::vector<FlatBox>{Person(-250 - gap / 2, 2500), Person(250 + gap / 2, 2500)};
+        };
+        float gap = c.apartFirst ? 800 : 0;
+        Process(bodies(gap));
+        if (c.apartFirst) {
+            ASSERT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
+            for (; gap > 0; gap -= 40) {
+                Process(bodies(gap));
+            }
+            for (int k = 0; k < 60; ++k) {
+                Process(bodies(0));
+                ASSERT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2})) << "touching " << k;
+                const uint16_t left = LabelAt(-400, -200, 2500), right = LabelAt(400, -200, 2500);
+                ASSERT_NE(left, 0);
+                ASSERT_NE(right, 0);
+                ASSERT_NE(left, right) << "touching, frame " << k;
+            }
+        } else {
+            for (int k = 0; k < 30; ++k) {
+                Process(bodies(0));
+            }
+        }
+        // Apart within half a second (15 frames), each body a user of its own.
+        const uint16_t leftBefore = LabelAt(-400, -200, 2500);
+        int frame = 0;
+        for (; gap < 600; gap += 40, ++frame) {
+            Process(bodies(gap));
+        }
+        const uint16_t left = LabelAt(-250 - gap / 2, -200, 2500);
+        const uint16_t right = LabelAt(250 + gap / 2, -200, 2500);
+        EXPECT_NE(left, 0);
+        EXPECT_NE(right, 0);
+        EXPECT_NE(left, right);
+        EXPECT_EQ(left, leftBefore);
+        EXPECT_EQ(tracker_.Users().size(), 2u);
+        if (c.apartFirst) {
+            EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2})) << "each its own id";
+        }
+    }
+}
+
+TEST(UnusableFrames, FieldsOfViewThatDoNotProjectAreRefused) {
+    DepthFixture fixture;
+    DepthTracker tracker;
+    for (int k = 0; k < BackgroundModel::kLearningFrames; ++k) {
+        tracker.ProcessFrame(fixture.Draw({}));
+    }
+    const double degree = 3.14159265358979323846 / 180.0;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (const double fov :
+         {0.0, 0.5 * degree, 179.5 * degree, 180 * degree, -57 * degree, nan, inf}) {
+        SCOPED_TRACE(fov);
+        tracker::DepthFrame frame = fixture.Draw({Person(0, 2500)});
+        for (double* angle : {&frame.fov_h_rad, &frame.fov_v_rad}) {
+            const double kept = *angle;
+            *angle = fov;
+            EXPECT_FALSE(DepthTracker::UsableFrame(frame));
+            EXPECT_TRUE(tracker.ProcessFrame(frame).empty());
+            EXPECT_TRUE(tracker.Users().empty());
+            *angle = kept;
+        }
+    }
+    EXPECT_EQ(tracker.ProcessFrame(fixture.Draw({Person(0, 2500)})),
+              (std::vector<TrackerEvent>{{Kind::NewUser, 1}}));
 }
 
 TEST(BackgroundModel, StillObjectOutsideUsersBecomesBackground) {

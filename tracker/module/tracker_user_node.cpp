@@ -3,6 +3,7 @@
 #include <XnOpenNI.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "scene/module/skeleton_profile.h"
@@ -29,6 +30,26 @@ void RaiseStateChanged(StateHandlers& handlers) {
 // A calibration that did not succeed: the user was not seen whole.
 constexpr XnCalibrationStatus kFailedCalibration = XN_CALIBRATION_STATUS_TORSO;
 
+// Whether the tracker can project a map with this field of view; says why not on stderr.
+bool UsableFieldOfView(const XnFieldOfView& fov) {
+    tracker::DepthFrame probe;
+    probe.width = probe.height = 1;
+    const XnDepthPixel pixel = 0;
+    probe.depth_mm = &pixel;
+    probe.fov_h_rad = fov.fHFOV;
+    probe.fov_v_rad = fov.fVFOV;
+    if (tracker::DepthTracker::UsableFrame(probe)) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "SaltiroTracker: the depth node's field of view (%g x %g degrees) cannot be "
+                 "used: it must be finite and between %g and %g degrees\n",
+                 fov.fHFOV * 180.0 / 3.14159265358979323846,
+                 fov.fVFOV * 180.0 / 3.14159265358979323846,
+                 tracker::DepthTracker::kFewestFovDegrees, tracker::DepthTracker::kMostFovDegrees);
+    return false;
+}
+
 }  // namespace
 
 TrackerUserNode::TrackerUserNode(XnNodeHandle depth) : depth_(depth) {
@@ -44,6 +65,12 @@ TrackerUserNode::~TrackerUserNode() {
 }
 
 XnStatus TrackerUserNode::Init() {
+    // A depth node that already tells an unusable field of view is refused at once; one that
+    // tells it later fails its updates with the same status.
+    XnFieldOfView fov{};
+    if (xnGetDepthFieldOfView(depth_, &fov) == XN_STATUS_OK && !UsableFieldOfView(fov)) {
+        return XN_STATUS_BAD_PARAM;
+    }
     return xnRegisterToNewDataAvailable(depth_, OnDepthNewData, this, &depthNewData_);
 }
 
@@ -117,6 +144,9 @@ XnStatus TrackerUserNode::UpdateData() {
             xnGetDepthFieldOfView(depth_, &fov) != XN_STATUS_OK || mode.nXRes == 0 ||
             mode.nYRes == 0) {
             return XN_STATUS_OK;  // nothing to read yet
+        }
+        if (!UsableFieldOfView(fov)) {
+            return XN_STATUS_BAD_PARAM;
         }
         tracker::DepthFrame frame;
         frame.width = static_cast<int>(mode.nXRes);
