@@ -70,7 +70,9 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
 FrameRenderer::FrameRenderer(const SceneDescription& scene)
     : scene_(scene),
       minDepth_(static_cast<float>(scene.sensor.min_depth_mm)),
-      maxDepth_(static_cast<float>(scene.sensor.max_depth_mm)) {}
+      maxDepth_(static_cast<float>(scene.sensor.max_depth_mm)),
+      tilt_(scene.sensor.artefacts),
+      collectHair_(scene.sensor.artefacts.hair_holes > 0.0f) {}
 
 CameraProjection FrameRenderer::ProjectionFor(int width, int height) const {
     return CameraProjection(width, height, DegreesToRadians(scene_.sensor.fov_h_deg),
@@ -116,24 +118,31 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
     for (int j = 0; j < h; ++j) {
         const double ry = backdrop.rayY[j];
         for (int i = 0; i < w; ++i) {
-            const double rx = backdrop.rayX[i];
+            // The pixel's ray in the world: (rx, ry, 1) in the sensor's space, turned where the
+            // sensor is tilted. Distances along it are depths, since its forward part is 1.
+            double ray[3];
+            tilt_.ToWorld(backdrop.rayX[i], ry, 1.0, ray);
+            const double rx = ray[0], wy = ray[1], wz = ray[2];
             double best = std::numeric_limits<double>::infinity();
             Rgb color{36, 38, 44};
             double factor = 1.0;
+            bool returns = true;
 
-            if (bg.has_wall) {
-                best = bg.wall_z;
-                const double x = rx * best, y = ry * best;
+            if (bg.has_wall && wz > 0) {
+                best = bg.wall_z / wz;
+                returns = bg.wall_returns;
+                const double x = rx * best, y = wy * best;
                 const double height = std::clamp((y - bg.floor_y) / 2500.0, 0.0, 1.0);
                 const double spot =
                     std::exp(-(x * x + (y - 300.0) * (y - 300.0)) / (1800.0 * 1800.0));
                 color = bg.wall_color;
                 factor = (0.78 + 0.3 * height) * (1.0 + 0.18 * spot);
             }
-            if (ry < 0) {
-                const double t = bg.floor_y / ry;
+            if (wy < 0) {
+                const double t = bg.floor_y / wy;
                 if (t < best) {
                     best = t;
+                    returns = true;
                     const double x = rx * t;
                     const bool tile = (static_cast<int64_t>(std::floor(x / 600.0)) +
                                        static_cast<int64_t>(std::floor(t / 600.0))) %
@@ -147,7 +156,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
             for (const Box& box : bg.boxes) {
                 // Slabs along the ray (rx, ry, 1); the axis that enters last gives the face.
                 const double origin[3] = {0, 0, 0};
-                const double dir[3] = {rx, ry, 1.0};
+                const double dir[3] = {rx, wy, wz};
                 const double lo[3] = {box.min.x, box.min.y, box.min.z};
                 const double hi[3] = {box.max.x, box.max.y, box.max.z};
                 double enter = 0, leave = std::numeric_limits<double>::infinity();
@@ -173,6 +182,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
                 if (hit && face >= 0 && enter < best) {
                     best = enter;
                     color = box.color;
+                    returns = box.returns;
                     if (face == 1) {
                         factor = dir[1] < 0 ? 1.12 : 0.6;  // seen from above: the lit top
                     } else if (face == 2) {
@@ -187,7 +197,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
             PutColor(&backdrop.rgb[p * 3], color, static_cast<float>(factor));
             if (std::isfinite(best)) {
                 backdrop.distance[p] = static_cast<float>(best);
-                if (best >= sensor.min_depth_mm && best <= sensor.max_depth_mm) {
+                if (returns && best >= sensor.min_depth_mm && best <= sensor.max_depth_mm) {
                     backdrop.depth_mm[p] = static_cast<uint16_t>(std::lround(best));
                 }
             }
@@ -195,7 +205,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
     }
 }
 
-inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
+inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
                                       const PlacedShape& placed, SceneFrame& out) const {
     const BodyShape& shape = placed.shape;
     const Vec3& a = shape.a;
@@ -208,13 +218,23 @@ inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
                       (py - s * placed.axisY) * placed.inverseRadius,
                       (pz - s * placed.axisZ) * placed.inverseRadius};
     Rgb color = placed.color;
+    bool hair = false;
     if (shape.part == BodyPart::Head) {
         Direction facing = n;
+        if (tilt_.tilted()) {
+            double world[3];
+            tilt_.ToWorld(n.x, n.y, n.z, world);
+            facing = Direction{static_cast<float>(world[0]), static_cast<float>(world[1]),
+                               static_cast<float>(world[2])};
+        }
+        const Direction upright = facing;
         if (placed.turned) {
-            facing.x = n.x * placed.turnCos - n.z * placed.turnSin;
-            facing.z = n.x * placed.turnSin + n.z * placed.turnCos;
+            facing.x = upright.x * placed.turnCos - upright.z * placed.turnSin;
+            facing.z = upright.x * placed.turnSin + upright.z * placed.turnCos;
         }
         color = HeadColor(facing, placed.body->user->colors);
+        const Rgb& hairColor = placed.body->user->colors.hair;
+        hair = color.r == hairColor.r && color.g == hairColor.g && color.b == hairColor.b;
     }
     PutColor(&out.rgb[pixel * 3], color, Lit(n));
     if (z >= minDepth_ && z <= maxDepth_) {
@@ -224,6 +244,7 @@ inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
         out.depth_mm[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
         out.labels[pixel] = 0;
     }
+    return hair;
 }
 
 void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int height,
@@ -231,6 +252,7 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     const Backdrop& backdrop = BackdropFor(width, height);
     const size_t pixels = static_cast<size_t>(width) * height;
     PrepareTarget(backdrop, out);
+    hairPixels_.clear();
 
     // The shapes, and for every body the span of each row its shapes can reach.
     shapes_.clear();
@@ -240,6 +262,12 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
         RowSpan* spans = &spans_[bodyIndex * height];
         bodyShapes_.clear();
         AppendBodyShapes(body.pose, body.user->height_mm, body.yaw_deg, bodyShapes_);
+        if (tilt_.tilted()) {
+            for (BodyShape& shape : bodyShapes_) {
+                shape.a = tilt_.ToSensor(shape.a);
+                shape.b = tilt_.ToSensor(shape.b);
+            }
+        }
         for (const BodyShape& shape : bodyShapes_) {
             const Area area = ShapeArea(shape, width, height);
             if (area.left > area.right || area.top > area.bottom) {
@@ -304,9 +332,11 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
             const float ry = backdrop.rayYf[j];
             for (int i = span.first; i <= span.last; ++i) {
                 const int32_t owner = owner_[row + i];
-                if (owner >= 0) {
+                if (owner >= 0 &&
                     ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                               out);
+                               out) &&
+                    collectHair_) {
+                    hairPixels_.push_back(static_cast<uint32_t>(row + i));
                 }
             }
         }

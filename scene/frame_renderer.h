@@ -13,6 +13,7 @@
 
 #include "scene/body_pose.h"
 #include "scene/body_shape.h"
+#include "scene/camera_artefacts.h"
 #include "scene/camera_projection.h"
 #include "scene/scene_description.h"
 #include "scene/scene_frame.h"
@@ -37,6 +38,10 @@ public:
     void Render(const std::vector<PlacedBody>& bodies, int width, int height, SceneFrame& out);
 
     CameraProjection ProjectionFor(int width, int height) const;
+
+    // The pixels of hair (heads' hair, not faces) that the last Render drew, when the scene's
+    // sensor loses hair (`hair_holes`); empty otherwise.
+    const std::vector<uint32_t>& hairPixels() const { return hairPixels_; }
 
 private:
     // The background seen at one resolution, kept because it never changes.
@@ -78,8 +83,9 @@ private:
     void RasterizeShape(const BodyShape& shape, int index, const Backdrop& backdrop);
     // The pixels whose centre rays can meet the shape; empty when none.
     Area ShapeArea(const BodyShape& shape, int width, int height) const;
-    // Colour, depth and label of a pixel that `placed` took, seen at distance `z`.
-    void ShadePixel(size_t pixel, float rx, float ry, float z, const PlacedShape& placed,
+    // Colour, depth and label of a pixel that `placed` took, seen at distance `z`; true where
+    // it shows hair.
+    bool ShadePixel(size_t pixel, float rx, float ry, float z, const PlacedShape& placed,
                     SceneFrame& out) const;
     // Puts the backdrop into `out`: where the last frame's bodies were when `out` is the frame
     // this renderer drew last, wholly otherwise.
@@ -87,6 +93,9 @@ private:
 
     const SceneDescription& scene_;
     float minDepth_, maxDepth_;
+    SensorTilt tilt_;  // bodies and rays are turned into the tilted sensor's space
+    bool collectHair_ = false;
+    std::vector<uint32_t> hairPixels_;
     std::array<Backdrop, 2> backdrops_;  // depth and image may differ in size
     int nextBackdrop_ = 0;
     std::vector<BodyShape> bodyShapes_;
