@@ -15,77 +15,105 @@ inline double Jitter(uint32_t frame, uint32_t pixel) {
     return (sum - 1.0) * 2.449489742783178;
 }
 
-// Quotients the pass needs for every depth, computed once per projection: divisions are most
-// of what the pass would otherwise cost. Each entry is exactly the quotient it replaces.
-struct NoiseTables {
-    double focalX = 0;
-    std::vector<double> shift;        // per depth: the projector's shift in pixels
-    std::vector<double> disparity;    // per depth: disparity units
-    std::vector<uint16_t> stepDepth;  // per whole disparity step: the depth it stands for
-
-    static constexpr int kSteps = 4096;  // steps of depths down to about 86 mm
-
-    void Build(double focal) {
-        focalX = focal;
-        const double shiftPerInverseMm = focal * SensorNoise::kBaselineMm;
-        shift.assign(65536, 0.0);
-        disparity.assign(65536, 0.0);
-        for (int z = 1; z < 65536; ++z) {
-            shift[z] = shiftPerInverseMm / z;
-            disparity[z] = SensorNoise::kDisparityScale / z;
-        }
-        stepDepth.assign(kSteps, 0);
-        for (int step = 1; step < kSteps; ++step) {
-            stepDepth[step] = DepthOfStep(step);
-        }
+// std::round and std::lround (halves away from zero) of an x of at least 1 and below 2^31, as
+// selects rather than library calls or branches, so that the loop below becomes vector code.
+// With a floor instruction, floor(x + 0.5): x + 0.5 is exact for 1 <= x < 2^51. Without one,
+// the whole part and a select: x minus its whole part is exact.
+template <bool kHasFloor>
+inline double RoundAtLeastOne(double x) {
+    if constexpr (kHasFloor) {
+        return std::floor(x + 0.5);
+    } else {
+        const double whole = static_cast<double>(static_cast<int32_t>(x));
+        return x - whole >= 0.5 ? whole + 1.0 : whole;
     }
+}
 
-    static uint16_t DepthOfStep(double step) {
-        return static_cast<uint16_t>(
-            std::clamp(std::lround(SensorNoise::kDisparityScale / step), 0L, 65535L));
+// The depth each pixel of a row would measure if lit: quantised to a disparity step after the
+// frame's jitter, exactly as one pixel at a time (a depth of 0 gives a value nobody uses). No
+// branches and no tables: most of what the noise costs, as vector code.
+template <bool kHasFloor>
+inline void MeasureRowBody(const uint16_t* depth, int count, uint32_t seed, uint32_t firstPixel,
+                           uint16_t* measured) {
+    const uint32_t seedA = seed * 2, seedB = seed * 2 + 1;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = firstPixel + static_cast<uint32_t>(i);
+        const int32_t zi = depth[i] + (depth[i] == 0);
+        const double z = static_cast<double>(zi);
+        // Uniform() of two draws: 24-bit integers, exact in a double.
+        const double a = static_cast<double>(static_cast<int32_t>(Mix(seedA, p) >> 8));
+        const double b = static_cast<double>(static_cast<int32_t>(Mix(seedB, p) >> 8));
+        const double sum = a * (1.0 / 16777216.0) + b * (1.0 / 16777216.0);
+        const double jitter = (sum - 1.0) * 2.449489742783178;
+        // At least 4.6: the jitter moves at most 0.74 of a step, the smallest disparity is 5.3.
+        // The quotient of a step is at least 1 as long as depths of 1 mm measure (a step
+        // below 350000).
+        const double disparity =
+            SensorNoise::kDisparityScale / z + SensorNoise::kJitterSteps * jitter;
+        const double rounded = RoundAtLeastOne<kHasFloor>(disparity);
+        const double step = rounded < 1.0 ? 1.0 : rounded;
+        const double depthOfStep = RoundAtLeastOne<kHasFloor>(SensorNoise::kDisparityScale / step);
+        const double clamped = depthOfStep > 65535.0 ? 65535.0 : depthOfStep;
+        measured[i] = static_cast<uint16_t>(static_cast<int32_t>(clamped));
     }
-};
+}
 
-const NoiseTables& TablesFor(double focalX) {
-    thread_local NoiseTables tables;
-    if (tables.shift.empty() || tables.focalX != focalX) {
-        tables.Build(focalX);
-    }
-    return tables;
+__attribute__((target("avx2"))) void MeasureRowAvx2(const uint16_t* depth, int count,
+                                                    uint32_t seed, uint32_t firstPixel,
+                                                    uint16_t* measured) {
+    MeasureRowBody<true>(depth, count, seed, firstPixel, measured);
+}
+
+void MeasureRowBaseline(const uint16_t* depth, int count, uint32_t seed, uint32_t firstPixel,
+                        uint16_t* measured) {
+    MeasureRowBody<false>(depth, count, seed, firstPixel, measured);
+}
+
+using MeasureRow = void (*)(const uint16_t*, int, uint32_t, uint32_t, uint16_t*);
+
+MeasureRow ChooseMeasureRow() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? MeasureRowAvx2 : MeasureRowBaseline;
 }
 
 }  // namespace
 
-void ApplySensorNoise(const CameraProjection& projection, int frame,
-                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels) {
+void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector<uint16_t>& depth_mm,
+                      std::vector<uint16_t>& labels) {
+    static const MeasureRow measureRow = ChooseMeasureRow();
     const int w = projection.width(), h = projection.height();
     const uint32_t seed = static_cast<uint32_t>(frame);
-    const NoiseTables& tables = TablesFor(projection.focalX());
-    const double* shiftOf = tables.shift.data();
-    const double* disparityOf = tables.disparity.data();
-    const uint16_t* stepDepth = tables.stepDepth.data();
+    const double shiftPerInverseMm = projection.focalX() * SensorNoise::kBaselineMm;
     // The pass runs in place: the row above and this row are kept as they were read, the row
     // below is not written yet.
     thread_local std::vector<uint16_t> rows;
-    rows.assign(static_cast<size_t>(w) * 2, 0);
+    rows.assign(static_cast<size_t>(w) * 3, 0);
     uint16_t* above = rows.data();
     uint16_t* current = rows.data() + w;
+    uint16_t* values = rows.data() + 2 * w;
     for (int j = 0; j < h; ++j) {
         const size_t row = static_cast<size_t>(j) * w;
         std::swap(above, current);
         std::copy(depth_mm.begin() + row, depth_mm.begin() + row + w, current);
+        measureRow(current, w, seed, static_cast<uint32_t>(row), values);
         const uint16_t* below = j + 1 < h ? depth_mm.data() + row + w : nullptr;
         const bool hasAbove = j > 0;
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
         double front = -1e9;
+        int previous = 0;  // the last depth that was not 0, and its shift
+        double previousShift = 0;
         for (int i = 0; i < w; ++i) {
             const size_t p = row + i;
             const int z = current[i];
             uint16_t measured = 0;
             if (z != 0) {
-                const double shifted = i + shiftOf[z];
+                if (z != previous) {
+                    previous = z;
+                    previousShift = shiftPerInverseMm / z;
+                }
+                const double shifted = i + previousShift;
                 const bool shadowed = front > shifted + 0.5;
                 front = std::max(front, shifted);
                 if (!shadowed) {
@@ -98,12 +126,7 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
                                       (hasAbove && jump(above[i])) || (below && jump(below[i]));
                     if (!edge || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(p))) >=
                                      SensorNoise::kEdgeDropShare) {
-                        const double disparity =
-                            disparityOf[z] +
-                            SensorNoise::kJitterSteps * Jitter(seed, static_cast<uint32_t>(p));
-                        const double step = std::max(1.0, std::round(disparity));
-                        measured = step < NoiseTables::kSteps ? stepDepth[static_cast<int>(step)]
-                                                              : NoiseTables::DepthOfStep(step);
+                        measured = values[i];
                     }
                 }
             }
