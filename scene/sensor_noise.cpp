@@ -82,22 +82,50 @@ void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector
                       std::vector<uint16_t>& labels) {
     static const MeasureRow measureRow = ChooseMeasureRow();
     const int w = projection.width(), h = projection.height();
+    if (w <= 0 || h <= 0 || depth_mm.size() < static_cast<size_t>(w) * h) {
+        return;  // not a map of this projection
+    }
     const uint32_t seed = static_cast<uint32_t>(frame);
     const double shiftPerInverseMm = projection.focalX() * SensorNoise::kBaselineMm;
     // The pass runs in place: the row above and this row are kept as they were read, the row
-    // below is not written yet.
+    // below is not written yet. Rows carry a 0 on either side, which no jump can come from.
     thread_local std::vector<uint16_t> rows;
-    rows.assign(static_cast<size_t>(w) * 3, 0);
-    uint16_t* above = rows.data();
-    uint16_t* current = rows.data() + w;
-    uint16_t* values = rows.data() + 2 * w;
+    thread_local std::vector<uint8_t> edges;
+    const size_t stride = static_cast<size_t>(w) + 2;
+    rows.assign(stride * 3 + w, 0);
+    edges.assign(static_cast<size_t>(w), 0);
+    uint16_t* above = rows.data() + 1;
+    uint16_t* current = rows.data() + stride + 1;
+    uint16_t* following = rows.data() + 2 * stride + 1;  // the row below, or 0s under the last
+    uint16_t* values = rows.data() + 3 * stride;
+    uint8_t* edge = edges.data();
+    const bool withLabels = labels.size() >= depth_mm.size();
     for (int j = 0; j < h; ++j) {
         const size_t row = static_cast<size_t>(j) * w;
         std::swap(above, current);
         std::copy(depth_mm.begin() + row, depth_mm.begin() + row + w, current);
+        if (j == 0) {
+            std::fill_n(above, w, 0);
+        }
+        const uint16_t* below = following;
+        if (j + 1 < h) {
+            below = depth_mm.data() + row + w;
+        } else {
+            std::fill_n(following, w, 0);
+        }
         measureRow(current, w, seed, static_cast<uint32_t>(row), values);
-        const uint16_t* below = j + 1 < h ? depth_mm.data() + row + w : nullptr;
-        const bool hasAbove = j > 0;
+        // Edges: a neighbour more than a jump away in depth (neighbours of 0 do not count).
+        for (int i = 0; i < w; ++i) {
+            const int z = current[i];
+            auto jump = [z](int other) {
+                const int difference = other - z;
+                return static_cast<int>(other != 0) &
+                       (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
+                        static_cast<int>(difference < -SensorNoise::kEdgeJumpMm));
+            };
+            edge[i] = static_cast<uint8_t>(jump(current[i - 1]) | jump(current[i + 1]) |
+                                           jump(above[i]) | jump(below[i]));
+        }
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
@@ -105,7 +133,6 @@ void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector
         int previous = 0;  // the last depth that was not 0, and its shift
         double previousShift = 0;
         for (int i = 0; i < w; ++i) {
-            const size_t p = row + i;
             const int z = current[i];
             uint16_t measured = 0;
             if (z != 0) {
@@ -116,23 +143,23 @@ void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector
                 const double shifted = i + previousShift;
                 const bool shadowed = front > shifted + 0.5;
                 front = std::max(front, shifted);
-                if (!shadowed) {
-                    // Edges: a neighbour more than a jump away in depth.
-                    auto jump = [z](int other) {
-                        return other != 0 && std::abs(other - z) > SensorNoise::kEdgeJumpMm;
-                    };
-                    const bool edge = (i > 0 && jump(current[i - 1])) ||
-                                      (i + 1 < w && jump(current[i + 1])) ||
-                                      (hasAbove && jump(above[i])) || (below && jump(below[i]));
-                    if (!edge || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(p))) >=
-                                     SensorNoise::kEdgeDropShare) {
-                        measured = values[i];
-                    }
+                if (!shadowed &&
+                    (!edge[i] ||
+                     Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
+                         SensorNoise::kEdgeDropShare)) {
+                    measured = values[i];
                 }
             }
             out[i] = measured;
-            if (measured == 0 && p < labels.size()) {
-                labels[p] = 0;
+        }
+        if (withLabels) {
+            uint16_t* rowLabels = labels.data() + row;
+            for (int i = 0; i < w; ++i) {
+                rowLabels[i] = out[i] != 0 ? rowLabels[i] : 0;
+            }
+        } else {
+            for (int i = 0; i < w && row + i < labels.size(); ++i) {
+                labels[row + i] = out[i] != 0 ? labels[row + i] : 0;
             }
         }
     }
