@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "scene/noise_hash.h"
 #include "scene/sensor_noise.h"
@@ -161,14 +162,35 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
             holes_.push_back(static_cast<uint32_t>(p));
         }
     };
+    thread_local std::vector<uint8_t> jumps;
+    jumps.assign(static_cast<size_t>(w) + 8, 0);
+    uint8_t* jump = jumps.data();
     for (int j = 0; j < h; ++j) {
         const size_t row = static_cast<size_t>(j) * w;
         const uint16_t* d = depth_mm.data() + row;
+        // Where depth jumps between a pixel and the next, without branches (vector code); the
+        // scan below then skips eight pixels at a time where nothing jumps.
         for (int i = 0; i + 1 < w; ++i) {
             const int a = d[i], b = d[i + 1];
-            if (a == 0 || b == 0 || std::abs(a - b) <= SensorNoise::kEdgeJumpMm) {
+            const int difference = a - b;
+            jump[i] =
+                static_cast<uint8_t>(static_cast<int>(a != 0) & static_cast<int>(b != 0) &
+                                     (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
+                                      static_cast<int>(difference < -SensorNoise::kEdgeJumpMm)));
+        }
+        for (int i = 0; i + 1 < w; ++i) {
+            if ((i & 7) == 0) {
+                uint64_t eight;
+                std::memcpy(&eight, jump + i, sizeof eight);
+                if (eight == 0) {
+                    i += 7;
+                    continue;
+                }
+            }
+            if (!jump[i]) {
                 continue;
             }
+            const int a = d[i], b = d[i + 1];
             // The nearer side keeps its pixels but the one at the edge; the farther one loses
             // a strip that thins out away from the edge, up to the next nearer surface.
             const int nearIndex = a < b ? i : i + 1;

@@ -94,8 +94,12 @@ TickResult ScenePlayback::Advance(bool render) {
     if (render) {
         renderer_.Render(bodies_, depthWidth_, depthHeight_, depthFrame_);
         if (measured_) {
-            // On a copy: the renderer redraws only what moved in the frame it drew last.
-            noisyDepthFrame_ = depthFrame_;
+            // On a copy: the renderer redraws only what moved in the frame it drew last. The
+            // picture is imageFrame()'s, so the measured frame needs no copy of it.
+            noisyDepthFrame_.width = depthFrame_.width;
+            noisyDepthFrame_.height = depthFrame_.height;
+            noisyDepthFrame_.depth_mm = depthFrame_.depth_mm;
+            noisyDepthFrame_.labels = depthFrame_.labels;
             effects_.Apply(renderer_.ProjectionFor(depthWidth_, depthHeight_), result.frame,
                            renderer_.hairPixels(), noisyDepthFrame_.depth_mm,
                            noisyDepthFrame_.labels);

@@ -63,7 +63,8 @@ public:
     int deliveredFrame() const { return deliveredFrame_; }
 
     // The depth map as the sensor measures it: with the scene's sensor noise and camera
-    // artefacts where it asks for them; the labels lose the pixels that lost their depth.
+    // artefacts where it asks for them; the labels lose the pixels that lost their depth. Then
+    // its rgb is empty: the picture is imageFrame()'s.
     const SceneFrame& depthFrame() const { return measured_ ? noisyDepthFrame_ : depthFrame_; }
     const SceneFrame& imageFrame() const { return imageSeparate_ ? imageFrame_ : depthFrame_; }
     const std::vector<FrameUser>& users() const { return users_; }

@@ -58,9 +58,8 @@ inline void MeasureRowBody(const uint16_t* depth, int count, uint32_t seed, uint
     }
 }
 
-__attribute__((target("avx2"))) void MeasureRowAvx2(const uint16_t* depth, int count,
-                                                    uint32_t seed, uint32_t firstPixel,
-                                                    uint16_t* measured) {
+__attribute__((target("avx2"))) void MeasureRowAvx2(const uint16_t* depth, int count, uint32_t seed,
+                                                    uint32_t firstPixel, uint16_t* measured) {
     MeasureRowBody<true>(depth, count, seed, firstPixel, measured);
 }
 
@@ -78,8 +77,8 @@ MeasureRow ChooseMeasureRow() {
 
 }  // namespace
 
-void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector<uint16_t>& depth_mm,
-                      std::vector<uint16_t>& labels) {
+void ApplySensorNoise(const CameraProjection& projection, int frame,
+                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels) {
     static const MeasureRow measureRow = ChooseMeasureRow();
     const int w = projection.width(), h = projection.height();
     if (w <= 0 || h <= 0 || depth_mm.size() < static_cast<size_t>(w) * h) {
@@ -144,9 +143,8 @@ void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector
                 const bool shadowed = front > shifted + 0.5;
                 front = std::max(front, shifted);
                 if (!shadowed &&
-                    (!edge[i] ||
-                     Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
-                         SensorNoise::kEdgeDropShare)) {
+                    (!edge[i] || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
+                                     SensorNoise::kEdgeDropShare)) {
                     measured = values[i];
                 }
             }

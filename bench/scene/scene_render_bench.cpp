@@ -88,8 +88,8 @@ void Measure(scene::SceneDescription& description, int measurement) {
     }
 }
 
-// A frame as the sensor delivers it: rendered, then (unless clean) copied and measured, as the
-// module does every frame.
+// A frame as the sensor delivers it: rendered, then (unless clean) its depth and labels copied
+// and measured, as the module does every frame.
 void RenderMeasured(benchmark::State& state, const char* path, int frameIndex, size_t players) {
     std::optional<scene::SceneDescription> description = LoadScene(path);
     if (!description) {
@@ -113,7 +113,8 @@ void RenderMeasured(benchmark::State& state, const char* path, int frameIndex, s
     for (auto _ : state) {
         renderer.Render(bodies, width, height, frame);
         if (effects.active()) {
-            measured = frame;
+            measured.depth_mm = frame.depth_mm;
+            measured.labels = frame.labels;
             effects.Apply(projection, frameIndex, renderer.hairPixels(), measured.depth_mm,
                           measured.labels);
             benchmark::DoNotOptimize(measured.depth_mm.data());
