@@ -164,10 +164,10 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
     };
     thread_local std::vector<uint8_t> jumps;
     jumps.assign(static_cast<size_t>(w) + 8, 0);
-    uint8_t* jump = jumps.data();
+    uint8_t* __restrict jump = jumps.data();
     for (int j = 0; j < h; ++j) {
         const size_t row = static_cast<size_t>(j) * w;
-        const uint16_t* d = depth_mm.data() + row;
+        const uint16_t* __restrict d = depth_mm.data() + row;
         // Where depth jumps between a pixel and the next, without branches (vector code); the
         // scan below then skips eight pixels at a time where nothing jumps.
         for (int i = 0; i + 1 < w; ++i) {
