@@ -300,44 +300,47 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     }
 
     // Depth first, colour after: each pixel is shaded once, by the shape that won it. Only
-    // the spans the bodies can reach take part.
+    // what the bodies can reach takes part: per row, the columns from the first any body's
+    // spans reach to the last (the frame's dirty span), so that pixels where bodies overlap are
+    // shaded once, not once per body.
     zbuffer_.resize(pixels);
     owner_.resize(pixels);
     for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
         for (int j = 0; j < height; ++j) {
             const RowSpan& span = spans_[bodyIndex * height + j];
-            if (span.first > span.last) {
-                continue;
-            }
-            const size_t row = static_cast<size_t>(j) * width;
-            std::copy(backdrop.distance.begin() + row + span.first,
-                      backdrop.distance.begin() + row + span.last + 1,
-                      zbuffer_.begin() + row + span.first);
-            std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+            RowSpan& dirty = dirty_[j];
+            dirty.first = std::min(dirty.first, span.first);
+            dirty.last = std::max(dirty.last, span.last);
         }
+    }
+    for (int j = 0; j < height; ++j) {
+        const RowSpan& span = dirty_[j];
+        if (span.first > span.last) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(j) * width;
+        std::copy(backdrop.distance.begin() + row + span.first,
+                  backdrop.distance.begin() + row + span.last + 1,
+                  zbuffer_.begin() + row + span.first);
+        std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
     }
     for (size_t index = 0; index < shapes_.size(); ++index) {
         RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
     }
-    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
-        for (int j = 0; j < height; ++j) {
-            const RowSpan& span = spans_[bodyIndex * height + j];
-            if (span.first > span.last) {
-                continue;
-            }
-            RowSpan& dirty = dirty_[j];
-            dirty.first = std::min(dirty.first, span.first);
-            dirty.last = std::max(dirty.last, span.last);
-            const size_t row = static_cast<size_t>(j) * width;
-            const float ry = backdrop.rayYf[j];
-            for (int i = span.first; i <= span.last; ++i) {
-                const int32_t owner = owner_[row + i];
-                if (owner >= 0 &&
-                    ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                               out) &&
-                    collectHair_) {
-                    hairPixels_.push_back(static_cast<uint32_t>(row + i));
-                }
+    for (int j = 0; j < height; ++j) {
+        const RowSpan& span = dirty_[j];
+        if (span.first > span.last) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(j) * width;
+        const float ry = backdrop.rayYf[j];
+        for (int i = span.first; i <= span.last; ++i) {
+            const int32_t owner = owner_[row + i];
+            if (owner >= 0 &&
+                ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
+                           out) &&
+                collectHair_) {
+                hairPixels_.push_back(static_cast<uint32_t>(row + i));
             }
         }
     }
