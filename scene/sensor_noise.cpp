@@ -1,6 +1,7 @@
 #include "scene/sensor_noise.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,9 +33,15 @@ inline double RoundAtLeastOne(double x) {
 // The depth each pixel of a row would measure if lit: quantised to a disparity step after the
 // frame's jitter, exactly as one pixel at a time (a depth of 0 gives a value nobody uses). No
 // branches and no tables: most of what the noise costs, as vector code.
+// Also the keys of the projector's shadow: the order of positive doubles is that of their bits,
+// so the scan below compares integers. `shiftKey`: where the pixel's pattern lands (0 for a
+// pixel without depth, below every landing place); `litKey`: where a pattern must land beyond
+// to shadow it.
 template <bool kHasFloor>
-inline void MeasureRowBody(const uint16_t* depth, int count, uint32_t seed, uint32_t firstPixel,
-                           uint16_t* measured) {
+inline void MeasureRowBody(const uint16_t* __restrict depth, int count, uint32_t seed,
+                           uint32_t firstPixel, double shiftPerInverseMm,
+                           uint16_t* __restrict measured, int64_t* __restrict shiftKey,
+                           int64_t* __restrict litKey) {
     const uint32_t seedA = seed * 2, seedB = seed * 2 + 1;
     for (int i = 0; i < count; ++i) {
         const uint32_t p = firstPixel + static_cast<uint32_t>(i);
@@ -55,20 +62,27 @@ inline void MeasureRowBody(const uint16_t* depth, int count, uint32_t seed, uint
         const double depthOfStep = RoundAtLeastOne<kHasFloor>(SensorNoise::kDisparityScale / step);
         const double clamped = depthOfStep > 65535.0 ? 65535.0 : depthOfStep;
         measured[i] = static_cast<uint16_t>(static_cast<int32_t>(clamped));
+        // Positive: i >= 0 and the shift is.
+        const double shifted = static_cast<double>(i) + shiftPerInverseMm / z;
+        shiftKey[i] = depth[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
+        litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
     }
 }
 
 __attribute__((target("avx2"))) void MeasureRowAvx2(const uint16_t* depth, int count, uint32_t seed,
-                                                    uint32_t firstPixel, uint16_t* measured) {
-    MeasureRowBody<true>(depth, count, seed, firstPixel, measured);
+                                                    uint32_t firstPixel, double shift,
+                                                    uint16_t* measured, int64_t* shiftKey,
+                                                    int64_t* litKey) {
+    MeasureRowBody<true>(depth, count, seed, firstPixel, shift, measured, shiftKey, litKey);
 }
 
 void MeasureRowBaseline(const uint16_t* depth, int count, uint32_t seed, uint32_t firstPixel,
-                        uint16_t* measured) {
-    MeasureRowBody<false>(depth, count, seed, firstPixel, measured);
+                        double shift, uint16_t* measured, int64_t* shiftKey, int64_t* litKey) {
+    MeasureRowBody<false>(depth, count, seed, firstPixel, shift, measured, shiftKey, litKey);
 }
 
-using MeasureRow = void (*)(const uint16_t*, int, uint32_t, uint32_t, uint16_t*);
+using MeasureRow = void (*)(const uint16_t*, int, uint32_t, uint32_t, double, uint16_t*, int64_t*,
+                            int64_t*);
 
 MeasureRow ChooseMeasureRow() {
     __builtin_cpu_init();
@@ -98,6 +112,10 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
     uint16_t* following = rows.data() + 2 * stride + 1;  // the row below, or 0s under the last
     uint16_t* values = rows.data() + 3 * stride;
     uint8_t* edge = edges.data();
+    thread_local std::vector<int64_t> keys;
+    keys.assign(static_cast<size_t>(w) * 2, 0);
+    int64_t* shiftKey = keys.data();
+    int64_t* litKey = keys.data() + w;
     const bool withLabels = labels.size() >= depth_mm.size();
     for (int j = 0; j < h; ++j) {
         const size_t row = static_cast<size_t>(j) * w;
@@ -112,7 +130,8 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         } else {
             std::fill_n(following, w, 0);
         }
-        measureRow(current, w, seed, static_cast<uint32_t>(row), values);
+        measureRow(current, w, seed, static_cast<uint32_t>(row), shiftPerInverseMm, values,
+                   shiftKey, litKey);
         // Edges: a neighbour more than a jump away in depth (neighbours of 0 do not count).
         for (int i = 0; i < w; ++i) {
             const int z = current[i];
@@ -128,25 +147,15 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
-        double front = -1e9;
-        int previous = 0;  // the last depth that was not 0, and its shift
-        double previousShift = 0;
+        int64_t front = 0;
         for (int i = 0; i < w; ++i) {
-            const int z = current[i];
+            const bool shadowed = front > litKey[i];
+            front = std::max(front, shiftKey[i]);
             uint16_t measured = 0;
-            if (z != 0) {
-                if (z != previous) {
-                    previous = z;
-                    previousShift = shiftPerInverseMm / z;
-                }
-                const double shifted = i + previousShift;
-                const bool shadowed = front > shifted + 0.5;
-                front = std::max(front, shifted);
-                if (!shadowed &&
-                    (!edge[i] || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
-                                     SensorNoise::kEdgeDropShare)) {
-                    measured = values[i];
-                }
+            if (current[i] != 0 && !shadowed &&
+                (!edge[i] || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
+                                 SensorNoise::kEdgeDropShare)) {
+                measured = values[i];
             }
             out[i] = measured;
         }
