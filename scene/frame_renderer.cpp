@@ -16,9 +16,12 @@ struct Direction {
 // Towards the light that brightens surfaces turned to it: above, left of and behind the sensor.
 constexpr Direction kLight{-0.3638f, 0.5717f, -0.7352f};
 
-// `factor` is positive: only the top needs a limit.
+// `factor` is positive: only the top needs a limit. Limited after the conversion, the same
+// value as before it, but a select where the float's limit compiled to a branch that bright
+// pixels mispredict.
 inline uint8_t Shade(uint8_t channel, float factor) {
-    return static_cast<uint8_t>(std::min(channel * factor, 255.0f));
+    const int32_t value = static_cast<int32_t>(channel * factor);
+    return static_cast<uint8_t>(value < 255 ? value : 255);
 }
 
 inline void PutColor(uint8_t* pixel, Rgb color, float factor) {
@@ -211,9 +214,11 @@ inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
     const Vec3& a = shape.a;
     // Outward normal at the hit: from the nearest point of the axis (or the centre).
     const float px = rx * z - a.x, py = ry * z - a.y, pz = z - a.z;
-    const float s = std::clamp(
-        (px * placed.axisX + py * placed.axisY + pz * placed.axisZ) * placed.inverseAxisSquared,
-        0.0f, 1.0f);
+    const float s = std::min(
+        std::max((px * placed.axisX + py * placed.axisY + pz * placed.axisZ) *
+                     placed.inverseAxisSquared,
+                 0.0f),
+        1.0f);
     const Direction n{(px - s * placed.axisX) * placed.inverseRadius,
                       (py - s * placed.axisY) * placed.inverseRadius,
                       (pz - s * placed.axisZ) * placed.inverseRadius};
