@@ -32,16 +32,19 @@ bool ApplyCameraPreset(std::string_view name, SensorSettings& sensor) {
         // The depth camera's own map: its last 8 columns carry nothing; the projector's shadow
         // (the noise) makes the holes of one side, the edges' ragged loss those of the other.
         SetBand(artefacts.border.right, 8, 8);
-        artefacts.edge_holes = EdgeHoles{true, 12.0f, 0.25f, true};
+        artefacts.edge_holes = EdgeHoles{true, 12.0f, 0.3f, true};
+        artefacts.shadow = 1.0f;
         artefacts.hair_holes = 0.35f;
     } else if (name == "kinect-registered") {
-        // Registered to the colour camera: skewed bands where the two views do not overlap
-        // (measured on a real registered map), and holes beside every edge on both sides.
+        // Registered to the colour camera: skewed bands where the two views do not overlap,
+        // and narrow holes on both sides of an edge, the projector's shadow mostly covered by
+        // the second view.
         SetBand(artefacts.border.left, 15, 0);
         SetBand(artefacts.border.right, 31, 41);
         SetBand(artefacts.border.top, 15, 19);
         SetBand(artefacts.border.bottom, 11, 6);
-        artefacts.edge_holes = EdgeHoles{true, 12.0f, 0.6f, true};
+        artefacts.edge_holes = EdgeHoles{true, 12.0f, 0.05f, true};
+        artefacts.shadow = 0.1f;
         artefacts.hair_holes = 0.35f;
     } else {
         return false;
@@ -119,7 +122,7 @@ void SensorEffects::Apply(const CameraProjection& projection, int frame,
         CollectEdgeHoles(w, h, frame, depth_mm);  // from the edges as rendered, before noise
     }
     if (sensor_.noise) {
-        ApplySensorNoise(projection, frame, depth_mm, labels);
+        ApplySensorNoise(projection, frame, depth_mm, labels, artefacts.shadow);
     }
     const bool withLabels = labels.size() >= pixels;
     auto lose = [&](size_t p) {

@@ -214,11 +214,10 @@ inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
     const Vec3& a = shape.a;
     // Outward normal at the hit: from the nearest point of the axis (or the centre).
     const float px = rx * z - a.x, py = ry * z - a.y, pz = z - a.z;
-    const float s = std::min(
-        std::max((px * placed.axisX + py * placed.axisY + pz * placed.axisZ) *
-                     placed.inverseAxisSquared,
-                 0.0f),
-        1.0f);
+    const float s = std::min(std::max((px * placed.axisX + py * placed.axisY + pz * placed.axisZ) *
+                                          placed.inverseAxisSquared,
+                                      0.0f),
+                             1.0f);
     const Direction n{(px - s * placed.axisX) * placed.inverseRadius,
                       (py - s * placed.axisY) * placed.inverseRadius,
                       (pz - s * placed.axisZ) * placed.inverseRadius};

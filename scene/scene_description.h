@@ -40,6 +40,7 @@ struct BorderBands {
 struct CameraArtefacts {
     EdgeHoles edge_holes;
     float hair_holes = 0.0f;  // share of hair pixels that read 0, drawn anew each frame
+    float shadow = 1.0f;      // share of the noise's projector shadow strips that reads 0
     BorderBands border;
     float tilt_pitch_deg = 0.0f;  // positive looks down
     float tilt_roll_deg = 0.0f;   // positive turns the picture's top to the sensor's right

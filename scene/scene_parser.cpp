@@ -211,6 +211,7 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
     ParseEdgeHoles(reader, artefacts.edge_holes);
     artefacts.hair_holes =
         static_cast<float>(reader.Number("hair_holes", artefacts.hair_holes, 0.0, 1.0));
+    artefacts.shadow = static_cast<float>(reader.Number("shadow", artefacts.shadow, 0.0, 1.0));
     ParseBorder(reader, artefacts.border);
     if (reader.Has("tilt_deg")) {
         const std::vector<double> tilt = reader.Numbers("tilt_deg", 2, -kMaxTiltDeg, kMaxTiltDeg);

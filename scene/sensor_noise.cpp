@@ -92,7 +92,10 @@ MeasureRow ChooseMeasureRow() {
 }  // namespace
 
 void ApplySensorNoise(const CameraProjection& projection, int frame,
-                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels) {
+                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
+                      double shadowShare) {
+    const bool partialShadow = shadowShare < 1.0;
+    bool inShadow = false;
     static const MeasureRow measureRow = ChooseMeasureRow();
     const int w = projection.width(), h = projection.height();
     if (w <= 0 || h <= 0 || depth_mm.size() < static_cast<size_t>(w) * h) {
@@ -148,8 +151,20 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
         int64_t front = 0;
+        int stripStart = 0;  // with part of the shadow kept: where the strip began, how wide
+        double stripWidth = 0;
         for (int i = 0; i < w; ++i) {
-            const bool shadowed = front > litKey[i];
+            bool shadowed = front > litKey[i];
+            if (partialShadow) {
+                if (shadowed && (i == 0 || !inShadow)) {
+                    stripStart = i;
+                    stripWidth =
+                        std::bit_cast<double>(front) - std::bit_cast<double>(litKey[i]) + 0.5;
+                }
+                inShadow = shadowed;
+                // Only the part of the strip nearest the edge stays dark.
+                shadowed = shadowed && i - stripStart < shadowShare * stripWidth;
+            }
             front = std::max(front, shiftKey[i]);
             uint16_t measured = 0;
             if (current[i] != 0 && !shadowed &&

@@ -26,8 +26,10 @@ struct SensorNoise {
 };
 
 // Applies the noise to `depth_mm` (width x height, row 0 at the top) of frame `frame`, and
-// clears the labels of pixels that lost their depth.
+// clears the labels of pixels that lost their depth. `shadowShare` below 1 keeps only that
+// part of each projector's shadow, nearest its edge (a registered map's holes are narrower).
 void ApplySensorNoise(const CameraProjection& projection, int frame,
-                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels);
+                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
+                      double shadowShare = 1.0);
 
 }  // namespace scene
