@@ -10,12 +10,6 @@
 namespace scene {
 namespace {
 
-// Mean 0 and deviation 1, bell-shaped enough: the sum of two uniforms, scaled.
-inline double Jitter(uint32_t frame, uint32_t pixel) {
-    const double sum = Uniform(Mix(frame * 2, pixel)) + Uniform(Mix(frame * 2 + 1, pixel));
-    return (sum - 1.0) * 2.449489742783178;
-}
-
 // std::round and std::lround (halves away from zero) of an x of at least 1 and below 2^31, as
 // selects rather than library calls or branches, so that the loop below becomes vector code.
 // With a floor instruction, floor(x + 0.5): x + 0.5 is exact for 1 <= x < 2^51. Without one,
