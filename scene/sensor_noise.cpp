@@ -31,11 +31,30 @@ inline double RoundAtLeastOne(double x) {
 // so the scan below compares integers. `shiftKey`: where the pixel's pattern lands (0 for a
 // pixel without depth, below every landing place); `litKey`: where a pattern must land beyond
 // to shadow it.
+// Then which pixels are edges: a neighbour more than a jump away in depth (neighbours of 0 do
+// not count; `depth` carries a 0 on either side).
+struct NoiseRow {
+    const uint16_t* above;
+    const uint16_t* depth;
+    const uint16_t* below;
+    int count;
+    uint32_t seed, firstPixel;
+    double shiftPerInverseMm;
+    uint16_t* measured;
+    int64_t* shiftKey;
+    int64_t* litKey;
+    uint8_t* edge;
+};
+
 template <bool kHasFloor>
-inline void MeasureRowBody(const uint16_t* __restrict depth, int count, uint32_t seed,
-                           uint32_t firstPixel, double shiftPerInverseMm,
-                           uint16_t* __restrict measured, int64_t* __restrict shiftKey,
-                           int64_t* __restrict litKey) {
+inline void MeasureRowBody(const NoiseRow& row) {
+    const uint16_t* __restrict depth = row.depth;
+    const int count = row.count;
+    const uint32_t seed = row.seed, firstPixel = row.firstPixel;
+    const double shiftPerInverseMm = row.shiftPerInverseMm;
+    uint16_t* __restrict measured = row.measured;
+    int64_t* __restrict shiftKey = row.shiftKey;
+    int64_t* __restrict litKey = row.litKey;
     const uint32_t seedA = seed * 2, seedB = seed * 2 + 1;
     for (int i = 0; i < count; ++i) {
         const uint32_t p = firstPixel + static_cast<uint32_t>(i);
@@ -61,22 +80,31 @@ inline void MeasureRowBody(const uint16_t* __restrict depth, int count, uint32_t
         shiftKey[i] = depth[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
         litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
     }
+    const uint16_t* __restrict above = row.above;
+    const uint16_t* __restrict below = row.below;
+    uint8_t* __restrict edge = row.edge;
+    for (int i = 0; i < count; ++i) {
+        const int z = depth[i];
+        auto jump = [z](int other) {
+            const int difference = other - z;
+            return static_cast<int>(other != 0) &
+                   (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
+                    static_cast<int>(difference < -SensorNoise::kEdgeJumpMm));
+        };
+        edge[i] = static_cast<uint8_t>(jump(depth[i - 1]) | jump(depth[i + 1]) | jump(above[i]) |
+                                       jump(below[i]));
+    }
 }
 
-__attribute__((target("avx2"))) void MeasureRowAvx2(const uint16_t* depth, int count, uint32_t seed,
-                                                    uint32_t firstPixel, double shift,
-                                                    uint16_t* measured, int64_t* shiftKey,
-                                                    int64_t* litKey) {
-    MeasureRowBody<true>(depth, count, seed, firstPixel, shift, measured, shiftKey, litKey);
+__attribute__((target("avx2"))) void MeasureRowAvx2(const NoiseRow& row) {
+    MeasureRowBody<true>(row);
 }
 
-void MeasureRowBaseline(const uint16_t* depth, int count, uint32_t seed, uint32_t firstPixel,
-                        double shift, uint16_t* measured, int64_t* shiftKey, int64_t* litKey) {
-    MeasureRowBody<false>(depth, count, seed, firstPixel, shift, measured, shiftKey, litKey);
+void MeasureRowBaseline(const NoiseRow& row) {
+    MeasureRowBody<false>(row);
 }
 
-using MeasureRow = void (*)(const uint16_t*, int, uint32_t, uint32_t, double, uint16_t*, int64_t*,
-                            int64_t*);
+using MeasureRow = void (*)(const NoiseRow&);
 
 MeasureRow ChooseMeasureRow() {
     __builtin_cpu_init();
@@ -127,20 +155,8 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         } else {
             std::fill_n(following, w, 0);
         }
-        measureRow(current, w, seed, static_cast<uint32_t>(row), shiftPerInverseMm, values,
-                   shiftKey, litKey);
-        // Edges: a neighbour more than a jump away in depth (neighbours of 0 do not count).
-        for (int i = 0; i < w; ++i) {
-            const int z = current[i];
-            auto jump = [z](int other) {
-                const int difference = other - z;
-                return static_cast<int>(other != 0) &
-                       (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
-                        static_cast<int>(difference < -SensorNoise::kEdgeJumpMm));
-            };
-            edge[i] = static_cast<uint8_t>(jump(current[i - 1]) | jump(current[i + 1]) |
-                                           jump(above[i]) | jump(below[i]));
-        }
+        measureRow(NoiseRow{above, current, below, w, seed, static_cast<uint32_t>(row),
+                            shiftPerInverseMm, values, shiftKey, litKey, edge});
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
