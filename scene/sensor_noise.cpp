@@ -176,10 +176,13 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
                 shadowed = shadowed && i - stripStart < shadowShare * stripWidth;
             }
             front = std::max(front, shiftKey[i]);
-            uint16_t measured = 0;
-            if (current[i] != 0 && !shadowed &&
-                (!edge[i] || Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
-                                 SensorNoise::kEdgeDropShare)) {
+            // Selects, not branches, but for edges, which are few: whether a pixel has depth
+            // and is lit is as good as random along a body's outline.
+            const bool lit = (current[i] != 0) & !shadowed;
+            uint16_t measured = lit & (edge[i] == 0) ? values[i] : 0;
+            if (edge[i] != 0 && lit &&
+                Uniform(Mix(seed ^ 0x5bd1e995u, static_cast<uint32_t>(row + i))) >=
+                    SensorNoise::kEdgeDropShare) {
                 measured = values[i];
             }
             out[i] = measured;
