@@ -209,7 +209,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
 }
 
 inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
-                                      const PlacedShape& placed, SceneFrame& out) const {
+                                      const PlacedShape& placed, const Target& out) const {
     const BodyShape& shape = placed.shape;
     const Vec3& a = shape.a;
     // Outward normal at the hit: from the nearest point of the axis (or the centre).
@@ -240,12 +240,12 @@ inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
         const Rgb& hairColor = placed.body->user->colors.hair;
         hair = color.r == hairColor.r && color.g == hairColor.g && color.b == hairColor.b;
     }
-    PutColor(&out.rgb[pixel * 3], color, Lit(n));
+    PutColor(out.rgb + pixel * 3, color, Lit(n));
     if (z >= minDepth_ && z <= maxDepth_) {
-        out.depth_mm[pixel] = static_cast<uint16_t>(z + 0.5f);
+        out.depth[pixel] = static_cast<uint16_t>(z + 0.5f);
         out.labels[pixel] = placed.body->label;
     } else {
-        out.depth_mm[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
+        out.depth[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
         out.labels[pixel] = 0;
     }
     return hair;
@@ -331,6 +331,7 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     for (size_t index = 0; index < shapes_.size(); ++index) {
         RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
     }
+    const Target target{out.rgb.data(), out.depth_mm.data(), out.labels.data()};
     for (int j = 0; j < height; ++j) {
         const RowSpan& span = dirty_[j];
         if (span.first > span.last) {
@@ -342,7 +343,7 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
             const int32_t owner = owner_[row + i];
             if (owner >= 0 &&
                 ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                           out) &&
+                           target) &&
                 collectHair_) {
                 hairPixels_.push_back(static_cast<uint32_t>(row + i));
             }

@@ -83,10 +83,17 @@ private:
     void RasterizeShape(const BodyShape& shape, int index, const Backdrop& backdrop);
     // The pixels whose centre rays can meet the shape; empty when none.
     Area ShapeArea(const BodyShape& shape, int width, int height) const;
+    // The maps a frame is shaded into, their addresses read once: stores of bytes could
+    // otherwise change a vector's own address, as far as the compiler knows.
+    struct Target {
+        uint8_t* rgb;
+        uint16_t* depth;
+        uint16_t* labels;
+    };
     // Colour, depth and label of a pixel that `placed` took, seen at distance `z`; true where
     // it shows hair.
     bool ShadePixel(size_t pixel, float rx, float ry, float z, const PlacedShape& placed,
-                    SceneFrame& out) const;
+                    const Target& out) const;
     // Puts the backdrop into `out`: where the last frame's bodies were when `out` is the frame
     // this renderer drew last, wholly otherwise.
     void PrepareTarget(const Backdrop& backdrop, SceneFrame& out);
