@@ -16,9 +16,12 @@ struct Direction {
 // Towards the light that brightens surfaces turned to it: above, left of and behind the sensor.
 constexpr Direction kLight{-0.3638f, 0.5717f, -0.7352f};
 
-// `factor` is positive: only the top needs a limit.
+// `factor` is positive: only the top needs a limit. Limited after the conversion, the same
+// value as before it, but a select where the float's limit compiled to a branch that bright
+// pixels mispredict.
 inline uint8_t Shade(uint8_t channel, float factor) {
-    return static_cast<uint8_t>(std::min(channel * factor, 255.0f));
+    const int32_t value = static_cast<int32_t>(channel * factor);
+    return static_cast<uint8_t>(value < 255 ? value : 255);
 }
 
 inline void PutColor(uint8_t* pixel, Rgb color, float factor) {
@@ -76,7 +79,9 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
 FrameRenderer::FrameRenderer(const SceneDescription& scene)
     : scene_(scene),
       minDepth_(static_cast<float>(scene.sensor.min_depth_mm)),
-      maxDepth_(static_cast<float>(scene.sensor.max_depth_mm)) {}
+      maxDepth_(static_cast<float>(scene.sensor.max_depth_mm)),
+      tilt_(scene.sensor.artefacts),
+      collectHair_(scene.sensor.artefacts.hair_holes > 0.0f) {}
 
 CameraProjection FrameRenderer::ProjectionFor(int width, int height) const {
     return CameraProjection(width, height, DegreesToRadians(scene_.sensor.fov_h_deg),
@@ -122,24 +127,31 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
     for (int j = 0; j < h; ++j) {
         const double ry = backdrop.rayY[j];
         for (int i = 0; i < w; ++i) {
-            const double rx = backdrop.rayX[i];
+            // The pixel's ray in the world: (rx, ry, 1) in the sensor's space, turned where the
+            // sensor is tilted. Distances along it are depths, since its forward part is 1.
+            double ray[3];
+            tilt_.ToWorld(backdrop.rayX[i], ry, 1.0, ray);
+            const double rx = ray[0], wy = ray[1], wz = ray[2];
             double best = std::numeric_limits<double>::infinity();
             Rgb color{36, 38, 44};
             double factor = 1.0;
+            bool returns = true;
 
-            if (bg.has_wall) {
-                best = bg.wall_z;
-                const double x = rx * best, y = ry * best;
+            if (bg.has_wall && wz > 0) {
+                best = bg.wall_z / wz;
+                returns = bg.wall_returns;
+                const double x = rx * best, y = wy * best;
                 const double height = std::clamp((y - bg.floor_y) / 2500.0, 0.0, 1.0);
                 const double spot =
                     std::exp(-(x * x + (y - 300.0) * (y - 300.0)) / (1800.0 * 1800.0));
                 color = bg.wall_color;
                 factor = (0.78 + 0.3 * height) * (1.0 + 0.18 * spot);
             }
-            if (ry < 0) {
-                const double t = bg.floor_y / ry;
+            if (wy < 0) {
+                const double t = bg.floor_y / wy;
                 if (t < best) {
                     best = t;
+                    returns = true;
                     const double x = rx * t;
                     const bool tile = (static_cast<int64_t>(std::floor(x / 600.0)) +
                                        static_cast<int64_t>(std::floor(t / 600.0))) %
@@ -153,7 +165,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
             for (const Box& box : bg.boxes) {
                 // Slabs along the ray (rx, ry, 1); the axis that enters last gives the face.
                 const double origin[3] = {0, 0, 0};
-                const double dir[3] = {rx, ry, 1.0};
+                const double dir[3] = {rx, wy, wz};
                 const double lo[3] = {box.min.x, box.min.y, box.min.z};
                 const double hi[3] = {box.max.x, box.max.y, box.max.z};
                 double enter = 0, leave = std::numeric_limits<double>::infinity();
@@ -179,6 +191,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
                 if (hit && face >= 0 && enter < best) {
                     best = enter;
                     color = box.color;
+                    returns = box.returns;
                     if (face == 1) {
                         factor = dir[1] < 0 ? 1.12 : 0.6;  // seen from above: the lit top
                     } else if (face == 2) {
@@ -193,7 +206,7 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
             PutColor(&backdrop.rgb[p * 3], color, static_cast<float>(factor));
             if (std::isfinite(best)) {
                 backdrop.distance[p] = static_cast<float>(best);
-                if (best >= sensor.min_depth_mm && best <= sensor.max_depth_mm) {
+                if (returns && best >= sensor.min_depth_mm && best <= sensor.max_depth_mm) {
                     backdrop.depth_mm[p] = static_cast<uint16_t>(std::lround(best));
                 }
             }
@@ -201,35 +214,48 @@ void FrameRenderer::BuildBackdrop(Backdrop& backdrop) const {
     }
 }
 
-inline void FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
-                                      const PlacedShape& placed, SceneFrame& out) const {
+inline bool FrameRenderer::ShadePixel(size_t pixel, float rx, float ry, float z,
+                                      const PlacedShape& placed, const Target& out) const {
     const BodyShape& shape = placed.shape;
     const Vec3& a = shape.a;
     // Outward normal at the hit: from the nearest point of the axis (or the centre).
     const float px = rx * z - a.x, py = ry * z - a.y, pz = z - a.z;
-    const float s = std::clamp(
-        (px * placed.axisX + py * placed.axisY + pz * placed.axisZ) * placed.inverseAxisSquared,
-        0.0f, 1.0f);
+    const float s = std::min(std::max((px * placed.axisX + py * placed.axisY + pz * placed.axisZ) *
+                                          placed.inverseAxisSquared,
+                                      0.0f),
+                             1.0f);
     const Direction n{(px - s * placed.axisX) * placed.inverseRadius,
                       (py - s * placed.axisY) * placed.inverseRadius,
                       (pz - s * placed.axisZ) * placed.inverseRadius};
     Rgb color = placed.color;
+    // Hair reads as hair whether it is a volume of its own or the head's shading.
+    bool hair = shape.part == BodyPart::Hair;
     if (shape.part == BodyPart::Head) {
         Direction facing = n;
+        if (tilt_.tilted()) {
+            double world[3];
+            tilt_.ToWorld(n.x, n.y, n.z, world);
+            facing = Direction{static_cast<float>(world[0]), static_cast<float>(world[1]),
+                               static_cast<float>(world[2])};
+        }
+        const Direction upright = facing;
         if (placed.turned) {
-            facing.x = n.x * placed.turnCos - n.z * placed.turnSin;
-            facing.z = n.x * placed.turnSin + n.z * placed.turnCos;
+            facing.x = upright.x * placed.turnCos - upright.z * placed.turnSin;
+            facing.z = upright.x * placed.turnSin + upright.z * placed.turnCos;
         }
         color = HeadColor(facing, placed.body->user->colors);
+        const Rgb& hairColor = placed.body->user->colors.hair;
+        hair = color.r == hairColor.r && color.g == hairColor.g && color.b == hairColor.b;
     }
-    PutColor(&out.rgb[pixel * 3], color, Lit(n));
+    PutColor(out.rgb + pixel * 3, color, Lit(n));
     if (z >= minDepth_ && z <= maxDepth_) {
-        out.depth_mm[pixel] = static_cast<uint16_t>(z + 0.5f);
+        out.depth[pixel] = static_cast<uint16_t>(z + 0.5f);
         out.labels[pixel] = placed.body->label;
     } else {
-        out.depth_mm[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
+        out.depth[pixel] = 0;  // the body hides what lies behind, but the sensor reads nothing
         out.labels[pixel] = 0;
     }
+    return hair;
 }
 
 void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int height,
@@ -242,6 +268,7 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     } else {
         out.parts.clear();
     }
+    hairPixels_.clear();
 
     // The shapes, and for every body the span of each row its shapes can reach.
     shapes_.clear();
@@ -252,6 +279,12 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
         bodyShapes_.clear();
         AppendBodyShapes(body.pose, body.user->height_mm, body.yaw_deg, body.user->build,
                          body.user->clothing, bodyShapes_);
+        if (tilt_.tilted()) {
+            for (BodyShape& shape : bodyShapes_) {
+                shape.a = tilt_.ToSensor(shape.a);
+                shape.b = tilt_.ToSensor(shape.b);
+            }
+        }
         for (const BodyShape& shape : bodyShapes_) {
             const Area area = ShapeArea(shape, width, height);
             if (area.left > area.right || area.top > area.bottom) {
@@ -284,42 +317,48 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     }
 
     // Depth first, colour after: each pixel is shaded once, by the shape that won it. Only
-    // the spans the bodies can reach take part.
+    // what the bodies can reach takes part: per row, the columns from the first any body's
+    // spans reach to the last (the frame's dirty span), so that pixels where bodies overlap are
+    // shaded once, not once per body.
     zbuffer_.resize(pixels);
     owner_.resize(pixels);
     for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
         for (int j = 0; j < height; ++j) {
             const RowSpan& span = spans_[bodyIndex * height + j];
-            if (span.first > span.last) {
-                continue;
-            }
-            const size_t row = static_cast<size_t>(j) * width;
-            std::copy(backdrop.distance.begin() + row + span.first,
-                      backdrop.distance.begin() + row + span.last + 1,
-                      zbuffer_.begin() + row + span.first);
-            std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+            RowSpan& dirty = dirty_[j];
+            dirty.first = std::min(dirty.first, span.first);
+            dirty.last = std::max(dirty.last, span.last);
         }
+    }
+    for (int j = 0; j < height; ++j) {
+        const RowSpan& span = dirty_[j];
+        if (span.first > span.last) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(j) * width;
+        std::copy(backdrop.distance.begin() + row + span.first,
+                  backdrop.distance.begin() + row + span.last + 1,
+                  zbuffer_.begin() + row + span.first);
+        std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
     }
     for (size_t index = 0; index < shapes_.size(); ++index) {
         RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
     }
-    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
-        for (int j = 0; j < height; ++j) {
-            const RowSpan& span = spans_[bodyIndex * height + j];
-            if (span.first > span.last) {
-                continue;
-            }
-            RowSpan& dirty = dirty_[j];
-            dirty.first = std::min(dirty.first, span.first);
-            dirty.last = std::max(dirty.last, span.last);
-            const size_t row = static_cast<size_t>(j) * width;
-            const float ry = backdrop.rayYf[j];
-            for (int i = span.first; i <= span.last; ++i) {
-                const int32_t owner = owner_[row + i];
-                if (owner >= 0) {
-                    ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                               out);
-                }
+    const Target target{out.rgb.data(), out.depth_mm.data(), out.labels.data()};
+    for (int j = 0; j < height; ++j) {
+        const RowSpan& span = dirty_[j];
+        if (span.first > span.last) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(j) * width;
+        const float ry = backdrop.rayYf[j];
+        for (int i = span.first; i <= span.last; ++i) {
+            const int32_t owner = owner_[row + i];
+            if (owner >= 0 &&
+                ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
+                           target) &&
+                collectHair_) {
+                hairPixels_.push_back(static_cast<uint32_t>(row + i));
             }
             if (withParts) {
                 // Where the pixel keeps its user label: a body out of range shows no part either.
@@ -440,6 +479,85 @@ bool QuadraticSpan(double a2, double a1, double a0, double& low, double& high) {
 
 }  // namespace
 
+namespace {
+
+// What one row of one shape needs, in single precision (RasterizeShape says what each is).
+struct ShapeRow {
+    bool sphere = true;
+    float fry = 0, ddRow = 0, eA = 0, eB = 0, ax = 0, bx = 0, ccA = 0, ccB = 0;
+    float qx = 0, bdRow = 0, bax = 0, bay = 0, baz = 0, baba = 0, wx = 0, wy = 0, wz = 0, k0 = 0,
+          baoa = 0;
+};
+
+// The distances of a row's span to one shape, then the depth test against the z-buffer. The
+// same arithmetic whatever the vector width: single-precision operations round alike in every
+// instruction set, and none is fused.
+inline void RasterizeRowBody(const ShapeRow& s, const float* __restrict rays, int count,
+                             float* __restrict distances, float* __restrict depths,
+                             int32_t* __restrict owners, int32_t index) {
+    if (s.sphere) {
+        for (int k = 0; k < count; ++k) {
+            const float rx = rays[k];
+            const float dd = rx * rx + s.ddRow;
+            const float bA = rx * s.ax + s.eA;
+            const float hA = bA * bA - dd * s.ccA;
+            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
+            distances[k] = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
+        }
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const float rx = rays[k];
+            const float qy = s.baz * rx - s.bax, qz = s.bax * s.fry - s.bay * rx;
+            const float k2 = s.qx * s.qx + qy * qy + qz * qz;
+            const float k1 = s.wx * s.qx + s.wy * qy + s.wz * qz;
+            const float disc = k1 * k1 - k2 * s.k0;
+            const float tBody = (-k1 - std::sqrt(std::max(disc, 0.0f))) / k2;
+            const float along = s.baoa + tBody * (s.bax * rx + s.bdRow);
+            const bool body = (disc >= 0.0f) & (tBody > 0.0f) & (along > 0.0f) & (along < s.baba);
+            // Past an end of the cylinder: the end caps decide.
+            const float dd = rx * rx + s.ddRow;
+            const float bA = rx * s.ax + s.eA;
+            const float hA = bA * bA - dd * s.ccA;
+            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
+            const float bB = rx * s.bx + s.eB;
+            const float hB = bB * bB - dd * s.ccB;
+            const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
+            const float capA = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
+            const float capB = ((hB >= 0.0f) & (tB > 0.0f)) ? tB : kNoSurface;
+            const float cap = capA < capB ? capA : capB;
+            distances[k] = body ? tBody : cap;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const bool nearer = distances[k] < depths[k];
+        depths[k] = nearer ? distances[k] : depths[k];
+        owners[k] = nearer ? index : owners[k];
+    }
+}
+
+__attribute__((target("avx2"))) void RasterizeRowAvx2(const ShapeRow& s, const float* rays,
+                                                      int count, float* distances, float* depths,
+                                                      int32_t* owners, int32_t index) {
+    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
+}
+
+void RasterizeRowBaseline(const ShapeRow& s, const float* rays, int count, float* distances,
+                          float* depths, int32_t* owners, int32_t index) {
+    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
+}
+
+using RasterizeRow = void (*)(const ShapeRow&, const float*, int, float*, float*, int32_t*,
+                              int32_t);
+
+RasterizeRow ChooseRasterizeRow() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? RasterizeRowAvx2 : RasterizeRowBaseline;
+}
+
+const RasterizeRow rasterizeRow = ChooseRasterizeRow();
+
+}  // namespace
+
 void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Backdrop& backdrop) {
     const int w = backdrop.width, h = backdrop.height;
     const double r = shape.radius;
@@ -510,56 +628,33 @@ void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Back
         // (no branches), then the depth test.
         const int count = last - first + 1;
         rowDistances_.resize(static_cast<size_t>(count));
-        float* distances = rowDistances_.data();
-        const float* rays = backdrop.rayXf.data() + first;
         const float fry = static_cast<float>(ry);
-        const float ddRow = fry * fry + 1.0f;
-        const float eA = fry * fa.y + fa.z;
-        if (sphere) {
-            for (int k = 0; k < count; ++k) {
-                const float rx = rays[k];
-                const float dd = rx * rx + ddRow;
-                const float bA = rx * fa.x + eA;
-                const float hA = bA * bA - dd * fccA;
-                const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-                distances[k] = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-            }
-        } else {
-            const float qx = fbay - fbaz * fry;
-            const float bdRow = fbay * fry + fbaz;
-            const float eB = fry * fb.y + fb.z;
-            for (int k = 0; k < count; ++k) {
-                const float rx = rays[k];
-                const float qy = fbaz * rx - fbax, qz = fbax * fry - fbay * rx;
-                const float k2 = qx * qx + qy * qy + qz * qz;
-                const float k1 = fwx * qx + fwy * qy + fwz * qz;
-                const float disc = k1 * k1 - k2 * fk0;
-                const float tBody = (-k1 - std::sqrt(std::max(disc, 0.0f))) / k2;
-                const float along = fbaoa + tBody * (fbax * rx + bdRow);
-                const bool body =
-                    (disc >= 0.0f) & (tBody > 0.0f) & (along > 0.0f) & (along < fbaba);
-                // Past an end of the cylinder: the end caps decide.
-                const float dd = rx * rx + ddRow;
-                const float bA = rx * fa.x + eA;
-                const float hA = bA * bA - dd * fccA;
-                const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-                const float bB = rx * fb.x + eB;
-                const float hB = bB * bB - dd * fccB;
-                const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
-                const float capA = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-                const float capB = ((hB >= 0.0f) & (tB > 0.0f)) ? tB : kNoSurface;
-                const float cap = capA < capB ? capA : capB;
-                distances[k] = body ? tBody : cap;
-            }
+        ShapeRow shapeRow;
+        shapeRow.sphere = sphere;
+        shapeRow.fry = fry;
+        shapeRow.ddRow = fry * fry + 1.0f;
+        shapeRow.eA = fry * fa.y + fa.z;
+        shapeRow.ax = fa.x;
+        shapeRow.bx = fb.x;
+        shapeRow.ccA = fccA;
+        shapeRow.ccB = fccB;
+        if (!sphere) {
+            shapeRow.qx = fbay - fbaz * fry;
+            shapeRow.bdRow = fbay * fry + fbaz;
+            shapeRow.eB = fry * fb.y + fb.z;
+            shapeRow.bax = fbax;
+            shapeRow.bay = fbay;
+            shapeRow.baz = fbaz;
+            shapeRow.baba = fbaba;
+            shapeRow.wx = fwx;
+            shapeRow.wy = fwy;
+            shapeRow.wz = fwz;
+            shapeRow.k0 = fk0;
+            shapeRow.baoa = fbaoa;
         }
         const size_t row = static_cast<size_t>(j) * w + first;
-        float* depths = zbuffer_.data() + row;
-        int32_t* owners = owner_.data() + row;
-        for (int k = 0; k < count; ++k) {
-            const bool nearer = distances[k] < depths[k];
-            depths[k] = nearer ? distances[k] : depths[k];
-            owners[k] = nearer ? index : owners[k];
-        }
+        rasterizeRow(shapeRow, backdrop.rayXf.data() + first, count, rowDistances_.data(),
+                     zbuffer_.data() + row, owner_.data() + row, index);
     }
 }
 

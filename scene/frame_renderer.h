@@ -13,6 +13,7 @@
 
 #include "scene/body_pose.h"
 #include "scene/body_shape.h"
+#include "scene/camera_artefacts.h"
 #include "scene/camera_projection.h"
 #include "scene/scene_description.h"
 #include "scene/scene_frame.h"
@@ -39,6 +40,10 @@ public:
                 bool withParts = false);
 
     CameraProjection ProjectionFor(int width, int height) const;
+
+    // The pixels of hair (heads' hair, not faces) that the last Render drew, when the scene's
+    // sensor loses hair (`hair_holes`); empty otherwise.
+    const std::vector<uint32_t>& hairPixels() const { return hairPixels_; }
 
 private:
     // The background seen at one resolution, kept because it never changes.
@@ -80,15 +85,26 @@ private:
     void RasterizeShape(const BodyShape& shape, int index, const Backdrop& backdrop);
     // The pixels whose centre rays can meet the shape; empty when none.
     Area ShapeArea(const BodyShape& shape, int width, int height) const;
-    // Colour, depth and label of a pixel that `placed` took, seen at distance `z`.
-    void ShadePixel(size_t pixel, float rx, float ry, float z, const PlacedShape& placed,
-                    SceneFrame& out) const;
+    // The maps a frame is shaded into, their addresses read once: stores of bytes could
+    // otherwise change a vector's own address, as far as the compiler knows.
+    struct Target {
+        uint8_t* rgb;
+        uint16_t* depth;
+        uint16_t* labels;
+    };
+    // Colour, depth and label of a pixel that `placed` took, seen at distance `z`; true where
+    // it shows hair.
+    bool ShadePixel(size_t pixel, float rx, float ry, float z, const PlacedShape& placed,
+                    const Target& out) const;
     // Puts the backdrop into `out`: where the last frame's bodies were when `out` is the frame
     // this renderer drew last, wholly otherwise.
     void PrepareTarget(const Backdrop& backdrop, SceneFrame& out);
 
     const SceneDescription& scene_;
     float minDepth_, maxDepth_;
+    SensorTilt tilt_;  // bodies and rays are turned into the tilted sensor's space
+    bool collectHair_ = false;
+    std::vector<uint32_t> hairPixels_;
     std::array<Backdrop, 2> backdrops_;  // depth and image may differ in size
     int nextBackdrop_ = 0;
     std::vector<BodyShape> bodyShapes_;

@@ -18,6 +18,37 @@ struct Rgb {
 
 enum class ImageFormat { Rgb24, Grayscale8 };
 
+// What a real depth camera adds to the depth it measures besides the noise (scene/README.md,
+// "Through a real camera"; scene/camera_artefacts.h). All off by default.
+struct EdgeHoles {
+    bool on = false;
+    float width_px = 12.0f;  // at 640 columns; scaled with the map's width
+    float share = 0.4f;      // of the farther surface's pixels next to the edge that read 0
+    bool flicker = true;     // each frame draws its own holes; else frame 0's stay put
+};
+
+// Bands at the borders that never carry depth, widths in pixels at 640 x 480 at the band's two
+// ends (top then bottom for the side bands, left then right for the top and bottom ones).
+struct BorderBands {
+    float left[2] = {0, 0}, right[2] = {0, 0}, top[2] = {0, 0}, bottom[2] = {0, 0};
+    bool any() const {
+        return left[0] > 0 || left[1] > 0 || right[0] > 0 || right[1] > 0 || top[0] > 0 ||
+               top[1] > 0 || bottom[0] > 0 || bottom[1] > 0;
+    }
+};
+
+struct CameraArtefacts {
+    EdgeHoles edge_holes;
+    float hair_holes = 0.0f;  // share of hair pixels that read 0, drawn anew each frame
+    float shadow = 1.0f;      // share of the noise's projector shadow strips that reads 0
+    BorderBands border;
+    float tilt_pitch_deg = 0.0f;  // positive looks down
+    float tilt_roll_deg = 0.0f;   // positive turns the picture's top to the sensor's right
+    bool tilted() const { return tilt_pitch_deg != 0.0f || tilt_roll_deg != 0.0f; }
+    // Anything that acts on the depth map after rendering.
+    bool onMap() const { return edge_holes.on || hair_holes > 0.0f || border.any(); }
+};
+
 struct SensorSettings {
     int width = 640;
     int height = 480;
@@ -39,11 +70,15 @@ struct SensorSettings {
     // The module offers its user node; without it the sensor is a depth (and image) camera
     // alone, for a user tracker of another module to build on.
     bool user_node = true;
+    // The real-camera preset asked for ("" for none) and what it and the keys beside it set.
+    std::string camera;
+    CameraArtefacts artefacts;
 };
 
 struct Box {
     Vec3 min, max;
     Rgb color;
+    bool returns = true;  // false: seen in the image, but reads 0 in the depth map
 };
 
 struct Background {
@@ -52,6 +87,7 @@ struct Background {
     bool has_wall = true;
     float wall_z = 4000.0f;
     Rgb wall_color{206, 202, 190};
+    bool wall_returns = true;  // as Box::returns
     std::vector<Box> boxes;
 };
 

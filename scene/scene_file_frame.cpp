@@ -1,10 +1,10 @@
 #include "scene/scene_file_frame.h"
 
+#include "scene/camera_artefacts.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
-#include "scene/sensor_noise.h"
 
 namespace scene {
 
@@ -28,6 +28,7 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
     const SceneDescription& scene = session.scene();
     const int frame = SceneFrameOfTick(scene, frameIndex);
 
+    const SensorTilt tilt(scene.sensor.artefacts);
     std::vector<PlacedBody> bodies;
     out.users.clear();
     for (size_t index = 0; index < scene.users.size(); ++index) {
@@ -36,14 +37,18 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
             continue;
         }
         const FrameUser user = session.UserAt(index, frame);
-        out.users.push_back(ToUserSample(user));
         bodies.push_back(
             PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose, user.yaw_deg});
+        FrameUser seen = user;
+        TiltPose(tilt, seen.pose);  // the truth in the sensor's space, as the bodies are drawn
+        out.users.push_back(ToUserSample(seen));
     }
     FrameRenderer renderer(scene);
     renderer.Render(bodies, width, height, out, withParts);
-    if (scene.sensor.noise) {
-        ApplySensorNoise(renderer.ProjectionFor(width, height), frame, out.depth_mm, out.labels);
+    SensorEffects effects(scene.sensor);
+    if (effects.active()) {
+        effects.Apply(renderer.ProjectionFor(width, height), frame, renderer.hairPixels(),
+                      out.depth_mm, out.labels);
     }
     if (withParts) {
         // The parts follow the labels, which lose what the sensor does not see.

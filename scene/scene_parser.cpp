@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "base/printable_text.h"
+#include "scene/camera_artefacts.h"
 #include "scene/json_object_reader.h"
 #include "scene/motion_timeline.h"
 #include "scene/scene_limits.h"
@@ -142,8 +143,78 @@ Joint ParseJointName(const Json& value, const std::string& where) {
     throw SceneError(where, "unknown joint " + Describe(value));
 }
 
+constexpr double kMaxTiltDeg = 30.0;  // a sensor set down crooked, not one on its side
+constexpr double kMaxBandPx = 200.0;  // at 640 x 480
+
+void ParseEdgeHoles(ObjectReader& reader, EdgeHoles& holes) {
+    if (!reader.Has("edge_holes")) {
+        reader.HasNull("edge_holes");
+        return;
+    }
+    const Json& value = reader.At("edge_holes");
+    const std::string where = reader.Where("edge_holes");
+    if (value.is_boolean()) {
+        holes.on = value.get<bool>();
+        return;
+    }
+    if (!value.is_object()) {
+        throw SceneError(where, "must be false or {\"width\", \"share\", \"flicker\"}, found " +
+                                    Describe(value));
+    }
+    ObjectReader holesReader(value, where);
+    holes.on = true;
+    holes.width_px = static_cast<float>(holesReader.Number("width", holes.width_px, 1.0, 100.0));
+    holes.share = static_cast<float>(holesReader.Number("share", holes.share, 0.0, 1.0));
+    holes.flicker = holesReader.Boolean("flicker", holes.flicker);
+    holesReader.Finish();
+}
+
+void ParseBorder(ObjectReader& reader, BorderBands& border) {
+    if (!reader.Has("border")) {
+        reader.HasNull("border");
+        return;
+    }
+    const Json& value = reader.At("border");
+    const std::string where = reader.Where("border");
+    if (value.is_boolean() && !value.get<bool>()) {
+        border = BorderBands{};
+        return;
+    }
+    if (!value.is_object()) {
+        throw SceneError(where,
+                         "must be false or {\"left\", \"right\", \"top\", \"bottom\"}, "
+                         "found " +
+                             Describe(value));
+    }
+    ObjectReader bands(value, where);
+    border = BorderBands{};
+    const struct {
+        const char* key;
+        float* band;
+    } sides[] = {{"left", border.left},
+                 {"right", border.right},
+                 {"top", border.top},
+                 {"bottom", border.bottom}};
+    for (const auto& side : sides) {
+        if (bands.Has(side.key)) {
+            const std::vector<double> ends = bands.Numbers(side.key, 2, 0.0, kMaxBandPx);
+            side.band[0] = static_cast<float>(ends[0]);
+            side.band[1] = static_cast<float>(ends[1]);
+        }
+    }
+    bands.Finish();
+}
+
 void ParseSensor(const Json& json, SensorSettings& sensor) {
     ObjectReader reader(json, "sensor");
+    // The preset first: every other key of the block wins over what it sets.
+    if (reader.Has("camera")) {
+        const std::string camera = reader.Text("camera", "");
+        if (!ApplyCameraPreset(camera, sensor)) {
+            throw SceneError(reader.Where("camera"), "must be " + CameraPresetNames() + ", found " +
+                                                         Describe(Json(camera)));
+        }
+    }
     sensor.width = reader.Integer("width", sensor.width, 16, 4096);
     sensor.height = reader.Integer("height", sensor.height, 16, 4096);
     sensor.fps = reader.Integer("fps", sensor.fps, 1, 120);
@@ -173,6 +244,17 @@ void ParseSensor(const Json& json, SensorSettings& sensor) {
     sensor.real_time = reader.Boolean("real_time", sensor.real_time);
     sensor.noise = reader.Boolean("noise", sensor.noise);
     sensor.user_node = reader.Boolean("user_node", sensor.user_node);
+    CameraArtefacts& artefacts = sensor.artefacts;
+    ParseEdgeHoles(reader, artefacts.edge_holes);
+    artefacts.hair_holes =
+        static_cast<float>(reader.Number("hair_holes", artefacts.hair_holes, 0.0, 1.0));
+    artefacts.shadow = static_cast<float>(reader.Number("shadow", artefacts.shadow, 0.0, 1.0));
+    ParseBorder(reader, artefacts.border);
+    if (reader.Has("tilt_deg")) {
+        const std::vector<double> tilt = reader.Numbers("tilt_deg", 2, -kMaxTiltDeg, kMaxTiltDeg);
+        artefacts.tilt_pitch_deg = static_cast<float>(tilt[0]);
+        artefacts.tilt_roll_deg = static_cast<float>(tilt[1]);
+    }
     const std::string format = reader.Text("image_format", "rgb24");
     if (format == "rgb24") {
         sensor.image_format = ImageFormat::Rgb24;
@@ -201,6 +283,7 @@ void ParseBackground(const Json& json, Background& background) {
         background.wall_z =
             static_cast<float>(wall.Number("z", background.wall_z, 1.0, kMaxCoordinate));
         background.wall_color = ParseColor(wall, "color", background.wall_color);
+        background.wall_returns = wall.Boolean("returns", background.wall_returns);
         wall.Finish();
     }
     if (reader.Has("boxes")) {
@@ -212,6 +295,7 @@ void ParseBackground(const Json& json, Background& background) {
             box.min = ParsePoint(boxReader, "min");
             box.max = ParsePoint(boxReader, "max");
             box.color = ParseColor(boxReader, "color", Rgb{120, 84, 60});
+            box.returns = boxReader.Boolean("returns", box.returns);
             boxReader.Finish();
             if (!(box.min.x < box.max.x && box.min.y < box.max.y && box.min.z < box.max.z)) {
                 throw SceneError(where, "min must be less than max on every axis");

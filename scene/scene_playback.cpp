@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "scene/sensor_noise.h"
-
 namespace scene {
 namespace {
 
@@ -22,6 +20,9 @@ ScenePlayback::ScenePlayback(SceneDescription scene)
     : scene_(std::move(scene)),
       renderer_(scene_),
       tracker_(scene_),
+      effects_(scene_.sensor),
+      tilt_(scene_.sensor.artefacts),
+      measured_(effects_.active()),
       depthWidth_(scene_.sensor.width),
       depthHeight_(scene_.sensor.height),
       imageWidth_(scene_.sensor.width),
@@ -85,16 +86,26 @@ TickResult ScenePlayback::Advance(bool render) {
                                      users_.back().yaw_deg});
     }
 
+    // The truth is what the sensor sees: joints in its (tilted) space, as the bodies are drawn.
+    for (FrameUser& user : users_) {
+        TiltPose(tilt_, user.pose);
+    }
+
     if (render) {
         renderer_.Render(bodies_, depthWidth_, depthHeight_, depthFrame_);
+        if (measured_) {
+            // On a copy: the renderer redraws only what moved in the frame it drew last. The
+            // picture is imageFrame()'s, so the measured frame needs no copy of it.
+            noisyDepthFrame_.width = depthFrame_.width;
+            noisyDepthFrame_.height = depthFrame_.height;
+            noisyDepthFrame_.depth_mm = depthFrame_.depth_mm;
+            noisyDepthFrame_.labels = depthFrame_.labels;
+            effects_.Apply(renderer_.ProjectionFor(depthWidth_, depthHeight_), result.frame,
+                           renderer_.hairPixels(), noisyDepthFrame_.depth_mm,
+                           noisyDepthFrame_.labels);
+        }
         if (imageSeparate_) {
             renderer_.Render(bodies_, imageWidth_, imageHeight_, imageFrame_);
-        }
-        if (scene_.sensor.noise) {
-            // On a copy: the renderer redraws only what moved in the frame it drew last.
-            noisyDepthFrame_ = depthFrame_;
-            ApplySensorNoise(renderer_.ProjectionFor(depthWidth_, depthHeight_), result.frame,
-                             noisyDepthFrame_.depth_mm, noisyDepthFrame_.labels);
         }
     }
 

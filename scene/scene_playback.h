@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/body_pose.h"
+#include "scene/camera_artefacts.h"
 #include "scene/frame_renderer.h"
 #include "scene/motion_timeline.h"
 #include "scene/scene_description.h"
@@ -61,11 +62,10 @@ public:
     int64_t deliveredTick() const { return deliveredTick_; }
     int deliveredFrame() const { return deliveredFrame_; }
 
-    // The depth map as the sensor measures it: with the scene's sensor noise where it asks
-    // for it; the labels lose the pixels that lost their depth.
-    const SceneFrame& depthFrame() const {
-        return scene_.sensor.noise ? noisyDepthFrame_ : depthFrame_;
-    }
+    // The depth map as the sensor measures it: with the scene's sensor noise and camera
+    // artefacts where it asks for them; the labels lose the pixels that lost their depth. Then
+    // its rgb is empty: the picture is imageFrame()'s.
+    const SceneFrame& depthFrame() const { return measured_ ? noisyDepthFrame_ : depthFrame_; }
     const SceneFrame& imageFrame() const { return imageSeparate_ ? imageFrame_ : depthFrame_; }
     const std::vector<FrameUser>& users() const { return users_; }
     const FrameUser* FindUser(int id) const;
@@ -77,7 +77,9 @@ public:
     const UserTracker& tracker() const { return tracker_; }
     const FrameRenderer& renderer() const { return renderer_; }
 
-    // The scripted pose and confidences of the user at `index` in scene frame `frame`.
+    // The scripted pose and confidences of the user at `index` in scene frame `frame`, in the
+    // world (the floor level); users() holds them in the sensor's space (tilted where the
+    // sensor is).
     FrameUser UserAt(size_t index, int frame) const;
 
 private:
@@ -85,6 +87,9 @@ private:
     std::vector<MotionTimeline> timelines_;
     FrameRenderer renderer_;
     UserTracker tracker_;
+    SensorEffects effects_;
+    SensorTilt tilt_;
+    bool measured_ = false;  // the depth map differs from the rendered one
 
     int depthWidth_, depthHeight_, imageWidth_, imageHeight_;
     bool imageSeparate_ = false;

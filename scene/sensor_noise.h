@@ -19,15 +19,17 @@ struct SensorNoise {
     // Disparity units per millimetre of 1/z: a step of z^2 / kDisparityScale millimetres
     // (about 18 mm at 2.5 m, 46 mm at 4 m).
     static constexpr double kDisparityScale = 350000.0;
-    static constexpr double kJitterSteps = 0.3;   // temporal noise, standard deviation in steps
-    static constexpr double kBaselineMm = 75.0;   // projector to camera, the projector to the left
-    static constexpr int kEdgeJumpMm = 80;        // a jump in depth this large is an edge
-    static constexpr double kEdgeDropShare = 0.5; // edge pixels that read 0
+    static constexpr double kJitterSteps = 0.3;    // temporal noise, standard deviation in steps
+    static constexpr double kBaselineMm = 75.0;    // projector to camera, the projector to the left
+    static constexpr int kEdgeJumpMm = 80;         // a jump in depth this large is an edge
+    static constexpr double kEdgeDropShare = 0.5;  // edge pixels that read 0
 };
 
 // Applies the noise to `depth_mm` (width x height, row 0 at the top) of frame `frame`, and
-// clears the labels of pixels that lost their depth.
-void ApplySensorNoise(const CameraProjection& projection, int frame, std::vector<uint16_t>& depth_mm,
-                      std::vector<uint16_t>& labels);
+// clears the labels of pixels that lost their depth. `shadowShare` below 1 keeps only that
+// part of each projector's shadow, nearest its edge (a registered map's holes are narrower).
+void ApplySensorNoise(const CameraProjection& projection, int frame,
+                      std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
+                      double shadowShare = 1.0);
 
 }  // namespace scene

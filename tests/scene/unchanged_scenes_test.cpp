@@ -1,7 +1,12 @@
-// Scenes that use none of the body, clothing and move keys added later must render exactly as
-// they did before those keys existed: the tracker's tuned scenes, the games' tests and the demo
-// depend on every pixel and joint. The figures below are hashes of the maps and joints that the
-// renderer gave before; a change to any pixel or joint of these frames changes them.
+// Scenes that use none of the keys added later (a real camera's artefacts; bodies, clothing and
+// movements) render byte for byte as they did before those keys existed: the tracker's tuned
+// scenes, the games' tests and the demo depend on every pixel and joint. The figures below are
+// digests of what the renderer and the playback gave before; a change to any pixel or joint of
+// these frames changes them.
+//   - the renderer's clean maps and the scripted joints, for the demo and a scene that uses every
+//     movement, facing and body of the format as it stood;
+//   - what the sensor shows through the playback (depth, image, labels, joints), with the noise
+//     as the scene says and with it forced on.
 
 #include <gtest/gtest.h>
 
@@ -16,13 +21,18 @@
 
 namespace {
 
-struct Fnv {
-    uint64_t value = 1469598103934665603ull;
+// FNV-1a, 64 bits.
+struct Digest {
+    uint64_t value = 0xcbf29ce484222325ull;
     void Add(const void* data, size_t bytes) {
         const auto* p = static_cast<const uint8_t*>(data);
         for (size_t i = 0; i < bytes; ++i) {
-            value = (value ^ p[i]) * 1099511628211ull;
+            value = (value ^ p[i]) * 0x100000001b3ull;
         }
+    }
+    template <typename T>
+    void Add(const std::vector<T>& items) {
+        Add(items.data(), items.size() * sizeof(T));
     }
 };
 
@@ -30,7 +40,8 @@ struct Fnv {
 uint64_t HashOfFrame(const scene::ScenePlayback& session, int frame) {
     const scene::SceneDescription& description = session.scene();
     std::vector<scene::PlacedBody> bodies;
-    Fnv hash;
+    // The hashes below were recorded from this start value rather than FNV's usual one.
+    Digest hash{1469598103934665603ull};
     for (size_t index = 0; index < description.users.size(); ++index) {
         const scene::UserScript& user = description.users[index];
         if (frame < user.enter || frame >= user.exit) {
@@ -120,5 +131,59 @@ INSTANTIATE_TEST_SUITE_P(
                            {0},
                            {18373174556750260159ull}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+// Plays `path` to each of `frames` (ascending) and digests what the sensor shows there.
+uint64_t DigestScene(const std::string& path, bool forceNoise, const std::vector<int>& frames) {
+    scene::SceneDescription description;
+    const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
+    EXPECT_TRUE(loaded.ok()) << loaded.message;
+    if (forceNoise) {
+        description.sensor.noise = true;
+    }
+    scene::ScenePlayback session(std::move(description));
+    Digest digest;
+    size_t next = 0;
+    while (next < frames.size()) {
+        const bool wanted = session.ticks() == frames[next];
+        const scene::TickResult tick = session.Advance(wanted);
+        if (!wanted) {
+            continue;
+        }
+        ++next;
+        digest.Add(&tick.frame, sizeof tick.frame);
+        digest.Add(session.depthFrame().depth_mm);
+        digest.Add(session.depthFrame().labels);
+        digest.Add(session.imageFrame().rgb);
+        for (const scene::FrameUser& user : session.users()) {
+            digest.Add(&user.id, sizeof user.id);
+            digest.Add(user.pose.data(), sizeof(user.pose[0]) * user.pose.size());
+        }
+    }
+    return digest.value;
+}
+
+struct PlaybackCase {
+    const char* file;  // from the source tree's top
+    bool forceNoise;
+    std::vector<int> frames;
+    uint64_t digest;
+};
+
+TEST(UnchangedPlayback, ShowsWhatItShowedBeforeTheNewKeys) {
+    const std::string top = SALTIRO_SOURCE_DIR;
+    const PlaybackCase cases[] = {
+        {"scene/scenes/demo.json", false, {0, 400, 1330}, 0xde03cda78594c8dfull},
+        {"scene/scenes/demo.json", true, {0, 400, 1330}, 0x97b3f97bffea4efaull},
+        {"tests/scene/fixtures/standing_user.json", true, {0, 5}, 0x1a14ea6b4e1b811bull},
+        {"bench/tracker/scenes/solo_moves.json", true, {30, 200}, 0xa44eba4d354856e0ull},
+        {"bench/tracker/scenes/turn_cross_behind.json", false, {60, 150}, 0xbdef26ae6b125299ull},
+        {"bench/tracker/scenes/two_cross.json", true, {45, 120}, 0x05402d93745e8614ull},
+    };
+    for (const PlaybackCase& c : cases) {
+        const uint64_t digest = DigestScene(top + "/" + c.file, c.forceNoise, c.frames);
+        EXPECT_EQ(digest, c.digest)
+            << c.file << (c.forceNoise ? " (noise on)" : "") << ": 0x" << std::hex << digest;
+    }
+}
 
 }  // namespace
