@@ -35,6 +35,9 @@
 //   --set NAME   one set (repeatable)
 //   scene.json   a scene of its own (several make the set "files")
 //
+// --camera NAME plays every scene through a real camera's preset ("kinect-raw" or
+// "kinect-registered", scene/camera_artefacts.h: edge holes, hair holes, border bands) on top
+// of the scene's own sensor keys, the games' runs included; the scene files stay as written.
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given (the
 // games' runs always have it on). --no-games leaves the games' runs out (they double the time).
 // --misses prints every joint estimate more than 100 mm off or not finite, with its frame, and
@@ -51,7 +54,7 @@
 // realdepth/: the room (f = 525 px, no people) and the upper bodies (58 x 45 degrees, an empty
 // frame first, person = non-zero pixels).
 //
-//   tracker_accuracy [--clean] [--no-games] [--misses] [--trace FIRST LAST]
+//   tracker_accuracy [--clean] [--camera NAME] [--no-games] [--misses] [--trace FIRST LAST]
 //                    [--tuning | --heldout | --set NAME ... | scene.json ...]
 //   tracker_accuracy --real [--hold N] [--fov H V | --focal F] [--empty-first]
 //                    [--person-nonzero] [frame.pgm ...]
@@ -70,6 +73,7 @@
 #include <vector>
 
 #include "games_agreement.h"
+#include "scene/camera_artefacts.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
@@ -156,6 +160,7 @@ struct Totals {
 
 struct Options {
     bool noise = true;
+    std::string camera;  // a real camera's preset laid over every scene's sensor, or none
     bool games = true;
     bool misses = false;
     int traceFirst = -1, traceLast = -1;  // frames whose users --trace prints: [first, last]
@@ -305,6 +310,9 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
         return false;
     }
     description.sensor.noise = options.noise;
+    if (!options.camera.empty()) {
+        scene::ApplyCameraPreset(options.camera, description.sensor);
+    }
     const int length = description.length;
     const double fps = description.sensor.fps;
     scene::ScenePlayback playback(std::move(description));
@@ -541,6 +549,9 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
         scene::SceneDescription gamesScene;
         if (!games_agreement::LoadScene(path, gamesScene)) {
             return false;
+        }
+        if (!options.camera.empty()) {
+            scene::ApplyCameraPreset(options.camera, gamesScene.sensor);
         }
         totals.games = games_agreement::PlayBoth(gamesScene);
         totals.gamesRun = true;
@@ -970,6 +981,13 @@ int main(int argc, char** argv) {
             options.noise = false;
         } else if (arg == "--no-games") {
             options.games = false;
+        } else if (arg == "--camera" && i + 1 < argc) {
+            options.camera = argv[++i];
+            scene::SensorSettings probe;
+            if (!scene::ApplyCameraPreset(options.camera, probe)) {
+                std::fprintf(stderr, "--camera must be %s\n", scene::CameraPresetNames().c_str());
+                return 2;
+            }
         } else if (arg == "--misses") {
             options.misses = true;
         } else if (arg == "--trace" && i + 2 < argc) {
@@ -1003,7 +1021,8 @@ int main(int argc, char** argv) {
         sets.emplace_back("scenes", SetScenes("scenes"));
         sets.emplace_back("heldout", SetScenes("heldout"));
     }
-    std::printf("sensor noise %s; games %s\n", options.noise ? "on" : "off",
+    std::printf("sensor noise %s; camera %s; games %s\n", options.noise ? "on" : "off",
+                options.camera.empty() ? "as each scene says" : options.camera.c_str(),
                 options.games ? "on" : "off");
     std::vector<std::pair<std::string, Totals>> setTotals;
     Totals all;
