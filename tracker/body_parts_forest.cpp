@@ -1,0 +1,500 @@
+#include "tracker/body_parts_forest.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tracker {
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'A', 'L', 'T', 'P', 'F', 'O', 'R'};
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kMaxTrees = 64;
+constexpr uint32_t kMaxNodesPerTree = 1u << 22;
+constexpr size_t kNodeBytes = 16;
+constexpr size_t kLeafBytes = kBodyPartCount;
+constexpr float kMinWeight = 0.02f;  // pixels weaker than this for a joint are left out
+
+uint32_t Fnv1a(const uint8_t* data, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash;
+}
+
+class Writer {
+public:
+    void U16(uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    }
+    void F32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        U32(bits);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// Reads within [data, data + size) only; every read past the end fails and sticks.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Bytes(void* out, size_t n) {
+        if (!ok_ || size_ - pos_ < n) {
+            ok_ = false;
+            return false;
+        }
+        std::memcpy(out, data_ + pos_, n);
+        pos_ += n;
+        return true;
+    }
+    uint16_t U16() {
+        uint8_t b[2] = {0, 0};
+        Bytes(b, 2);
+        return static_cast<uint16_t>(b[0] | (b[1] << 8));
+    }
+    uint32_t U32() {
+        uint8_t b[4] = {0, 0, 0, 0};
+        Bytes(b, 4);
+        return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+               (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    }
+    float F32() {
+        const uint32_t bits = U32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    bool ok() const { return ok_; }
+    size_t remaining() const { return size_ - pos_; }
+    size_t position() const { return pos_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+int ProbeDepth(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x, int y) {
+    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) {
+        return kFarDepthMm;
+    }
+    const size_t index = static_cast<size_t>(y) * frame.width + x;
+    const int d = frame.depth_mm[index];
+    if (d == 0 || (labels != nullptr && labels[index] != user)) {
+        return kFarDepthMm;
+    }
+    return d;
+}
+
+int RoundToInt(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+struct EvidenceRule {
+    BodyPart a, b;  // b == None: the part alone; else where a and b meet
+    float bandwidth_mm;
+};
+
+// In kBodyJoints' order.
+constexpr std::array<EvidenceRule, kBodyJointCount> kEvidence = {{
+    {BodyPart::Head, BodyPart::None, 120},
+    {BodyPart::Neck, BodyPart::None, 80},
+    {BodyPart::Trunk, BodyPart::None, 200},
+    {BodyPart::LeftUpperArm, BodyPart::Neck, 80},
+    {BodyPart::LeftUpperArm, BodyPart::LeftForearm, 80},
+    {BodyPart::LeftHand, BodyPart::None, 80},
+    {BodyPart::RightUpperArm, BodyPart::Neck, 80},
+    {BodyPart::RightUpperArm, BodyPart::RightForearm, 80},
+    {BodyPart::RightHand, BodyPart::None, 80},
+    {BodyPart::LeftThigh, BodyPart::Trunk, 100},
+    {BodyPart::LeftThigh, BodyPart::LeftShin, 100},
+    {BodyPart::LeftFoot, BodyPart::None, 100},
+    {BodyPart::RightThigh, BodyPart::Trunk, 100},
+    {BodyPart::RightThigh, BodyPart::RightShin, 100},
+    {BodyPart::RightFoot, BodyPart::None, 100},
+}};
+
+struct WeightedPoint {
+    Point3 p;
+    float w;
+};
+
+// The densest place of `points` by mean shift with a Gaussian of `bandwidth`, started from the
+// weighted mean and from the heaviest point; `mass` is the weight within 1.5 bandwidths of it.
+Point3 DensestPlace(const std::vector<WeightedPoint>& points, float bandwidth, float& mass) {
+    mass = 0;
+    if (points.empty()) {
+        return {};
+    }
+    Point3 mean{};
+    double total = 0;
+    size_t heaviest = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        mean = mean + points[i].p * points[i].w;
+        total += points[i].w;
+        if (points[i].w > points[heaviest].w) {
+            heaviest = i;
+        }
+    }
+    mean = mean * static_cast<float>(1.0 / total);
+    const float inverse = 1.0f / (bandwidth * bandwidth);
+    const float near = 2.25f * bandwidth * bandwidth;
+    Point3 best{};
+    float bestMass = -1;
+    for (Point3 seed : {mean, points[heaviest].p}) {
+        Point3 at = seed;
+        for (int iteration = 0; iteration < 10; ++iteration) {
+            Point3 sum{};
+            double weight = 0;
+            for (const WeightedPoint& q : points) {
+                const Point3 d = q.p - at;
+                const float k = q.w * std::exp(-Dot(d, d) * inverse);
+                sum = sum + q.p * k;
+                weight += k;
+            }
+            if (weight <= 0) {
+                break;
+            }
+            const Point3 next = sum * static_cast<float>(1.0 / weight);
+            const Point3 step = next - at;
+            at = next;
+            if (Dot(step, step) < 1.0f) {
+                break;
+            }
+        }
+        float m = 0;
+        for (const WeightedPoint& q : points) {
+            const Point3 d = q.p - at;
+            if (Dot(d, d) <= near) {
+                m += q.w;
+            }
+        }
+        if (m > bestMass) {
+            bestMass = m;
+            best = at;
+        }
+    }
+    mass = bestMass;
+    return best;
+}
+
+}  // namespace
+
+BodyPartsForest::BodyPartsForest(std::vector<ForestTree> trees,
+                                 const std::array<JointCalibration, kBodyJointCount>& joints)
+    : trees_(std::move(trees)), joints_(joints) {}
+
+std::vector<uint8_t> BodyPartsForest::Serialize() const {
+    Writer w;
+    w.bytes.insert(w.bytes.end(), std::begin(kMagic), std::end(kMagic));
+    w.U32(kVersion);
+    w.U32(kBodyPartCount);
+    w.U32(kBodyJointCount);
+    w.U32(static_cast<uint32_t>(trees_.size()));
+    for (const JointCalibration& joint : joints_) {
+        w.F32(joint.offset_y_mm);
+        w.F32(joint.offset_z_mm);
+        w.F32(joint.typical_evidence_mm2);
+    }
+    for (const ForestTree& tree : trees_) {
+        w.U32(static_cast<uint32_t>(tree.nodes.size()));
+        w.U32(static_cast<uint32_t>(tree.leaves.size()));
+        for (const ForestNode& node : tree.nodes) {
+            for (int16_t v : {node.ux, node.uy, node.vx, node.vy, node.threshold}) {
+                w.U16(static_cast<uint16_t>(v));
+            }
+            w.U16(node.leaf);
+            w.U32(node.next);
+        }
+        for (const auto& leaf : tree.leaves) {
+            w.bytes.insert(w.bytes.end(), leaf.begin(), leaf.end());
+        }
+    }
+    w.U32(Fnv1a(w.bytes.data(), w.bytes.size()));
+    return std::move(w.bytes);
+}
+
+bool BodyPartsForest::Save(const std::string& path, std::string& error) const {
+    const std::vector<uint8_t> bytes = Serialize();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+bool BodyPartsForest::Load(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::string why;
+    if (!Parse(bytes.data(), bytes.size(), why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool BodyPartsForest::Parse(const uint8_t* data, size_t size, std::string& error) {
+    const auto fail = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    if (size < sizeof(kMagic) || std::memcmp(data, kMagic, sizeof(kMagic)) != 0) {
+        return fail("not a body-parts forest (no SALTPFOR mark)");
+    }
+    Reader r(data + sizeof(kMagic), size - sizeof(kMagic));
+    const uint32_t version = r.U32();
+    const uint32_t parts = r.U32();
+    const uint32_t jointCount = r.U32();
+    const uint32_t treeCount = r.U32();
+    if (!r.ok()) {
+        return fail("truncated in the header");
+    }
+    if (version != kVersion) {
+        return fail("version " + std::to_string(version) + ", this program reads version " +
+                    std::to_string(kVersion));
+    }
+    if (parts != kBodyPartCount || jointCount != kBodyJointCount) {
+        return fail("holds " + std::to_string(parts) + " parts and " + std::to_string(jointCount) +
+                    " joints, not " + std::to_string(kBodyPartCount) + " and " +
+                    std::to_string(kBodyJointCount));
+    }
+    if (treeCount == 0 || treeCount > kMaxTrees) {
+        return fail("tree count " + std::to_string(treeCount) + " outside 1 to " +
+                    std::to_string(kMaxTrees));
+    }
+    std::array<JointCalibration, kBodyJointCount> joints{};
+    for (JointCalibration& joint : joints) {
+        joint.offset_y_mm = r.F32();
+        joint.offset_z_mm = r.F32();
+        joint.typical_evidence_mm2 = r.F32();
+        if (r.ok() && !(std::isfinite(joint.offset_y_mm) && std::isfinite(joint.offset_z_mm) &&
+                        std::isfinite(joint.typical_evidence_mm2) &&
+                        joint.typical_evidence_mm2 > 0)) {
+            return fail("a joint's calibration is not finite and positive");
+        }
+    }
+    if (!r.ok()) {
+        return fail("truncated in the joints' calibration");
+    }
+    std::vector<ForestTree> trees(treeCount);
+    for (uint32_t t = 0; t < treeCount; ++t) {
+        ForestTree& tree = trees[t];
+        const uint32_t nodeCount = r.U32();
+        const uint32_t leafCount = r.U32();
+        if (!r.ok()) {
+            return fail("truncated at tree " + std::to_string(t));
+        }
+        if (nodeCount == 0 || nodeCount > kMaxNodesPerTree || leafCount == 0 ||
+            leafCount > nodeCount) {
+            return fail("tree " + std::to_string(t) + ": " + std::to_string(nodeCount) +
+                        " nodes and " + std::to_string(leafCount) + " leaves, out of range");
+        }
+        // Sizes are checked before anything is allocated for them.
+        if (r.remaining() < nodeCount * kNodeBytes + leafCount * kLeafBytes) {
+            return fail("truncated in tree " + std::to_string(t));
+        }
+        tree.nodes.resize(nodeCount);
+        for (uint32_t i = 0; i < nodeCount; ++i) {
+            ForestNode& node = tree.nodes[i];
+            node.ux = static_cast<int16_t>(r.U16());
+            node.uy = static_cast<int16_t>(r.U16());
+            node.vx = static_cast<int16_t>(r.U16());
+            node.vy = static_cast<int16_t>(r.U16());
+            node.threshold = static_cast<int16_t>(r.U16());
+            node.leaf = r.U16();
+            node.next = r.U32();
+            const bool fits = node.leaf == 1   ? node.next < leafCount
+                              : node.leaf == 0 ? node.next > i && node.next < nodeCount - 1
+                                               : false;
+            if (!fits) {
+                return fail("tree " + std::to_string(t) + ": node " + std::to_string(i) +
+                            " points outside its tree");
+            }
+        }
+        tree.leaves.resize(leafCount);
+        for (auto& leaf : tree.leaves) {
+            r.Bytes(leaf.data(), leaf.size());
+            int sum = 0;
+            for (uint8_t v : leaf) {
+                sum += v;
+            }
+            if (sum != 255) {
+                return fail("tree " + std::to_string(t) + ": a leaf's probabilities do not sum to 1");
+            }
+        }
+    }
+    const size_t hashed = sizeof(kMagic) + r.position();
+    const uint32_t hash = r.U32();
+    if (!r.ok()) {
+        return fail("truncated before its hash");
+    }
+    if (r.remaining() != 0) {
+        return fail(std::to_string(r.remaining()) + " bytes after the end");
+    }
+    if (hash != Fnv1a(data, hashed)) {
+        return fail("damaged (its hash does not match)");
+    }
+    trees_ = std::move(trees);
+    joints_ = joints;
+    return true;
+}
+
+int BodyPartsForest::Feature(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x,
+                             int y, int d_mm, const ForestNode& node, float inverseFocalX,
+                             float inverseFocalY) {
+    const float sx = (frame.mirrored ? -1.0f : 1.0f) / (inverseFocalX * d_mm);
+    const float sy = 1.0f / (inverseFocalY * d_mm);
+    const int a = ProbeDepth(frame, labels, user, x + RoundToInt(node.ux * sx),
+                             y + RoundToInt(node.uy * sy));
+    const int b = ProbeDepth(frame, labels, user, x + RoundToInt(node.vx * sx),
+                             y + RoundToInt(node.vy * sy));
+    return a - b;
+}
+
+void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, uint16_t user,
+                               BodyPartPixels& out, int stride) const {
+    out.pixel.clear();
+    out.score.clear();
+    out.part.clear();
+    out.scale = 255 * static_cast<int>(trees_.size());
+    if (trees_.empty() || frame.depth_mm == nullptr || frame.width <= 0 || frame.height <= 0) {
+        return;
+    }
+    stride = std::max(1, stride);
+    const FrameProjection projection(frame);
+    const float inverseFocalX = projection.inverseFocalX();
+    const float inverseFocalY =
+        static_cast<float>(2.0 * std::tan(frame.fov_v_rad / 2.0) / frame.height);
+    for (int y = 0; y < frame.height; y += stride) {
+        for (int x = 0; x < frame.width; x += stride) {
+            const size_t index = static_cast<size_t>(y) * frame.width + x;
+            const int d = frame.depth_mm[index];
+            if (d == 0 || (labels != nullptr && labels[index] != user)) {
+                continue;
+            }
+            std::array<uint16_t, kBodyPartCount> score{};
+            for (const ForestTree& tree : trees_) {
+                const ForestNode* node = &tree.nodes[0];
+                while (node->leaf == 0) {
+                    const int f =
+                        Feature(frame, labels, user, x, y, d, *node, inverseFocalX, inverseFocalY);
+                    node = &tree.nodes[node->next + (f < node->threshold ? 0 : 1)];
+                }
+                const auto& leaf = tree.leaves[node->next];
+                for (int p = 0; p < kBodyPartCount; ++p) {
+                    score[p] = static_cast<uint16_t>(score[p] + leaf[p]);
+                }
+            }
+            int best = 1;
+            for (int p = 2; p < kBodyPartCount; ++p) {
+                if (score[p] > score[best]) {
+                    best = p;
+                }
+            }
+            out.pixel.push_back(static_cast<uint32_t>(index));
+            out.score.push_back(score);
+            out.part.push_back(static_cast<uint8_t>(best));
+        }
+    }
+}
+
+void BodyPartsForest::JointEvidence(const DepthFrame& frame, const BodyPartPixels& pixels,
+                                    int stride, std::array<Point3, kBodyJointCount>& centre,
+                                    std::array<float, kBodyJointCount>& evidence_mm2,
+                                    std::array<float, kBodyPartCount>* partEvidence) const {
+    centre.fill({});
+    evidence_mm2.fill(0);
+    if (partEvidence != nullptr) {
+        partEvidence->fill(0);
+    }
+    if (pixels.pixel.empty() || pixels.scale <= 0) {
+        return;
+    }
+    stride = std::max(1, stride);
+    const FrameProjection projection(frame);
+    const float inverseScale = 1.0f / static_cast<float>(pixels.scale);
+    std::vector<Point3> world(pixels.pixel.size());
+    std::vector<float> area(pixels.pixel.size());
+    for (size_t i = 0; i < pixels.pixel.size(); ++i) {
+        const uint32_t index = pixels.pixel[i];
+        const int x = static_cast<int>(index % static_cast<uint32_t>(frame.width));
+        const int y = static_cast<int>(index / static_cast<uint32_t>(frame.width));
+        const float z = frame.depth_mm[index];
+        world[i] = projection.ToWorld(x, y, z);
+        area[i] = projection.PixelArea(z) * static_cast<float>(stride * stride);
+        if (partEvidence != nullptr) {
+            for (int p = 0; p < kBodyPartCount; ++p) {
+                (*partEvidence)[p] += pixels.score[i][p] * inverseScale * area[i];
+            }
+        }
+    }
+    std::vector<WeightedPoint> points;
+    for (int j = 0; j < kBodyJointCount; ++j) {
+        const EvidenceRule& rule = kEvidence[j];
+        const int a = static_cast<int>(rule.a);
+        const int b = static_cast<int>(rule.b);
+        points.clear();
+        for (size_t i = 0; i < pixels.pixel.size(); ++i) {
+            float w = pixels.score[i][a] * inverseScale;
+            if (rule.b != BodyPart::None) {
+                w = std::min(w, pixels.score[i][b] * inverseScale);
+            }
+            if (w >= kMinWeight) {
+                points.push_back({world[i], w * area[i]});
+            }
+        }
+        centre[j] = DensestPlace(points, rule.bandwidth_mm, evidence_mm2[j]);
+    }
+}
+
+PartJointProposals BodyPartsForest::ProposeJoints(const DepthFrame& frame,
+                                                  const BodyPartPixels& pixels, int stride) const {
+    PartJointProposals out;
+    std::array<Point3, kBodyJointCount> centre{};
+    std::array<float, kBodyJointCount> evidence{};
+    JointEvidence(frame, pixels, stride, centre, evidence, &out.part_evidence_mm2);
+    const int torso = 2;
+    for (int j = 0; j < kBodyJointCount; ++j) {
+        JointEstimate& joint = out.joints[static_cast<int>(kBodyJoints[j])];
+        if (evidence[j] <= 0) {
+            joint.position = evidence[torso] > 0 ? centre[torso] : Point3{};
+            joint.confidence = 0;
+            continue;
+        }
+        const JointCalibration& calibration = joints_[j];
+        joint.position = centre[j] + Point3{0, calibration.offset_y_mm, calibration.offset_z_mm};
+        joint.confidence =
+            std::clamp(evidence[j] / calibration.typical_evidence_mm2, 0.0f, 1.0f);
+    }
+    // A mirrored map shows the body's left at smaller x; the positions are in the map's space
+    // already, as the pixels are.
+    return out;
+}
+
+}  // namespace tracker
