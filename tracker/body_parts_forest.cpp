@@ -17,6 +17,8 @@ constexpr uint32_t kMaxNodesPerTree = 1u << 22;
 constexpr size_t kNodeBytes = 16;
 constexpr size_t kLeafBytes = kBodyPartCount;
 constexpr float kMinWeight = 0.02f;  // pixels weaker than this for a joint are left out
+constexpr float kNearInverse =
+    1.0f / (2 * 180.0f * 180.0f);  // "near" a joint: a Gaussian of 180 mm
 
 uint32_t Fnv1a(const uint8_t* data, size_t size) {
     uint32_t hash = 2166136261u;
@@ -105,6 +107,10 @@ int RoundToInt(float v) {
 struct EvidenceRule {
     BodyPart a, b;  // b == None: the part alone; else where a and b meet
     float bandwidth_mm;
+    // >= 0: the evidence is `a` near this joint's centre (an earlier one): a shoulder is the end
+    // of the upper arm nearest the neck, which a boundary cannot show when the arm hangs against
+    // the trunk.
+    int near_joint = -1;
 };
 
 // In kBodyJoints' order.
@@ -112,10 +118,10 @@ constexpr std::array<EvidenceRule, kBodyJointCount> kEvidence = {{
     {BodyPart::Head, BodyPart::None, 120},
     {BodyPart::Neck, BodyPart::None, 80},
     {BodyPart::Trunk, BodyPart::None, 200},
-    {BodyPart::LeftUpperArm, BodyPart::Neck, 80},
+    {BodyPart::LeftUpperArm, BodyPart::None, 80, 1},
     {BodyPart::LeftUpperArm, BodyPart::LeftForearm, 80},
     {BodyPart::LeftHand, BodyPart::None, 80},
-    {BodyPart::RightUpperArm, BodyPart::Neck, 80},
+    {BodyPart::RightUpperArm, BodyPart::None, 80, 1},
     {BodyPart::RightUpperArm, BodyPart::RightForearm, 80},
     {BodyPart::RightHand, BodyPart::None, 80},
     {BodyPart::LeftThigh, BodyPart::Trunk, 100},
@@ -293,9 +299,9 @@ bool BodyPartsForest::Parse(const uint8_t* data, size_t size, std::string& error
         joint.offset_y_mm = r.F32();
         joint.offset_z_mm = r.F32();
         joint.typical_evidence_mm2 = r.F32();
-        if (r.ok() && !(std::isfinite(joint.offset_y_mm) && std::isfinite(joint.offset_z_mm) &&
-                        std::isfinite(joint.typical_evidence_mm2) &&
-                        joint.typical_evidence_mm2 > 0)) {
+        if (r.ok() &&
+            !(std::isfinite(joint.offset_y_mm) && std::isfinite(joint.offset_z_mm) &&
+              std::isfinite(joint.typical_evidence_mm2) && joint.typical_evidence_mm2 > 0)) {
             return fail("a joint's calibration is not finite and positive");
         }
     }
@@ -345,7 +351,8 @@ bool BodyPartsForest::Parse(const uint8_t* data, size_t size, std::string& error
                 sum += v;
             }
             if (sum != 255) {
-                return fail("tree " + std::to_string(t) + ": a leaf's probabilities do not sum to 1");
+                return fail("tree " + std::to_string(t) +
+                            ": a leaf's probabilities do not sum to 1");
             }
         }
     }
@@ -370,10 +377,10 @@ int BodyPartsForest::Feature(const DepthFrame& frame, const uint16_t* labels, ui
                              float inverseFocalY) {
     const float sx = (frame.mirrored ? -1.0f : 1.0f) / (inverseFocalX * d_mm);
     const float sy = 1.0f / (inverseFocalY * d_mm);
-    const int a = ProbeDepth(frame, labels, user, x + RoundToInt(node.ux * sx),
-                             y + RoundToInt(node.uy * sy));
-    const int b = ProbeDepth(frame, labels, user, x + RoundToInt(node.vx * sx),
-                             y + RoundToInt(node.vy * sy));
+    const int a =
+        ProbeDepth(frame, labels, user, x + RoundToInt(node.ux * sx), y + RoundToInt(node.uy * sy));
+    const int b =
+        ProbeDepth(frame, labels, user, x + RoundToInt(node.vx * sx), y + RoundToInt(node.vy * sy));
     return a - b;
 }
 
@@ -465,6 +472,10 @@ void BodyPartsForest::JointEvidence(const DepthFrame& frame, const BodyPartPixel
             if (rule.b != BodyPart::None) {
                 w = std::min(w, pixels.score[i][b] * inverseScale);
             }
+            if (rule.near_joint >= 0) {
+                const Point3 d = world[i] - centre[rule.near_joint];
+                w *= std::exp(-Dot(d, d) * kNearInverse);
+            }
             if (w >= kMinWeight) {
                 points.push_back({world[i], w * area[i]});
             }
@@ -489,11 +500,8 @@ PartJointProposals BodyPartsForest::ProposeJoints(const DepthFrame& frame,
         }
         const JointCalibration& calibration = joints_[j];
         joint.position = centre[j] + Point3{0, calibration.offset_y_mm, calibration.offset_z_mm};
-        joint.confidence =
-            std::clamp(evidence[j] / calibration.typical_evidence_mm2, 0.0f, 1.0f);
+        joint.confidence = std::clamp(evidence[j] / calibration.typical_evidence_mm2, 0.0f, 1.0f);
     }
-    // A mirrored map shows the body's left at smaller x; the positions are in the map's space
-    // already, as the pixels are.
     return out;
 }
 

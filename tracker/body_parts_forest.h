@@ -57,7 +57,7 @@ struct ForestNode {
 };
 
 struct ForestTree {
-    std::vector<ForestNode> nodes;                             // nodes[0] is the root
+    std::vector<ForestNode> nodes;                            // nodes[0] is the root
     std::vector<std::array<uint8_t, kBodyPartCount>> leaves;  // each sums to 255
 };
 
@@ -72,8 +72,8 @@ struct JointCalibration {
 struct BodyPartPixels {
     std::vector<uint32_t> pixel;  // map index (y * width + x), in map order
     std::vector<std::array<uint16_t, kBodyPartCount>> score;  // per part, out of `scale`
-    std::vector<uint8_t> part;                                 // the most likely part
-    int scale = 0;                                             // 255 * trees
+    std::vector<uint8_t> part;                                // the most likely part
+    int scale = 0;                                            // 255 * trees
 };
 
 struct PartJointProposals {
@@ -106,9 +106,8 @@ public:
 
     // The feature of one split at pixel (x, y) of depth d_mm (> 0), `inverseFocalX/Y` as in
     // FrameProjection. `labels` may be null: then every pixel with depth is the user's.
-    static int Feature(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x,
-                       int y, int d_mm, const ForestNode& node, float inverseFocalX,
-                       float inverseFocalY);
+    static int Feature(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x, int y,
+                       int d_mm, const ForestNode& node, float inverseFocalX, float inverseFocalY);
 
     // Classifies every `stride`-th pixel in both directions (1: all) of the user (labels ==
     // user; with null labels every pixel with depth). Pixels without depth are left out.

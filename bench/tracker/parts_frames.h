@@ -46,8 +46,8 @@ public:
             }
             const scene::FrameUser user = session_->UserAt(index, frame);
             out.users.push_back(scene::ToUserSample(user));
-            bodies.push_back(scene::PlacedBody{static_cast<uint16_t>(script.id), &script,
-                                               user.pose, user.yaw_deg});
+            bodies.push_back(scene::PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose,
+                                               user.yaw_deg});
         }
         const int width = description.sensor.width, height = description.sensor.height;
         // The renderer redraws only what changed in the frame it drew last, so the noise goes

@@ -3,7 +3,7 @@
 //
 //   train_parts_forest --out FILE [--trees N] [--depth N] [--samples N] [--features N]
 //                      [--thresholds N] [--step N] [--per-part N] [--seed N] [--threads N]
-//                      scene.json ...
+//                      [--trees-from FILE] scene.json ...
 //
 // Every --step-th frame of each scene is drawn with the sensor noise on, and also mirrored left
 // to right with the sides' labels swapped (a mirrored body is another body). Of each user in a
@@ -13,7 +13,8 @@
 // own --samples of them, choosing every split among --features random offset pairs and
 // --thresholds thresholds each by information gain. Trees train in parallel, each from its own
 // seed: the file is the same whatever --threads is. The joints' offsets and typical evidence
-// are then learnt on the unmirrored frames against the scenes' own joints.
+// are then learnt on the unmirrored frames against the scenes' own joints (--trees-from takes
+// the trees of a forest file made with the same options and learns only these again).
 
 #include <algorithm>
 #include <array>
@@ -21,10 +22,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct Options {
     int perPart = 150;
     uint32_t seed = 20270104;
     int threads = 4;
+    std::string treesFrom;  // reuse this forest's trees: only the joints are learnt again
     std::vector<std::string> scenes;
 };
 
@@ -254,10 +256,10 @@ private:
             return;
         }
         // Left: f < threshold.
-        const auto middle = std::partition(
-            samples_.begin() + static_cast<std::ptrdiff_t>(begin),
-            samples_.begin() + static_cast<std::ptrdiff_t>(end),
-            [&](const Sample& s) { return Evaluate(s, best) < best.threshold; });
+        const auto middle =
+            std::partition(samples_.begin() + static_cast<std::ptrdiff_t>(begin),
+                           samples_.begin() + static_cast<std::ptrdiff_t>(end),
+                           [&](const Sample& s) { return Evaluate(s, best) < best.threshold; });
         const size_t split = static_cast<size_t>(middle - samples_.begin());
         best.leaf = 0;
         best.next = static_cast<uint32_t>(tree_.nodes.size());
@@ -294,21 +296,31 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         if (arg == "--out" && i + 1 < argc) {
             o.out = argv[++i];
         } else if (arg == "--trees") {
-            if (!number(o.trees)) return false;
+            if (!number(o.trees))
+                return false;
         } else if (arg == "--depth") {
-            if (!number(o.depth)) return false;
+            if (!number(o.depth))
+                return false;
         } else if (arg == "--samples") {
-            if (!number(o.samples)) return false;
+            if (!number(o.samples))
+                return false;
         } else if (arg == "--features") {
-            if (!number(o.features)) return false;
+            if (!number(o.features))
+                return false;
         } else if (arg == "--thresholds") {
-            if (!number(o.thresholds)) return false;
+            if (!number(o.thresholds))
+                return false;
         } else if (arg == "--step") {
-            if (!number(o.step)) return false;
+            if (!number(o.step))
+                return false;
         } else if (arg == "--per-part") {
-            if (!number(o.perPart)) return false;
+            if (!number(o.perPart))
+                return false;
         } else if (arg == "--threads") {
-            if (!number(o.threads)) return false;
+            if (!number(o.threads))
+                return false;
+        } else if (arg == "--trees-from" && i + 1 < argc) {
+            o.treesFrom = argv[++i];
         } else if (arg == "--seed" && i + 1 < argc) {
             o.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!arg.empty() && arg[0] != '-') {
@@ -409,7 +421,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: train_parts_forest --out FILE [--trees N] [--depth N] [--samples N] "
                      "[--features N] [--thresholds N] [--step N] [--per-part N] [--seed N] "
-                     "[--threads N] scene.json ...\n");
+                     "[--threads N] [--trees-from FILE] scene.json ...\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -444,6 +456,7 @@ int main(int argc, char** argv) {
             ++drawn;
         }
         std::printf("%s: %d frames\n", path.c_str(), drawn);
+        std::fflush(stdout);
     }
     std::vector<tracker::DepthFrame> views;
     for (const Frame& f : frames) {
@@ -469,7 +482,15 @@ int main(int argc, char** argv) {
         treeSamples[t] = std::move(subset);
     }
     std::vector<ForestTree> trees(options.trees);
-    {
+    if (!options.treesFrom.empty()) {
+        BodyPartsForest reused;
+        std::string error;
+        if (!reused.Load(options.treesFrom, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        trees = reused.trees();
+    } else {
         int nextTree = 0;
         std::mutex lock;
         std::vector<std::thread> workers;
