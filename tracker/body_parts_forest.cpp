@@ -100,8 +100,11 @@ int ProbeDepth(const DepthFrame& frame, const uint16_t* labels, uint16_t user, i
     return d;
 }
 
+// floor(v + 0.5) without a library call (|v| stays far below 2^23 here).
 int RoundToInt(float v) {
-    return static_cast<int>(std::floor(v + 0.5f));
+    const float h = v + 0.5f;
+    const int i = static_cast<int>(h);
+    return i - (h < static_cast<float>(i) ? 1 : 0);
 }
 
 struct EvidenceRule {
@@ -137,12 +140,30 @@ struct WeightedPoint {
     float w;
 };
 
-// The densest place of `points` by mean shift with a Gaussian of `bandwidth`, started from the
-// weighted mean and from the heaviest point; `mass` is the weight within 1.5 bandwidths of it.
-Point3 DensestPlace(const std::vector<WeightedPoint>& points, float bandwidth, float& mass) {
+// At most this many points go into a mean shift: denser evidence is thinned evenly (each point
+// kept standing for those it replaces), which bounds the work whatever the user's size.
+constexpr size_t kMaxShiftPoints = 1500;
+
+// The densest place of `points` by mean shift with a kernel of radius twice `bandwidth` (weight
+// 1 - (d / radius)^2), started from the weighted mean and from the heaviest point; `mass` is
+// the weight within 1.5 bandwidths of it.
+Point3 DensestPlace(std::vector<WeightedPoint>& points, float bandwidth, float& mass) {
     mass = 0;
     if (points.empty()) {
         return {};
+    }
+    if (points.size() > kMaxShiftPoints) {
+        const size_t step = (points.size() + kMaxShiftPoints - 1) / kMaxShiftPoints;
+        size_t kept = 0;
+        for (size_t i = 0; i < points.size(); i += step) {
+            WeightedPoint p = points[i];
+            p.w = 0;
+            for (size_t k = i; k < std::min(points.size(), i + step); ++k) {
+                p.w += points[k].w;
+            }
+            points[kept++] = p;
+        }
+        points.resize(kept);
     }
     Point3 mean{};
     double total = 0;
@@ -155,7 +176,7 @@ Point3 DensestPlace(const std::vector<WeightedPoint>& points, float bandwidth, f
         }
     }
     mean = mean * static_cast<float>(1.0 / total);
-    const float inverse = 1.0f / (bandwidth * bandwidth);
+    const float inverseRadius2 = 1.0f / (4 * bandwidth * bandwidth);
     const float near = 2.25f * bandwidth * bandwidth;
     Point3 best{};
     float bestMass = -1;
@@ -163,17 +184,17 @@ Point3 DensestPlace(const std::vector<WeightedPoint>& points, float bandwidth, f
         Point3 at = seed;
         for (int iteration = 0; iteration < 10; ++iteration) {
             Point3 sum{};
-            double weight = 0;
+            float weight = 0;
             for (const WeightedPoint& q : points) {
                 const Point3 d = q.p - at;
-                const float k = q.w * std::exp(-Dot(d, d) * inverse);
+                const float k = q.w * std::max(0.0f, 1.0f - Dot(d, d) * inverseRadius2);
                 sum = sum + q.p * k;
                 weight += k;
             }
             if (weight <= 0) {
                 break;
             }
-            const Point3 next = sum * static_cast<float>(1.0 / weight);
+            const Point3 next = sum * (1.0f / weight);
             const Point3 step = next - at;
             at = next;
             if (Dot(step, step) < 1.0f) {
@@ -394,41 +415,118 @@ void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, 
         return;
     }
     stride = std::max(1, stride);
+    const auto isUser = [&](size_t index) {
+        return frame.depth_mm[index] != 0 && (labels == nullptr || labels[index] == user);
+    };
+    // The user's box, copied with kFarDepthMm wherever a probe reads as far: probes then read
+    // one small array (what is outside the box is far too), as Feature() would read them.
+    int left = frame.width, right = -1, top = frame.height, bottom = -1;
+    for (int y = 0; y < frame.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * frame.width;
+        for (int x = 0; x < frame.width; ++x) {
+            if (isUser(row + x)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return;
+    }
+    const int boxWidth = right - left + 1, boxHeight = bottom - top + 1;
+    std::vector<uint16_t> box(static_cast<size_t>(boxWidth) * boxHeight, static_cast<uint16_t>(kFarDepthMm));
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const size_t index = static_cast<size_t>(y) * frame.width + x;
+            if (isUser(index)) {
+                box[static_cast<size_t>(y - top) * boxWidth + (x - left)] = frame.depth_mm[index];
+            }
+        }
+    }
+    const auto probe = [&](int x, int y) -> int {
+        const unsigned bx = static_cast<unsigned>(x - left), by = static_cast<unsigned>(y - top);
+        if (bx >= static_cast<unsigned>(boxWidth) || by >= static_cast<unsigned>(boxHeight)) {
+            return kFarDepthMm;
+        }
+        return box[static_cast<size_t>(by) * boxWidth + bx];
+    };
     const FrameProjection projection(frame);
     const float inverseFocalX = projection.inverseFocalX();
     const float inverseFocalY =
         static_cast<float>(2.0 * std::tan(frame.fov_v_rad / 2.0) / frame.height);
-    for (int y = 0; y < frame.height; y += stride) {
-        for (int x = 0; x < frame.width; x += stride) {
-            const size_t index = static_cast<size_t>(y) * frame.width + x;
-            const int d = frame.depth_mm[index];
-            if (d == 0 || (labels != nullptr && labels[index] != user)) {
-                continue;
+    const auto firstMultiple = [stride](int v) { return (v + stride - 1) / stride * stride; };
+    // Pixels go through each tree in batches: their walks are independent, so the processor
+    // overlaps their memory reads.
+    constexpr int kBatch = 8;
+    struct Walk {
+        int x, y;
+        float sx, sy;
+    };
+    std::array<Walk, kBatch> walks{};
+    std::array<uint32_t, kBatch> indices{};
+    int pending = 0;
+    const auto flush = [&] {
+        std::array<std::array<uint16_t, kBodyPartCount>, kBatch> scores{};
+        for (const ForestTree& tree : trees_) {
+            std::array<const ForestNode*, kBatch> at{};
+            for (int k = 0; k < pending; ++k) {
+                at[k] = &tree.nodes[0];
             }
-            std::array<uint16_t, kBodyPartCount> score{};
-            for (const ForestTree& tree : trees_) {
-                const ForestNode* node = &tree.nodes[0];
-                while (node->leaf == 0) {
-                    const int f =
-                        Feature(frame, labels, user, x, y, d, *node, inverseFocalX, inverseFocalY);
-                    node = &tree.nodes[node->next + (f < node->threshold ? 0 : 1)];
+            for (bool moving = true; moving;) {
+                moving = false;
+                for (int k = 0; k < pending; ++k) {
+                    const ForestNode* node = at[k];
+                    if (node->leaf != 0) {
+                        continue;
+                    }
+                    const Walk& w = walks[k];
+                    const int a = probe(w.x + RoundToInt(node->ux * w.sx),
+                                        w.y + RoundToInt(node->uy * w.sy));
+                    const int b = probe(w.x + RoundToInt(node->vx * w.sx),
+                                        w.y + RoundToInt(node->vy * w.sy));
+                    at[k] = &tree.nodes[node->next + (a - b < node->threshold ? 0 : 1)];
+                    moving = true;
                 }
-                const auto& leaf = tree.leaves[node->next];
+            }
+            for (int k = 0; k < pending; ++k) {
+                const auto& leaf = tree.leaves[at[k]->next];
                 for (int p = 0; p < kBodyPartCount; ++p) {
-                    score[p] = static_cast<uint16_t>(score[p] + leaf[p]);
+                    scores[k][p] = static_cast<uint16_t>(scores[k][p] + leaf[p]);
                 }
             }
+        }
+        for (int k = 0; k < pending; ++k) {
             int best = 1;
             for (int p = 2; p < kBodyPartCount; ++p) {
-                if (score[p] > score[best]) {
+                if (scores[k][p] > scores[k][best]) {
                     best = p;
                 }
             }
-            out.pixel.push_back(static_cast<uint32_t>(index));
-            out.score.push_back(score);
+            out.pixel.push_back(indices[k]);
+            out.score.push_back(scores[k]);
             out.part.push_back(static_cast<uint8_t>(best));
         }
+        pending = 0;
+    };
+    for (int y = firstMultiple(top); y <= bottom; y += stride) {
+        for (int x = firstMultiple(left); x <= right; x += stride) {
+            const size_t index = static_cast<size_t>(y) * frame.width + x;
+            if (!isUser(index)) {
+                continue;
+            }
+            const int d = frame.depth_mm[index];
+            // As in Feature(), so that both give the same probes.
+            walks[pending] = Walk{x, y, (frame.mirrored ? -1.0f : 1.0f) / (inverseFocalX * d),
+                                  1.0f / (inverseFocalY * d)};
+            indices[pending] = static_cast<uint32_t>(index);
+            if (++pending == kBatch) {
+                flush();
+            }
+        }
     }
+    flush();
 }
 
 void BodyPartsForest::JointEvidence(const DepthFrame& frame, const BodyPartPixels& pixels,

@@ -109,8 +109,9 @@ public:
     static int Feature(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x, int y,
                        int d_mm, const ForestNode& node, float inverseFocalX, float inverseFocalY);
 
-    // Classifies every `stride`-th pixel in both directions (1: all) of the user (labels ==
-    // user; with null labels every pixel with depth). Pixels without depth are left out.
+    // Classifies every `stride`-th pixel in both directions (1: all; rows and columns that are
+    // multiples of it) of the user (labels == user; with null labels every pixel with depth).
+    // Pixels without depth are left out.
     void Classify(const DepthFrame& frame, const uint16_t* labels, uint16_t user,
                   BodyPartPixels& out, int stride = 1) const;
 
