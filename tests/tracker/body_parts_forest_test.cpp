@@ -198,7 +198,8 @@ TEST(BodyPartsForest, FileRoundTripsAndRefusesDamage) {
 }
 
 // The committed model on two players of a scene it never saw in training, noise on: the share
-// of pixels labelled right, and the head and torso proposals.
+// of pixels labelled right (measured 0.85 and 0.82 when the model was trained; a model that
+// falls below 0.78 is worse, not differently rounded), and the head and torso proposals.
 TEST(BodyPartsForest, CommittedModelLabelsAnUnseenScene) {
     BodyPartsForest forest;
     std::string error;
@@ -224,7 +225,7 @@ TEST(BodyPartsForest, CommittedModelLabelsAnUnseenScene) {
             right += pixels.part[i] == frame.parts[pixels.pixel[i]] ? 1 : 0;
         }
         const double share = static_cast<double>(right) / pixels.pixel.size();
-        EXPECT_GT(share, 0.5) << "user " << user.id;
+        EXPECT_GT(share, 0.78) << "user " << user.id;
 
         const tracker::PartJointProposals proposals = forest.ProposeJoints(depth, pixels);
         for (tracker::BodyJoint joint : {tracker::BodyJoint::Head, tracker::BodyJoint::Torso}) {
