@@ -11,7 +11,9 @@
 // - where the tracker tracks a user over that player (most shared pixels), the forest's joint
 //   proposals on the tracker's own user pixels and the tracker's joints, against the scripted
 //   joints that project into the map: mean error per joint, all fifteen within 100 mm, and the
-//   share of joints at confidence >= 0.5 within 150 mm.
+//   share of joints at confidence >= 0.5 within 150 mm; and (forest*) the forest's proposals
+//   on the player's true pixels in the same frames, which no fault of segmentation reaches,
+//   and in every frame of the player (calibrated by the tracker or not).
 // Real frames (16-bit binary PGM, millimetres; the person is every non-zero pixel; 58 x 45
 // degrees): the parts' shares and the joint proposals per frame, and with --png a picture of
 // the depth beside the parts per frame.
@@ -72,7 +74,8 @@ struct MethodStats {
 
 struct Totals {
     std::array<double, kBodyPartCount> right{}, pixels{};
-    MethodStats forest, fitter;
+    MethodStats forest, fitter, forestOnTruth;
+    MethodStats forestEveryFrame;  // on the true pixels, tracked by the tracker or not
     int userFrames = 0;
 };
 
@@ -170,6 +173,17 @@ bool RunScene(const std::string& path, const tracker::BodyPartsForest& forest, i
                 totals.pixels[truth] += 1;
                 totals.right[truth] += pixels.part[i] == truth ? 1 : 0;
             }
+            std::array<bool, kBodyJointCount> inMap{};
+            for (int j = 0; j < kBodyJointCount; ++j) {
+                inMap[j] = InMap(projection, depth,
+                                 ToPoint(user.joints[static_cast<int>(kBodyJoints[j])]));
+            }
+            const tracker::PartJointProposals onTruth = forest.ProposeJoints(depth, pixels, stride);
+            std::array<tracker::JointEstimate, kBodyJointCount> fromTruth{};
+            for (int j = 0; j < kBodyJointCount; ++j) {
+                fromTruth[j] = onTruth.joints[static_cast<int>(kBodyJoints[j])];
+            }
+            Score(totals.forestEveryFrame, user, fromTruth, inMap);
             // The tracker's user over this player.
             std::map<uint16_t, int> shared;
             for (size_t p = 0; p < trackerLabels.size(); ++p) {
@@ -188,11 +202,6 @@ bool RunScene(const std::string& path, const tracker::BodyPartsForest& forest, i
             if (match == 0 || !tracker.IsTracking(match)) {
                 continue;
             }
-            std::array<bool, kBodyJointCount> inMap{};
-            for (int j = 0; j < kBodyJointCount; ++j) {
-                inMap[j] = InMap(projection, depth,
-                                 ToPoint(user.joints[static_cast<int>(kBodyJoints[j])]));
-            }
             tracker::BodyPartPixels own;
             forest.Classify(depth, trackerLabels.data(), match, own, stride);
             const tracker::PartJointProposals proposals = forest.ProposeJoints(depth, own, stride);
@@ -203,6 +212,7 @@ bool RunScene(const std::string& path, const tracker::BodyPartsForest& forest, i
                 fromFitter[j] = tracker.Joint(match, number).value_or(tracker::JointEstimate{});
             }
             Score(totals.forest, user, fromForest, inMap);
+            Score(totals.forestOnTruth, user, fromTruth, inMap);
             Score(totals.fitter, user, fromFitter, inMap);
         }
     }
@@ -238,6 +248,9 @@ void Print(const char* title, const Totals& t) {
     std::printf("\n");
     PrintMethod("forest", t.forest);
     PrintMethod("fitter", t.fitter);
+    PrintMethod("forest*", t.forestOnTruth);
+    std::printf("every user frame (tracked or not):\n");
+    PrintMethod("forest*", t.forestEveryFrame);
 }
 
 // ---- Real frames ----
@@ -453,16 +466,18 @@ int main(int argc, char** argv) {
             totals.right[p] += one.right[p];
             totals.pixels[p] += one.pixels[p];
         }
-        for (auto* pair : {&totals.forest, &totals.fitter}) {
-            const MethodStats& from = pair == &totals.forest ? one.forest : one.fitter;
+        for (auto [pair, from] :
+             {std::pair{&totals.forest, &one.forest}, std::pair{&totals.fitter, &one.fitter},
+              std::pair{&totals.forestOnTruth, &one.forestOnTruth},
+              std::pair{&totals.forestEveryFrame, &one.forestEveryFrame}}) {
             for (int j = 0; j < kBodyJointCount; ++j) {
-                pair->joints[j].sum += from.joints[j].sum;
-                pair->joints[j].count += from.joints[j].count;
+                pair->joints[j].sum += from->joints[j].sum;
+                pair->joints[j].count += from->joints[j].count;
             }
-            pair->frames += from.frames;
-            pair->allWithin100 += from.allWithin100;
-            pair->confident += from.confident;
-            pair->confidentWithin150 += from.confidentWithin150;
+            pair->frames += from->frames;
+            pair->allWithin100 += from->allWithin100;
+            pair->confident += from->confident;
+            pair->confidentWithin150 += from->confidentWithin150;
         }
         totals.userFrames += one.userFrames;
     }
