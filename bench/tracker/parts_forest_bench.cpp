@@ -1,7 +1,7 @@
 // Per-frame cost of the body-parts forest: the demo scene's noisy depth with two players in
 // view at 640 x 480, one core; both players' pixels classified and their joints proposed. The
 // argument is the stride: 1 classifies every pixel of the users, 2 every other one in both
-// directions (a quarter of them), which is what proposing joints needs.
+// directions (a quarter of them), 4 every fourth (a sixteenth): proposing joints needs few.
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +72,7 @@ void BM_PartsTwoPlayers(benchmark::State& state) {
     state.counters["px/frame"] = benchmark::Counter(static_cast<double>(classified) /
                                                     static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PartsTwoPlayers)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsTwoPlayers)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
