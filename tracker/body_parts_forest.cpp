@@ -436,7 +436,8 @@ void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, 
         return;
     }
     const int boxWidth = right - left + 1, boxHeight = bottom - top + 1;
-    std::vector<uint16_t> box(static_cast<size_t>(boxWidth) * boxHeight, static_cast<uint16_t>(kFarDepthMm));
+    std::vector<uint16_t> box(static_cast<size_t>(boxWidth) * boxHeight,
+                              static_cast<uint16_t>(kFarDepthMm));
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             const size_t index = static_cast<size_t>(y) * frame.width + x;
@@ -482,10 +483,10 @@ void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, 
                         continue;
                     }
                     const Walk& w = walks[k];
-                    const int a = probe(w.x + RoundToInt(node->ux * w.sx),
-                                        w.y + RoundToInt(node->uy * w.sy));
-                    const int b = probe(w.x + RoundToInt(node->vx * w.sx),
-                                        w.y + RoundToInt(node->vy * w.sy));
+                    const int a =
+                        probe(w.x + RoundToInt(node->ux * w.sx), w.y + RoundToInt(node->uy * w.sy));
+                    const int b =
+                        probe(w.x + RoundToInt(node->vx * w.sx), w.y + RoundToInt(node->vy * w.sy));
                     at[k] = &tree.nodes[node->next + (a - b < node->threshold ? 0 : 1)];
                     moving = true;
                 }
