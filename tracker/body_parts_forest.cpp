@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace tracker {
 
@@ -100,11 +101,18 @@ int ProbeDepth(const DepthFrame& frame, const uint16_t* labels, uint16_t user, i
     return d;
 }
 
-// floor(v + 0.5) without a library call (|v| stays far below 2^23 here).
+// floor(v + 0.5) without a library call; values past +-2^30 (a probe far off any map) are held
+// there, so the conversion stays defined.
 int RoundToInt(float v) {
-    const float h = v + 0.5f;
+    const float h = std::clamp(v + 0.5f, -1073741824.0f, 1073741824.0f);
     const int i = static_cast<int>(h);
     return i - (h < static_cast<float>(i) ? 1 : 0);
+}
+
+// A field of view the projection can use: finite, 1 to 179 degrees.
+bool UsableFieldOfView(double radians) {
+    return std::isfinite(radians) && radians >= std::numbers::pi / 180 &&
+           radians <= 179 * std::numbers::pi / 180;
 }
 
 struct EvidenceRule {
@@ -411,7 +419,8 @@ void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, 
     out.score.clear();
     out.part.clear();
     out.scale = 255 * static_cast<int>(trees_.size());
-    if (trees_.empty() || frame.depth_mm == nullptr || frame.width <= 0 || frame.height <= 0) {
+    if (trees_.empty() || frame.depth_mm == nullptr || frame.width <= 0 || frame.height <= 0 ||
+        !UsableFieldOfView(frame.fov_h_rad) || !UsableFieldOfView(frame.fov_v_rad)) {
         return;
     }
     stride = std::max(1, stride);

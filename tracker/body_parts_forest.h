@@ -111,7 +111,8 @@ public:
 
     // Classifies every `stride`-th pixel in both directions (1: all; rows and columns that are
     // multiples of it) of the user (labels == user; with null labels every pixel with depth).
-    // Pixels without depth are left out.
+    // Pixels without depth are left out; nothing is classified on a map whose field of view is
+    // not finite and between 1 and 179 degrees.
     void Classify(const DepthFrame& frame, const uint16_t* labels, uint16_t user,
                   BodyPartPixels& out, int stride = 1) const;
 

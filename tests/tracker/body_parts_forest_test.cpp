@@ -123,6 +123,13 @@ TEST(BodyPartsForest, ClassifiesAHandBuiltForestExactly) {
               ".l.THH..\n"
               ".THTTl..\n"
               "........\n");
+
+    // A field of view the projection cannot use classifies nothing.
+    for (double fov : {0.0, std::nan(""), 3.2, 0.001}) {
+        fixture.frame.fov_h_rad = fov;
+        forest.Classify(fixture.frame, fixture.labels.data(), 1, pixels);
+        EXPECT_TRUE(pixels.pixel.empty()) << fov;
+    }
 }
 
 std::vector<uint8_t> Rehashed(std::vector<uint8_t> bytes) {
