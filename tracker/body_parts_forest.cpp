@@ -101,10 +101,9 @@ int ProbeDepth(const DepthFrame& frame, const uint16_t* labels, uint16_t user, i
     return d;
 }
 
-// floor(v + 0.5) without a library call; values past +-2^30 (a probe far off any map) are held
-// there, so the conversion stays defined.
+// floor(v + 0.5) without a library call, for |v| below 2^30 (Classify() sees to it).
 int RoundToInt(float v) {
-    const float h = std::clamp(v + 0.5f, -1073741824.0f, 1073741824.0f);
+    const float h = v + 0.5f;
     const int i = static_cast<int>(h);
     return i - (h < static_cast<float>(i) ? 1 : 0);
 }
@@ -466,6 +465,11 @@ void BodyPartsForest::Classify(const DepthFrame& frame, const uint16_t* labels, 
     const float inverseFocalX = projection.inverseFocalX();
     const float inverseFocalY =
         static_cast<float>(2.0 * std::tan(frame.fov_v_rad / 2.0) / frame.height);
+    // The farthest probe (the largest offset at a depth of 1 mm) must stay a number of pixels
+    // an int holds; only a map millions of pixels wide could break this.
+    if (32768.0f / std::min(inverseFocalX, inverseFocalY) >= 1073741824.0f) {
+        return;
+    }
     const auto firstMultiple = [stride](int v) { return (v + stride - 1) / stride * stride; };
     // Pixels go through each tree in batches: their walks are independent, so the processor
     // overlaps their memory reads.

@@ -105,7 +105,8 @@ public:
     }
 
     // The feature of one split at pixel (x, y) of depth d_mm (> 0), `inverseFocalX/Y` as in
-    // FrameProjection. `labels` may be null: then every pixel with depth is the user's.
+    // FrameProjection, of a usable field of view (as Classify() checks). `labels` may be null:
+    // then every pixel with depth is the user's.
     static int Feature(const DepthFrame& frame, const uint16_t* labels, uint16_t user, int x, int y,
                        int d_mm, const ForestNode& node, float inverseFocalX, float inverseFocalY);
 
