@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/gdi.h"
 
 struct RegisteredWindow {

@@ -12,8 +12,8 @@
 
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_nearest_span.h"
-#include "platform/drawing/surface_shape.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/surface_shape.h"
+#include "platform/presentation/window_pictures.h"
 
 using platform::gdi::ClipNearestSpan;
 using platform::gdi::FindDeviceContext;

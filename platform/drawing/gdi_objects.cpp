@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/drawing/display_memory.h"
+#include "platform/presentation/display_memory.h"
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 
 namespace {
 

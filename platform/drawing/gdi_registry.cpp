@@ -1,11 +1,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/drawing/display_memory.h"
+#include "platform/presentation/display_memory.h"
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_accounting.h"
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 
 using platform::gdi::BitmapObject;
 using platform::gdi::PenObject;

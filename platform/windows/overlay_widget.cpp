@@ -17,9 +17,9 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/surface_shape.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/surface_shape.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/windows/window_records.h"
 
 namespace platform {

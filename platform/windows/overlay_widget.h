@@ -62,9 +62,6 @@ private:
     QImage m_staging;     // display picture that pictures of other memory are copied into
 };
 
-// The pixels of a 32-bit picture that are not the colour key.
-QRegion ShownRegion(const QImage& picture, QRgb key);
-
 // The MK_* flags of a mouse event's buttons and modifiers.
 UINT KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 

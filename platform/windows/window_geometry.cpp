@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/windows/overlay_widget.h"
 
 namespace platform {

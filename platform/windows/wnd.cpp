@@ -6,9 +6,9 @@
 #include <QImage>
 
 #include "platform/dialogs/system_menu.h"
-#include "platform/drawing/display_memory.h"
+#include "platform/presentation/display_memory.h"
 #include "platform/drawing/icon_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
 #include "platform/windows/control_messages.h"

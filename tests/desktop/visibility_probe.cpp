@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/framework.h"
 #include "platform/runtime/win_app.h"
 #include "platform/testing/test_hooks.h"

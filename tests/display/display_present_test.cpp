@@ -19,9 +19,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/drawing/display_memory.h"
+#include "platform/presentation/display_memory.h"
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
 #include "platform/testing/test_hooks.h"

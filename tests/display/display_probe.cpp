@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
 #include "platform/runtime/win_app.h"

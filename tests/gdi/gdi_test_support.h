@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/drawing/bitmap_info.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/gdi.h"
 
 namespace gdi_test {

@@ -1,4 +1,4 @@
-#include "platform/drawing/surface_shape.h"
+#include "platform/presentation/surface_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
 #include "platform/testing/test_hooks.h"

@@ -1,10 +1,10 @@
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 
 #include <QImage>
 #include <memory>
 #include <unordered_map>
 
-#include "platform/drawing/surface_shape.h"
+#include "platform/presentation/surface_shape.h"
 
 namespace platform {
 namespace {
