@@ -284,23 +284,15 @@ const platform::gdi::BitmapObject::OpaqueRuns* OpaqueRunsOf(platform::gdi::Bitma
     if (!cache.bComplete) {
         const QImage& image = bitmap.image;
         const int width = image.width();
+        std::vector<uint64_t> keyBits((static_cast<size_t>(width) + 63) / 64);
         cache.rowStarts.reserve(static_cast<size_t>(image.height()) + 1);
         for (int y = 0; y < image.height(); ++y) {
             cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
-            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-            int x = 0;
-            while (x < width) {
-                while (x < width && (row[x] & 0x00FFFFFFu) == key) {
-                    ++x;
-                }
-                const int first = x;
-                while (x < width && (row[x] & 0x00FFFFFFu) != key) {
-                    ++x;
-                }
-                if (x > first) {
-                    cache.runs.emplace_back(first, x);
-                }
-            }
+            platform::KeyBits(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), width, key,
+                              keyBits.data());
+            platform::ForEachShownRun(keyBits.data(), width, [&cache](int first, int end) {
+                cache.runs.emplace_back(first, end);
+            });
         }
         cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
         cache.bComplete = true;

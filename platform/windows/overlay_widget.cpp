@@ -48,22 +48,13 @@ UINT KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 // and left to right in each row.
 std::vector<QRect> ShownRuns(const QImage& picture, QRgb key) {
     std::vector<QRect> runs;
-    const QRgb opaqueKey = key | 0xFF000000u;
+    std::vector<uint64_t> keyBits((static_cast<size_t>(picture.width()) + 63) / 64);
     for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        int x = 0;
-        while (x < picture.width()) {
-            while (x < picture.width() && (row[x] | 0xFF000000u) == opaqueKey) {
-                ++x;
-            }
-            const int start = x;
-            while (x < picture.width() && (row[x] | 0xFF000000u) != opaqueKey) {
-                ++x;
-            }
-            if (x > start) {
-                runs.emplace_back(start, y, x - start, 1);
-            }
-        }
+        KeyBits(reinterpret_cast<const uint32_t*>(picture.constScanLine(y)), picture.width(),
+                key & 0x00FFFFFFu, keyBits.data());
+        ForEachShownRun(keyBits.data(), picture.width(), [&runs, y](int first, int end) {
+            runs.emplace_back(first, y, end - first, 1);
+        });
     }
     return runs;
 }
