@@ -78,13 +78,10 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
     return std::nullopt;
 }
 
-// A copy of the whole of a bitmap onto a window picture of its size: the window takes the
-// bitmap's pixels themselves (QImage's shared pixels), and its shape reads them when the window
-// paints them (or at the shape's next Update, whichever comes first). Every
-// write into either picture goes through QImage's detaching accessors, so a later write into one
-// copies the pixels first and never shows in the other; the bitmap's next write of all its
-// pixels takes back the window's former ones instead (ReplaceSharedPixels), so the two sets of
-// pixels take turns. Returns false, having done nothing, for any other copy.
+// A copy of the whole of a bitmap onto a window picture of its size: the swap of
+// presentation/window_pictures.h. The window's shape reads the pixels when the window paints
+// them (or at the shape's next Update, whichever comes first). Returns false, having done
+// nothing, for any other copy.
 bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc) {
     if (blit.dest->kind != PlatformDeviceContext::Kind::Window ||
         blit.src->kind != PlatformDeviceContext::Kind::Memory || blit.src->bitmap->stock) {
@@ -92,19 +89,10 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
     }
     platform::gdi::BitmapObject& bitmap = *blit.src->bitmap;
     QImage& target = *blit.target;
-    const QImage& source = bitmap.image;
-    if (blit.source != &source || source.format() != QImage::Format_RGB32 ||
-        source.size() != target.size() || source.bytesPerLine() != target.bytesPerLine() ||
-        source.devicePixelRatio() != target.devicePixelRatio() || x != 0 || y != 0 || xSrc != 0 ||
-        ySrc != 0 || blit.columns.first != 0 || blit.columns.end != target.width() ||
-        blit.rows.first != 0 || blit.rows.end != target.height()) {
+    if (blit.source != &bitmap.image || x != 0 || y != 0 || xSrc != 0 || ySrc != 0 ||
+        blit.columns.first != 0 || blit.columns.end != target.width() || blit.rows.first != 0 ||
+        blit.rows.end != target.height() || !platform::SwapIn(target, bitmap.image, bitmap.spare)) {
         return false;
-    }
-    QImage former = std::exchange(target, source);
-    // Kept only when no one else holds them (the window already showed these pixels otherwise).
-    if (former.isDetached() && former.size() == source.size() &&
-        former.format() == source.format()) {
-        bitmap.spare = std::move(former);
     }
     platform::gdi::NoteDrawn(*blit.dest);  // every row of the shape to be read again
     return true;
@@ -346,7 +334,7 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
         return TRUE;
     }
     QImage* target = blit.target;
-    platform::gdi::BeforeWriting(*target);
+    platform::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;
@@ -389,7 +377,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
         return *result;
     }
     QImage* target = blit.target;
-    platform::gdi::BeforeWriting(*target);
+    platform::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
+#include "platform/presentation/display_memory.h"
 #include "platform/presentation/surface_shape.h"
 
 namespace platform {
@@ -60,6 +62,55 @@ void WindowSurfaceChanged(HWND hwnd) {
         shape->ForgetAll();
     }
     WindowSurfaceChangedWithShape(hwnd);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void BeforeWriting(const QImage& picture) {
+    if (picture.isDetached()) {
+        AwaitDisplayReads(picture);
+    }
+}
+
+bool SwapIn(QImage& front, const QImage& back, QImage& spare) {
+    if (back.format() != QImage::Format_RGB32 || back.size() != front.size() ||
+        back.bytesPerLine() != front.bytesPerLine() ||
+        back.devicePixelRatio() != front.devicePixelRatio()) {
+        return false;
+    }
+    QImage former = std::exchange(front, back);
+    if (former.isDetached() && former.size() == back.size() && former.format() == back.format()) {
+        spare = std::move(former);
+    }
+    return true;
+}
+
+void ReplaceSharedPixels(QImage& picture, QImage* spare, const QRect& written) {
+    if (picture.isDetached() || !written.contains(picture.rect())) {
+        return;
+    }
+    QImage fresh;
+    if (spare != nullptr && spare->isDetached() && spare->size() == picture.size() &&
+        spare->format() == picture.format() && spare->bytesPerLine() == picture.bytesPerLine()) {
+        fresh = std::exchange(*spare, QImage());
+        // A window showed them last: the server may still be reading them.
+        AwaitDisplayReads(fresh);
+    } else {
+        if (spare != nullptr) {
+            *spare = QImage();  // of no use to this picture any more
+        }
+        fresh = IsDisplayPicture(picture) ? NewDisplayPicture(picture.size())
+                                          : QImage(picture.size(), picture.format());
+        if (fresh.isNull() || fresh.bytesPerLine() != picture.bytesPerLine()) {
+            return;  // the write's own detach copies them
+        }
+    }
+    fresh.setDevicePixelRatio(picture.devicePixelRatio());
+    fresh.setDotsPerMeterX(picture.dotsPerMeterX());
+    fresh.setDotsPerMeterY(picture.dotsPerMeterY());
+    picture = std::move(fresh);
 }
 
 }  // namespace platform
