@@ -1,6 +1,7 @@
 #include "platform/presentation/window_pictures.h"
 
 #include <QImage>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -31,6 +32,14 @@ void RegisterWindowSurface(HWND hwnd, QImage* surface, std::function<void()> cha
     }
     Surfaces()[hwnd] =
         RegisteredSurface{surface, std::move(changed), std::make_shared<SurfaceShape>()};
+}
+
+void MakeWindowSurface(HWND hwnd, QImage& surface, const QSize& clientSize,
+                       std::function<void()> changed) {
+    surface = NewDisplayPicture(
+        QSize(std::max(clientSize.width(), 1), std::max(clientSize.height(), 1)));
+    surface.fill(Qt::black);
+    RegisterWindowSurface(hwnd, &surface, std::move(changed));
 }
 
 void UnregisterWindowSurface(HWND hwnd) {

@@ -45,6 +45,11 @@ class SurfaceShape;
 // `surface` (QImage::Format_RGB32, the window's client size) stays owned by the window;
 // `changed` is called after each drawing operation that wrote into it.
 void RegisterWindowSurface(HWND hwnd, QImage* surface, std::function<void()> changed);
+// Gives `surface`, owned by the window, new black pixels of `clientSize` (at least 1x1), shared
+// with the server where it takes display pictures, and registers it as above. The same object
+// stays registered: whoever holds it keeps a valid pointer.
+void MakeWindowSurface(HWND hwnd, QImage& surface, const QSize& clientSize,
+                       std::function<void()> changed);
 void UnregisterWindowSurface(HWND hwnd);
 
 // The registered picture of a window, or null when `hwnd` has none.
