@@ -36,8 +36,8 @@ void RegisterWindowSurface(HWND hwnd, QImage* surface, std::function<void()> cha
 
 void MakeWindowSurface(HWND hwnd, QImage& surface, const QSize& clientSize,
                        std::function<void()> changed) {
-    surface = NewDisplayPicture(
-        QSize(std::max(clientSize.width(), 1), std::max(clientSize.height(), 1)));
+    surface =
+        NewDisplayPicture(QSize(std::max(clientSize.width(), 1), std::max(clientSize.height(), 1)));
     surface.fill(Qt::black);
     RegisterWindowSurface(hwnd, &surface, std::move(changed));
 }
