@@ -88,4 +88,7 @@ void ForEachShownRun(const uint64_t* keyBits, int width, Shown&& shown) {
     }
 }
 
+// The runs of row y, from its key bits, as one-pixel-high rectangles appended to `runs`.
+void AppendShownRuns(const uint64_t* keyBits, int width, int y, std::vector<QRect>& runs);
+
 }  // namespace platform

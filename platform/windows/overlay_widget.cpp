@@ -47,9 +47,7 @@ std::vector<QRect> ShownRuns(const QImage& picture, QRgb key) {
     for (int y = 0; y < picture.height(); ++y) {
         KeyBits(reinterpret_cast<const uint32_t*>(picture.constScanLine(y)), picture.width(),
                 key & 0x00FFFFFFu, keyBits.data());
-        ForEachShownRun(keyBits.data(), picture.width(), [&runs, y](int first, int end) {
-            runs.emplace_back(first, y, end - first, 1);
-        });
+        AppendShownRuns(keyBits.data(), picture.width(), y, runs);
     }
     return runs;
 }
