@@ -23,8 +23,8 @@
 #include "bench/bench_timing.h"
 #include "bench/platform/registered_window.h"
 #include "common/frame_buffer.h"
-#include "platform/drawing/surface_shape.h"
 #include "platform/gdi.h"
+#include "platform/presentation/surface_shape.h"
 
 namespace {
 

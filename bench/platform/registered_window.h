@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/gdi.h"
+#include "platform/presentation/window_pictures.h"
 
 struct RegisteredWindow {
     RegisteredWindow(int width, int height) : surface(width, height, QImage::Format_RGB32) {

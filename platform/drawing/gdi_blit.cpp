@@ -12,8 +12,8 @@
 
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_nearest_span.h"
-#include "platform/drawing/surface_shape.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/surface_shape.h"
+#include "platform/presentation/window_pictures.h"
 
 using platform::gdi::ClipNearestSpan;
 using platform::gdi::FindDeviceContext;
@@ -78,13 +78,10 @@ std::optional<BOOL> PrepareBlit(BlitPictures& blit, HDC hDest, int xDest, int yD
     return std::nullopt;
 }
 
-// A copy of the whole of a bitmap onto a window picture of its size: the window takes the
-// bitmap's pixels themselves (QImage's shared pixels), and its shape reads them when the window
-// paints them (or at the shape's next Update, whichever comes first). Every
-// write into either picture goes through QImage's detaching accessors, so a later write into one
-// copies the pixels first and never shows in the other; the bitmap's next write of all its
-// pixels takes back the window's former ones instead (ReplaceSharedPixels), so the two sets of
-// pixels take turns. Returns false, having done nothing, for any other copy.
+// A copy of the whole of a bitmap onto a window picture of its size: the swap of
+// presentation/window_pictures.h. The window's shape reads the pixels when the window paints
+// them (or at the shape's next Update, whichever comes first). Returns false, having done
+// nothing, for any other copy.
 bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc) {
     if (blit.dest->kind != PlatformDeviceContext::Kind::Window ||
         blit.src->kind != PlatformDeviceContext::Kind::Memory || blit.src->bitmap->stock) {
@@ -92,19 +89,10 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
     }
     platform::gdi::BitmapObject& bitmap = *blit.src->bitmap;
     QImage& target = *blit.target;
-    const QImage& source = bitmap.image;
-    if (blit.source != &source || source.format() != QImage::Format_RGB32 ||
-        source.size() != target.size() || source.bytesPerLine() != target.bytesPerLine() ||
-        source.devicePixelRatio() != target.devicePixelRatio() || x != 0 || y != 0 || xSrc != 0 ||
-        ySrc != 0 || blit.columns.first != 0 || blit.columns.end != target.width() ||
-        blit.rows.first != 0 || blit.rows.end != target.height()) {
+    if (blit.source != &bitmap.image || x != 0 || y != 0 || xSrc != 0 || ySrc != 0 ||
+        blit.columns.first != 0 || blit.columns.end != target.width() || blit.rows.first != 0 ||
+        blit.rows.end != target.height() || !platform::SwapIn(target, bitmap.image, bitmap.spare)) {
         return false;
-    }
-    QImage former = std::exchange(target, source);
-    // Kept only when no one else holds them (the window already showed these pixels otherwise).
-    if (former.isDetached() && former.size() == source.size() &&
-        former.format() == source.format()) {
-        bitmap.spare = std::move(former);
     }
     platform::gdi::NoteDrawn(*blit.dest);  // every row of the shape to be read again
     return true;
@@ -284,23 +272,15 @@ const platform::gdi::BitmapObject::OpaqueRuns* OpaqueRunsOf(platform::gdi::Bitma
     if (!cache.bComplete) {
         const QImage& image = bitmap.image;
         const int width = image.width();
+        std::vector<uint64_t> keyBits((static_cast<size_t>(width) + 63) / 64);
         cache.rowStarts.reserve(static_cast<size_t>(image.height()) + 1);
         for (int y = 0; y < image.height(); ++y) {
             cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
-            const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-            int x = 0;
-            while (x < width) {
-                while (x < width && (row[x] & 0x00FFFFFFu) == key) {
-                    ++x;
-                }
-                const int first = x;
-                while (x < width && (row[x] & 0x00FFFFFFu) != key) {
-                    ++x;
-                }
-                if (x > first) {
-                    cache.runs.emplace_back(first, x);
-                }
-            }
+            platform::KeyBits(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), width, key,
+                              keyBits.data());
+            platform::ForEachShownRun(keyBits.data(), width, [&cache](int first, int end) {
+                cache.runs.emplace_back(first, end);
+            });
         }
         cache.rowStarts.push_back(static_cast<uint32_t>(cache.runs.size()));
         cache.bComplete = true;
@@ -354,7 +334,7 @@ BOOL BitBlt(HDC hDest, int x, int y, int width, int height, HDC hSrc, int xSrc, 
         return TRUE;
     }
     QImage* target = blit.target;
-    platform::gdi::BeforeWriting(*target);
+    platform::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;
@@ -397,7 +377,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
         return *result;
     }
     QImage* target = blit.target;
-    platform::gdi::BeforeWriting(*target);
+    platform::BeforeWriting(*target);
     const QImage* source = blit.source;
     const NearestSpan& columns = blit.columns;
     const NearestSpan& rows = blit.rows;

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 
 using platform::gdi::FindDeviceContext;
 

@@ -1,8 +1,8 @@
 #pragma once
 // Device contexts: where drawing goes.
 //
-// - GetDC(hwnd) draws into the picture the window registered (window_surface_registry.h) and
-//   tells the window after every operation that wrote into it; GetDC(nullptr) is the screen's,
+// - GetDC(hwnd) draws into the picture the window registered (presentation/window_pictures.h)
+//   and tells the window after every operation that wrote into it; GetDC(nullptr) is the screen's,
 //   good for GetDeviceCaps only. Both are given back with ReleaseDC.
 // - CreateCompatibleDC makes a memory device context; it starts with the layer's 1x1 black
 //   bitmap selected, which stays black whatever is drawn into it. DeleteDC ends it; the

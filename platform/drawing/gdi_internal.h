@@ -31,8 +31,8 @@ struct BitmapObject final : PlatformBitmap {
     int bitsPerPixel;  // what GetObjectW reports: a loaded file's depth, else the display's
     PlatformDeviceContext* selectedInto = nullptr;  // one device context at a time
     // Where the picture's pixels are not a transparent colour, for the copies that leave that
-    // colour out (gdi_blit.cpp); kept with the picture's cacheKey, which changes whenever its
-    // pixels may have been written.
+    // colour out (gdi_blit.cpp; found by the run finder of presentation/surface_shape.h); kept
+    // with the picture's cacheKey, which changes whenever its pixels may have been written.
     struct OpaqueRuns {
         qint64 pictureKey = 0;
         uint32_t colour = 0;              // without the alpha byte
@@ -42,8 +42,7 @@ struct BitmapObject final : PlatformBitmap {
     };
     OpaqueRuns opaqueRuns;
     // The pixels a window showed before a BitBlt of this whole bitmap made it share the bitmap's
-    // (gdi_blit.cpp): the next call that writes every pixel of the bitmap takes them instead of
-    // copying the shared ones first. Null when there are none.
+    // (the swap of presentation/window_pictures.h); null when there are none.
     QImage spare;
 };
 
@@ -112,14 +111,13 @@ int CountDeviceContexts();
 
 // The pixels drawing goes into: the window's registered picture or the selected bitmap. Null
 // for the screen, for a window whose picture is gone or is not Format_RGB32, and for the
-// stock bitmap. Pixels that no other picture shares, and that the display may still be reading
-// (display_memory.h), are waited for here: the caller writes them in place.
+// stock bitmap. Waits, as BeforeWriting (presentation/window_pictures.h) does, for the server's
+// reads of pixels no other picture shares: the caller writes them in place.
 QImage* DrawingTarget(PlatformDeviceContext& dc);
 // DrawingTarget without the wait, for a call that may replace the target's pixels instead of
-// writing them (a BitBlt of a whole bitmap onto a window); BeforeWriting waits as DrawingTarget
-// does, once the call is to write them after all.
+// writing them (a BitBlt of a whole bitmap onto a window); it calls BeforeWriting once it is to
+// write them after all.
 QImage* TargetPixels(PlatformDeviceContext& dc);
-void BeforeWriting(const QImage& target);
 // The pixels a blit reads: as DrawingTarget, plus the stock bitmap.
 const QImage* ReadingSource(PlatformDeviceContext& dc);
 // The result of a drawing call on a device context without a DrawingTarget: a memory device
@@ -129,12 +127,8 @@ inline BOOL ResultWithoutTarget(const PlatformDeviceContext& dc) {
     return dc.kind == PlatformDeviceContext::Kind::Memory ? TRUE : FALSE;
 }
 // Called by an operation on `target`, dc's DrawingTarget, that is about to write the pixels of
-// `written` (in the target's coordinates): when that is every pixel, pixels shared with another
-// picture (a window that took a bitmap's by BitBlt) are replaced by others of the same size
-// instead of being copied by the write's detach; a bitmap takes its spare pixels back when no
-// one else holds them, once the display has read them; new pixels are shared with the display
-// when the target's were. Nothing when the write leaves pixels out or the pixels are not
-// shared.
+// `written` (in the target's coordinates): ReplaceSharedPixels of presentation/window_pictures.h,
+// with the bitmap's spare when `target` is a bitmap's picture.
 void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written);
 // Tells the window that its picture changed (nothing for other device contexts).
 void NoteDrawn(const PlatformDeviceContext& dc);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/drawing/display_memory.h"
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/window_pictures.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ HBITMAP CreateCompatibleBitmap(HDC hDC, int width, int height) {
     if (dc == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    // A bitmap of a window's size, for that window, is copied whole onto it frame after frame:
-    // its pixels are shown from where they are (display_memory.h).
+    // A bitmap of a window's size, for that window, is its back picture, copied whole onto it
+    // frame after frame: its pixels are shown from where they are (window_pictures.h).
     const QImage* surface = dc->kind == PlatformDeviceContext::Kind::Window
                                 ? platform::WindowSurface(dc->hwnd)
                                 : nullptr;

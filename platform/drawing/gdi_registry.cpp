@@ -1,11 +1,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/drawing/display_memory.h"
 #include "platform/drawing/framework_dc.h"
 #include "platform/drawing/gdi_accounting.h"
 #include "platform/drawing/gdi_internal.h"
-#include "platform/drawing/window_surface_registry.h"
 
 using platform::gdi::BitmapObject;
 using platform::gdi::PenObject;
@@ -131,78 +129,6 @@ int CountObjects() {
 
 int CountDeviceContexts() {
     return static_cast<int>(TheRegistry().deviceContexts.size());
-}
-
-QImage* TargetPixels(PlatformDeviceContext& dc) {
-    switch (dc.kind) {
-        case PlatformDeviceContext::Kind::Screen:
-            return nullptr;
-        case PlatformDeviceContext::Kind::Window: {
-            QImage* surface = WindowSurface(dc.hwnd);
-            return surface != nullptr && surface->format() == QImage::Format_RGB32 ? surface
-                                                                                   : nullptr;
-        }
-        case PlatformDeviceContext::Kind::Memory:
-            return dc.bitmap->stock ? nullptr : &dc.bitmap->image;
-    }
-    return nullptr;
-}
-
-void BeforeWriting(const QImage& target) {
-    // Pixels no one else holds are written in place; shared ones are replaced or copied first.
-    if (target.isDetached()) {
-        AwaitDisplayReads(target);
-    }
-}
-
-QImage* DrawingTarget(PlatformDeviceContext& dc) {
-    QImage* target = TargetPixels(dc);
-    if (target != nullptr) {
-        BeforeWriting(*target);
-    }
-    return target;
-}
-
-const QImage* ReadingSource(PlatformDeviceContext& dc) {
-    if (dc.kind == PlatformDeviceContext::Kind::Memory) {
-        return &dc.bitmap->image;
-    }
-    return TargetPixels(dc);
-}
-
-void ReplaceSharedPixels(PlatformDeviceContext& dc, QImage& target, const QRect& written) {
-    if (target.isDetached() || !written.contains(target.rect())) {
-        return;
-    }
-    QImage fresh;
-    QImage* spare = dc.kind == PlatformDeviceContext::Kind::Memory && &target == &dc.bitmap->image
-                        ? &dc.bitmap->spare
-                        : nullptr;
-    if (spare != nullptr && spare->isDetached() && spare->size() == target.size() &&
-        spare->format() == target.format() && spare->bytesPerLine() == target.bytesPerLine()) {
-        fresh = std::exchange(*spare, QImage());
-        // A window showed them last: the display may still be reading them.
-        AwaitDisplayReads(fresh);
-    } else {
-        if (spare != nullptr) {
-            *spare = QImage();  // of no use to this bitmap any more
-        }
-        fresh = IsDisplayPicture(target) ? NewDisplayPicture(target.size())
-                                         : QImage(target.size(), target.format());
-        if (fresh.isNull() || fresh.bytesPerLine() != target.bytesPerLine()) {
-            return;  // the write's own detach copies them
-        }
-    }
-    fresh.setDevicePixelRatio(target.devicePixelRatio());
-    fresh.setDotsPerMeterX(target.dotsPerMeterX());
-    fresh.setDotsPerMeterY(target.dotsPerMeterY());
-    target = std::move(fresh);
-}
-
-void NoteDrawn(const PlatformDeviceContext& dc) {
-    if (dc.kind == PlatformDeviceContext::Kind::Window) {
-        WindowSurfaceChanged(dc.hwnd);
-    }
 }
 
 }  // namespace platform::gdi

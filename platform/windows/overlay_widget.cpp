@@ -8,18 +8,13 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QWindow>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/surface_shape.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/surface_shape.h"
+#include "platform/presentation/window_painting.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/windows/window_records.h"
 
 namespace platform {
@@ -48,22 +43,11 @@ UINT KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 // and left to right in each row.
 std::vector<QRect> ShownRuns(const QImage& picture, QRgb key) {
     std::vector<QRect> runs;
-    const QRgb opaqueKey = key | 0xFF000000u;
+    std::vector<uint64_t> keyBits((static_cast<size_t>(picture.width()) + 63) / 64);
     for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        int x = 0;
-        while (x < picture.width()) {
-            while (x < picture.width() && (row[x] | 0xFF000000u) == opaqueKey) {
-                ++x;
-            }
-            const int start = x;
-            while (x < picture.width() && (row[x] | 0xFF000000u) != opaqueKey) {
-                ++x;
-            }
-            if (x > start) {
-                runs.emplace_back(start, y, x - start, 1);
-            }
-        }
+        KeyBits(reinterpret_cast<const uint32_t*>(picture.constScanLine(y)), picture.width(),
+                key & 0x00FFFFFFu, keyBits.data());
+        AppendShownRuns(keyBits.data(), picture.width(), y, runs);
     }
     return runs;
 }
@@ -219,148 +203,20 @@ bool OverlayWidget::event(QEvent* event) {
     return bHandled;
 }
 
-namespace {
-
-constexpr uint32_t kOpaque = 0xFF000000u;
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SALTIRO_PAINT_AVX2 1
-// Eight pixels at a time with stores that bypass the cache: the painted pixels (the backing
-// store's, or the window's own shared memory) are read next by the display server, not by this
-// thread, and a store that first fetches each line (from memory, or from the server's core)
-// costs more than the copy.
-__attribute__((target("avx2"))) void StreamRow(const uint32_t* source, uint32_t* target, int count,
-                                               uint32_t alpha) {
-    int x = 0;
-    for (; x < count && reinterpret_cast<uintptr_t>(target + x) % 32 != 0; ++x) {
-        target[x] = source[x] | alpha;
-    }
-    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(alpha));
-    for (; x + 8 <= count; x += 8) {
-        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(target + x), _mm256_or_si256(eight, alphas));
-    }
-    for (; x < count; ++x) {
-        target[x] = source[x] | alpha;
-    }
-}
-#endif
-
-// One row of the picture into the painted pixels, with `alpha` set in every pixel.
-void CopyRow(const uint32_t* source, uint32_t* target, int count, uint32_t alpha) {
-#ifdef SALTIRO_PAINT_AVX2
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) {
-        StreamRow(source, target, count, alpha);
-        return;
-    }
-#endif
-    if (alpha == 0) {
-        std::memcpy(target, source, static_cast<size_t>(count) * sizeof(uint32_t));
-        return;
-    }
-    for (int x = 0; x < count; ++x) {
-        target[x] = source[x] | alpha;
-    }
-}
-
-// Copies `box` of `picture` into `target` at `offset` from it, with `alpha` set in every pixel,
-// and records the whole rows copied in `shape` (when given) if it does not know them yet, while
-// they are in the cache. `box` lies inside both.
-void CopyRows(const QImage& picture, const QRect& box, QImage& target, QPoint offset,
-              uint32_t alpha, SurfaceShape* shape) {
-    uchar* targetBits = target.bits();
-    const uchar* sourceBits = picture.constBits();
-    const bool wholeRows = box.left() == 0 && box.width() == picture.width();
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        CopyRow(
-            reinterpret_cast<const uint32_t*>(sourceBits + y * picture.bytesPerLine()) + box.left(),
-            reinterpret_cast<uint32_t*>(targetBits + (y + offset.y()) * target.bytesPerLine()) +
-                box.left() + offset.x(),
-            box.width(), alpha);
-        if (shape != nullptr && wholeRows) {
-            shape->RecordRowIfUnknown(picture, y);
-        }
-    }
-#ifdef SALTIRO_PAINT_AVX2
-    _mm_sfence();
-#endif
-}
-
-// Copies the rows of `picture` under `region` (widget coordinates) straight into the pixels
-// `painter` paints into, when those are a 32-bit picture (plain or premultiplied) reached by a
-// plain offset: Qt's drawImage hands a copy of this size to its thread pool, and waking the pool
-// costs the painting thread more than the copy. The whole rows copied are recorded in `shape`
-// (when given) if it does not know them yet, while they are in the cache. Returns false, having
-// copied nothing, when the painter's pixels are not such a picture.
-bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region,
-                           SurfaceShape* shape) {
-    QPaintEngine* engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster ||
-        picture.format() != QImage::Format_RGB32) {
-        return false;
-    }
-    auto* pixels = dynamic_cast<QImage*>(engine->paintDevice());
-    const QTransform transform = painter.deviceTransform();
-    const bool premultiplied =
-        pixels != nullptr && pixels->format() == QImage::Format_ARGB32_Premultiplied;
-    if (pixels == nullptr || (pixels->format() != picture.format() && !premultiplied) ||
-        pixels->devicePixelRatio() != 1.0 || picture.devicePixelRatio() != 1.0 ||
-        transform.type() > QTransform::TxTranslate ||
-        transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy())) {
-        return false;
-    }
-    const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
-    // The bounding box of what is to be painted: the pixels in it outside the region are the
-    // ones the colour key leaves out, and get the picture's pixels as well.
-    const QRect box = region.boundingRect() & picture.rect() & pixels->rect().translated(-offset);
-    if (box.isEmpty()) {
-        return true;
-    }
-    // Every pixel of the 32-bit picture is opaque, whatever its fourth byte holds.
-    CopyRows(picture, box, *pixels, offset, premultiplied ? kOpaque : 0, shape);
-    return true;
-}
-
-}  // namespace
-
 bool OverlayWidget::PresentOnScreen(WindowRecord* record, const QRegion& region) {
-    const WId window = internalWinId();
-    const QRect box = region.boundingRect() & rect();
     const QImage* picture =
         record != nullptr && record->surface && record->surface->format() == QImage::Format_RGB32
             ? record->surface.get()
             : nullptr;
-    const QRect shown = picture != nullptr ? box & picture->rect() : QRect();
-    const QImage* source = picture;
-    if (!shown.isEmpty() && !IsDisplayPicture(*picture)) {
-        if (m_staging.size() != picture->size() || !IsDisplayPicture(m_staging)) {
-            m_staging = NewDisplayPicture(picture->size());
-            if (!IsDisplayPicture(m_staging)) {
-                m_staging = QImage();
-                return false;
-            }
-        }
-        AwaitDisplayReads(m_staging);
-        CopyRows(*picture, shown, m_staging, QPoint(0, 0), 0,
-                 record->shapePending ? WindowSurfaceShape(m_hwnd) : nullptr);
-        source = &m_staging;
-    }
-    if (record != nullptr && record->shapePending) {
-        // The rows not known yet are read here; the shape goes to the display server ahead of
-        // the pixels.
-        UpdateShape(*record);
-    }
-    if (!shown.isEmpty()) {
-        PutDisplayPicture(window, *source, shown);
-    }
-    if (shown != box) {
-        for (const QRect& uncovered : QRegion(box) - shown) {
-            FillDisplayWindow(window, uncovered);
-        }
-    }
-    return true;
+    const bool bShapePending = record != nullptr && record->shapePending;
+    return platform::PresentOnScreen(internalWinId(), region.boundingRect() & rect(), picture,
+                                     m_staging,
+                                     bShapePending ? WindowSurfaceShape(m_hwnd) : nullptr, [&] {
+                                         if (bShapePending) {
+                                             // The rows not known yet are read here.
+                                             UpdateShape(*record);
+                                         }
+                                     });
 }
 
 void OverlayWidget::paintEvent(QPaintEvent* event) {

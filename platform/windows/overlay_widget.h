@@ -9,10 +9,8 @@
 // the display server as an upload of its own (hundreds a frame for a picture with black
 // pixels in most rows), where the shaped native window shows the same pixels from one upload.
 //
-// Where the X server takes pictures from shared memory (display_memory.h) and the native window
-// has their layout, the window paints on screen, without Qt's backing store: a picture whose
-// pixels are shared with the server goes to it as it is, with one request and no copy; any
-// other picture is copied into shared memory of the window's own first.
+// How the picture reaches the screen (on screen, or through Qt's backing store) is
+// presentation/window_painting.h's; the widget chooses, and hands it each paint.
 
 #include <QImage>
 #include <QRegion>
@@ -61,9 +59,6 @@ private:
     WId m_chosenFor = 0;  // the native window ChoosePresentation looked at
     QImage m_staging;     // display picture that pictures of other memory are copied into
 };
-
-// The pixels of a 32-bit picture that are not the colour key.
-QRegion ShownRegion(const QImage& picture, QRgb key);
 
 // The MK_* flags of a mouse event's buttons and modifiers.
 UINT KeyFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

@@ -2,8 +2,7 @@
 
 #include <QImage>
 
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/windows/overlay_widget.h"
 
 namespace platform {
@@ -53,12 +52,9 @@ void PlaceWindow(WindowRecord& record, int x, int y, int cx, int cy, bool move, 
         clientHeight = std::max(clientHeight, 0);
         widget->resize(clientWidth, clientHeight);
         if (record.surface && record.surface->size() != QSize(clientWidth, clientHeight)) {
-            // Same object, new pixels: whoever holds the surface keeps a valid pointer.
-            *record.surface =
-                NewDisplayPicture(QSize(std::max(clientWidth, 1), std::max(clientHeight, 1)));
-            record.surface->fill(Qt::black);
             const HWND hwnd = record.hwnd;
-            RegisterWindowSurface(hwnd, record.surface.get(), [hwnd] { SurfaceChanged(hwnd); });
+            MakeWindowSurface(hwnd, *record.surface, QSize(clientWidth, clientHeight),
+                              [hwnd] { SurfaceChanged(hwnd); });
             SurfaceChanged(hwnd);
         }
     }

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <mutex>
 
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/windows/wnd.h"
 #include "platform/windows/wnd_protected_access.h"
 

@@ -6,9 +6,8 @@
 #include <QImage>
 
 #include "platform/dialogs/system_menu.h"
-#include "platform/drawing/display_memory.h"
 #include "platform/drawing/icon_internal.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
 #include "platform/windows/control_messages.h"
@@ -64,11 +63,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     record->widget = widget;
     widget->setWindowTitle(platform::ToQString(lpszWindowName));
     widget->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
-    record->surface = std::make_unique<QImage>(
-        platform::NewDisplayPicture(QSize(std::max(nWidth, 1), std::max(nHeight, 1))));
-    record->surface->fill(Qt::black);
-    platform::RegisterWindowSurface(hwnd, record->surface.get(),
-                                    [hwnd] { platform::SurfaceChanged(hwnd); });
+    record->surface = std::make_unique<QImage>();
+    platform::MakeWindowSurface(hwnd, *record->surface, QSize(nWidth, nHeight),
+                                [hwnd] { platform::SurfaceChanged(hwnd); });
     if (dwStyle & WS_SYSMENU) {
         record->systemMenu = platform::MakeSystemMenu(hwnd);
     }

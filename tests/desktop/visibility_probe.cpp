@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/framework.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/runtime/win_app.h"
 #include "platform/testing/test_hooks.h"
 #include "res/register_resources.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing/display_memory.h"
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
+#include "platform/presentation/display_memory.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/runtime/win_app.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"

@@ -7,7 +7,7 @@
 
 #include "games/player.h"
 #include "games/reveal_game.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "tests/e2e/scene_harness.h"

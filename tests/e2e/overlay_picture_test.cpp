@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "app/display_mode.h"
-#include "platform/drawing/window_surface_registry.h"
+#include "platform/presentation/window_pictures.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "tests/e2e/scene_harness.h"

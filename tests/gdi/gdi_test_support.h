@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/drawing/bitmap_info.h"
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/gdi.h"
+#include "platform/presentation/window_pictures.h"
 
 namespace gdi_test {
 

@@ -1,4 +1,4 @@
-#include "platform/drawing/surface_shape.h"
+#include "platform/presentation/surface_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,46 @@ std::vector<QRect> ScannedRuns(const QImage& picture) {
         }
     }
     return runs;
+}
+
+// The run finder for any key, from raw pixels whose alpha byte varies, against a plain scan:
+// widths around the eight pixels of a vector compare and the 64 of a word of bits.
+TEST(KeyRuns, FindTheRunsOfEveryColourButTheKey) {
+    std::mt19937 random(11);
+    for (const uint32_t key : {0x000000u, 0xFF00FFu, 0x010203u, 0xFFFFFFu}) {
+        for (int width : {1, 7, 8, 9, 63, 64, 65, 130, 700}) {
+            SCOPED_TRACE(testing::Message() << "key " << key << ", width " << width);
+            std::vector<uint32_t> row(size_t(width) + 1, key);  // one keyed pixel past the end
+            for (int x = 0; x < width; ++x) {
+                const uint32_t alpha = uint32_t(random() % 256) << 24;
+                const unsigned kind = random() % 3;
+                // The key, or a colour one bit away from it.
+                row[x] = alpha | (kind == 0 ? key : key ^ (1u << (random() % 24)));
+            }
+            std::vector<uint64_t> bits((size_t(width) + 63) / 64, ~uint64_t{0});
+            platform::KeyBits(row.data(), width, key, bits.data());
+            std::vector<std::pair<int, int>> found;
+            platform::ForEachShownRun(bits.data(), width, [&found](int first, int end) {
+                found.emplace_back(first, end);
+            });
+            std::vector<std::pair<int, int>> scanned;
+            for (int x = 0; x < width;) {
+                if ((row[x] & 0xFFFFFFu) == key) {
+                    ++x;
+                    continue;
+                }
+                const int first = x;
+                while (x < width && (row[x] & 0xFFFFFFu) != key) {
+                    ++x;
+                }
+                scanned.emplace_back(first, x);
+            }
+            EXPECT_EQ(found, scanned);
+            if (width % 64 != 0) {
+                EXPECT_EQ(bits.back() >> (width % 64), 0u) << "bits past the width";
+            }
+        }
+    }
 }
 
 // Black in runs and single pixels, shown pixels of several colours.

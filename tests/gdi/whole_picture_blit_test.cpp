@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi_test_support.h"
-#include "platform/drawing/surface_shape.h"
+#include "platform/presentation/surface_shape.h"
 
 namespace {
 

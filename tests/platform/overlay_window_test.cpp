@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/drawing/window_surface_registry.h"
 #include "platform/framework.h"
 #include "platform/gdi.h"
+#include "platform/presentation/window_pictures.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
 

@@ -6,10 +6,8 @@
 // MIT-SHM, 24-bit true colour in 32-bit pixels of the host's byte order, and Qt's own MIT-SHM
 // not turned off (QT_XCB_NO_MITSHM); anywhere else every picture is a plain QImage.
 //
-// The server reads a picture's pixels while it handles the request that shows them, after the
-// call that sent it has returned: pixels that were shown are not to be written again before
-// AwaitDisplayReads says the server is done with them. The drawing layer's writers get their
-// pictures through DrawingTarget and ReplaceSharedPixels (gdi_internal.h), which wait there.
+// Who owns a picture's pixels when, and when the server's reads are awaited, is told in
+// window_pictures.h.
 //
 // User-interface thread only (the pictures' last copies included: their memory is given back
 // to the server as they go).

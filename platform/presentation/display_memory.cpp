@@ -1,4 +1,4 @@
-#include "platform/drawing/display_memory.h"
+#include "platform/presentation/display_memory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +51,44 @@ private:
     std::vector<uint64_t> m_scratch;  // one row of bits
 };
 
-// The shown (not black) pixels of row y as runs, from its black bits.
-void AppendShownRuns(const uint64_t* blackBits, int width, int y, std::vector<QRect>& runs);
+// The one way the layer finds the pixels a colour key leaves in (the window's shape, and the
+// copies that leave the key out): a row's keyed pixels as bits, then its runs of the others.
+
+// Bit x of `bits` for each pixel x of the row whose colour, without the alpha byte, is `key`
+// (0x00RRGGBB); `bits` holds (width + 63) / 64 words, the bits past the width 0.
+void KeyBits(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits);
+
+// The first x from `from` on whose bit in `bits` (or in their complement) is set, or `width`
+// when there is none.
+inline int FirstSetBit(const uint64_t* bits, bool complement, int from, int width) {
+    for (int word = from / 64; word * 64 < width; ++word) {
+        uint64_t value = complement ? ~bits[word] : bits[word];
+        if (word == from / 64) {
+            value &= ~uint64_t{0} << (from % 64);
+        }
+        if (value != 0) {
+            return std::min(word * 64 + __builtin_ctzll(value), width);
+        }
+    }
+    return width;
+}
+
+// Calls shown(first, end) for each run [first, end) of pixels whose bit in `keyBits` (KeyBits)
+// is clear, left to right, each run as long as it goes.
+template <typename Shown>
+void ForEachShownRun(const uint64_t* keyBits, int width, Shown&& shown) {
+    int x = 0;
+    while (x < width) {
+        const int first = FirstSetBit(keyBits, true, x, width);
+        if (first >= width) {
+            break;
+        }
+        x = FirstSetBit(keyBits, false, first, width);
+        shown(first, x);
+    }
+}
+
+// The runs of row y, from its key bits, as one-pixel-high rectangles appended to `runs`.
+void AppendShownRuns(const uint64_t* keyBits, int width, int y, std::vector<QRect>& runs);
 
 }  // namespace platform
