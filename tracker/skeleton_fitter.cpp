@@ -701,8 +701,12 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
             const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
             Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
         }
+    } else if (trunkSeen) {
+        // No head shows (above the picture's top, or hidden): the body model places it over
+        // the trunk, which follows the body where a last place would stay behind.
+        Set(BodyJoint::Head, {centreX, above(1.0f) - headR, axisZ}, kGuess);
     } else {
-        Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
+        Keep(BodyJoint::Head, {centreX, above(1.0f) - headR, axisZ});
     }
     // A trunk partly hidden behind something nearer shows off its centre; the head above it
     // (seen whole) then gives the centre line.
