@@ -712,7 +712,11 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
     // (seen whole) then gives the centre line.
     const bool headSeen =
         skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kLikely && headYs.size() >= 15;
-    if (hiddenSide_ != 0 && headSeen) {
+    // So does one that the picture's side cuts: the trunk band's middle then lies off the
+    // body's towards the picture.
+    const bool cutAtSide = user.touchesLeft || user.touchesRight;
+    if ((hiddenSide_ != 0 || cutAtSide) && headSeen &&
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure) {
         centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
     } else if (hiddenSide_ != 0) {
         // Nor does the head show: the outline of the side in view, at the shoulders (the arm
@@ -881,7 +885,8 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
-        FitArm(arm, frame.width, arm.index == 0 ? bodySide : -bodySide);
+        FitArm(arm, user.touchesLeft ? user.left : -1, user.touchesRight ? user.right : frame.width,
+               arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
         const JointEstimate& elbow = skeleton_[static_cast<int>(arm.elbow)];
@@ -1032,7 +1037,7 @@ bool SkeletonFitter::BesideBody(int32_t point) const {
     return false;
 }
 
-void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
+void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float sideSign) {
     const float s = body_.stature_mm;
     const std::vector<Point3>& points = sampled_.points;
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
@@ -1121,7 +1126,8 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
             end = end + points[k];
             ++count;
             const int column = sampled_.Column(k);
-            cutByEdge = cutByEdge || column < sampled_.step || column >= frameWidth - sampled_.step;
+            cutByEdge = cutByEdge || column < leftEdge + sampled_.step ||
+                        column > rightEdge - sampled_.step;
             cutAbove = cutAbove ||
                        sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
                            sampled_.step;
@@ -1133,8 +1139,14 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     Point3 hand = end - direction * (0.55f * handR);
     hand.z += 0.4f * handR * (1.0f - std::fabs(direction.z));
     const float reach = (kUpperArm + kForearm) * s;
+    bool sideOut = false;
     if (Length(hand - shoulder) > reach) {
         hand = shoulder + Normalised(hand - shoulder) * reach;
+    } else if (cutByEdge && Length(end - shoulder) < kUpperArm * s) {
+        // The picture's side cuts the arm before its elbow: what shows of it (the shoulder's
+        // round) gives no way, and an arm cut so near the shoulder is held out sideways.
+        hand = shoulder + Point3{sideSign * reach, 0, 0};
+        sideOut = true;
     } else if (cutByEdge) {
         // The arm runs out of the picture: the hand lies beyond, the arm taken as straight.
         hand = shoulder + direction * reach;
@@ -1171,10 +1183,11 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     const bool shortArm = !heldOut && (alongEnd < shortReach ||
                                        (Length(end - shoulder) < shortReach && end.z > trunkFront));
     Set(arm.hand, hand,
-        trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
-        : cutByEdge                                              ? kLikely
-        : count >= 3                                             ? kSure
-                                                                 : kLikely);
+        sideOut                                                    ? kGuess
+        : trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
+        : cutByEdge                                                ? kLikely
+        : count >= 3                                               ? kSure
+                                                                   : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;
