@@ -1043,12 +1043,15 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
     const Point3 torso = skeleton_[static_cast<int>(BodyJoint::Torso)].position;
     const float centreX = torso.x;
-    // The arm's points: those on its own side of the centre line. Paths along the arm keep
-    // off the border of trunk and legs, else they would run down the flanks to the hips.
+    // The arm's points: those on its own side of the centre line, across the body as it is
+    // turned (a hand thrust forward from a turned body crosses the centre line of the
+    // picture, not the body's). Paths along the arm keep off the border of trunk and legs,
+    // else they would run down the flanks to the hips.
     std::vector<int32_t> own;
     ownMember_.assign(points.size(), 0);
     for (size_t k = 0; k < points.size(); ++k) {
-        if (armMember_[k] && (points[k].x - centreX) * sideSign > 0) {
+        const float across = (points[k].x - centreX) + slope_ * (points[k].z - torso.z);
+        if (armMember_[k] && across * sideSign > 0) {
             own.push_back(static_cast<int32_t>(k));
             ownMember_[k] = !BesideBody(static_cast<int32_t>(k));
         }
