@@ -701,14 +701,22 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
             const float headZ = Percentile(headZs, 0.5f) + kSphereDiscDepth * headR;
             Set(BodyJoint::Head, {headX, centreY, headZ}, cutAbove ? kLikely : kSure);
         }
+    } else if (trunkSeen) {
+        // No head shows (above the picture's top, or hidden): the body model places it over
+        // the trunk, which follows the body where a last place would stay behind.
+        Set(BodyJoint::Head, {centreX, above(1.0f) - headR, axisZ}, kGuess);
     } else {
-        Keep(BodyJoint::Head, {centreX, above(0.935f), axisZ});
+        Keep(BodyJoint::Head, {centreX, above(1.0f) - headR, axisZ});
     }
     // A trunk partly hidden behind something nearer shows off its centre; the head above it
     // (seen whole) then gives the centre line.
     const bool headSeen =
         skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kLikely && headYs.size() >= 15;
-    if (hiddenSide_ != 0 && headSeen) {
+    // So does one that the picture's side cuts: the trunk band's middle then lies off the
+    // body's towards the picture.
+    const bool cutAtSide = user.touchesLeft || user.touchesRight;
+    if ((hiddenSide_ != 0 || cutAtSide) && headSeen &&
+        skeleton_[static_cast<int>(BodyJoint::Head)].confidence >= kSure) {
         centreX = skeleton_[static_cast<int>(BodyJoint::Head)].position.x;
     } else if (hiddenSide_ != 0) {
         // Nor does the head show: the outline of the side in view, at the shoulders (the arm
@@ -877,7 +885,8 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         {BodyJoint::LeftShoulder, BodyJoint::LeftElbow, BodyJoint::LeftHand, 0},
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
-        FitArm(arm, frame.width, arm.index == 0 ? bodySide : -bodySide);
+        FitArm(arm, user.touchesLeft ? user.left : -1, user.touchesRight ? user.right : frame.width,
+               arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
         const JointEstimate& elbow = skeleton_[static_cast<int>(arm.elbow)];
@@ -1028,18 +1037,21 @@ bool SkeletonFitter::BesideBody(int32_t point) const {
     return false;
 }
 
-void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
+void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float sideSign) {
     const float s = body_.stature_mm;
     const std::vector<Point3>& points = sampled_.points;
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
     const Point3 torso = skeleton_[static_cast<int>(BodyJoint::Torso)].position;
     const float centreX = torso.x;
-    // The arm's points: those on its own side of the centre line. Paths along the arm keep
-    // off the border of trunk and legs, else they would run down the flanks to the hips.
+    // The arm's points: those on its own side of the centre line, across the body as it is
+    // turned (a hand thrust forward from a turned body crosses the centre line of the
+    // picture, not the body's). Paths along the arm keep off the border of trunk and legs,
+    // else they would run down the flanks to the hips.
     std::vector<int32_t> own;
     ownMember_.assign(points.size(), 0);
     for (size_t k = 0; k < points.size(); ++k) {
-        if (armMember_[k] && (points[k].x - centreX) * sideSign > 0) {
+        const float across = (points[k].x - centreX) + slope_ * (points[k].z - torso.z);
+        if (armMember_[k] && across * sideSign > 0) {
             own.push_back(static_cast<int32_t>(k));
             ownMember_[k] = !BesideBody(static_cast<int32_t>(k));
         }
@@ -1117,7 +1129,8 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
             end = end + points[k];
             ++count;
             const int column = sampled_.Column(k);
-            cutByEdge = cutByEdge || column < sampled_.step || column >= frameWidth - sampled_.step;
+            cutByEdge = cutByEdge || column < leftEdge + sampled_.step ||
+                        column > rightEdge - sampled_.step;
             cutAbove = cutAbove ||
                        sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
                            sampled_.step;
@@ -1129,8 +1142,14 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     Point3 hand = end - direction * (0.55f * handR);
     hand.z += 0.4f * handR * (1.0f - std::fabs(direction.z));
     const float reach = (kUpperArm + kForearm) * s;
+    bool sideOut = false;
     if (Length(hand - shoulder) > reach) {
         hand = shoulder + Normalised(hand - shoulder) * reach;
+    } else if (cutByEdge && Length(end - shoulder) < kUpperArm * s) {
+        // The picture's side cuts the arm before its elbow: what shows of it (the shoulder's
+        // round) gives no way, and an arm cut so near the shoulder is held out sideways.
+        hand = shoulder + Point3{sideSign * reach, 0, 0};
+        sideOut = true;
     } else if (cutByEdge) {
         // The arm runs out of the picture: the hand lies beyond, the arm taken as straight.
         hand = shoulder + direction * reach;
@@ -1167,10 +1186,11 @@ void SkeletonFitter::FitArm(const Arm& arm, int frameWidth, float sideSign) {
     const bool shortArm = !heldOut && (alongEnd < shortReach ||
                                        (Length(end - shoulder) < shortReach && end.z > trunkFront));
     Set(arm.hand, hand,
-        trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
-        : cutByEdge                                              ? kLikely
-        : count >= 3                                             ? kSure
-                                                                 : kLikely);
+        sideOut                                                    ? kGuess
+        : trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
+        : cutByEdge                                                ? kLikely
+        : count >= 3                                               ? kSure
+                                                                   : kLikely);
 
     // The elbow: where the upper arm's length from the shoulder meets the arm's points.
     const float upper = kUpperArm * s, forearm = kForearm * s;

@@ -124,15 +124,17 @@ TEST(SkeletonFit, ArmHiddenBehindAnotherKeepsItsLastPose) {
 }
 
 // Wherever the depth does not show a joint (a head above the picture's top, a body turned
-// through the profile to the back and round again), its place is finite and its confidence
-// says whether it can be trusted: a joint at 0.5 or more lies within 150 mm of the truth.
+// through the profile to the back and round again, a hand thrust forward from a turned body,
+// an arm that runs out of the picture's side), its place is finite and its confidence says
+// whether it can be trusted: a joint at 0.5 or more lies within 150 mm of the truth.
 TEST(SkeletonFit, EveryJointIsFiniteAndNoneIsConfidentlyWrong) {
     struct Case {
         const char* fixture;
         int tracked, last;  // tracked from `tracked`; checked to `last`
     };
     for (const Case& c :
-         {Case{"/head_cut_near.json", 95, 259}, Case{"/turn_around.json", 75, 299}}) {
+         {Case{"/head_cut_near.json", 95, 259}, Case{"/turn_around.json", 75, 299},
+          Case{"/turned_thrust.json", 85, 189}, Case{"/arms_open_at_edge.json", 100, 169}}) {
         SCOPED_TRACE(c.fixture);
         ScenePlayer player(std::string(SALTIRO_TRACKER_FIXTURES) + c.fixture);
         player.PlayTo(c.tracked);
@@ -151,6 +153,20 @@ TEST(SkeletonFit, EveryJointIsFiniteAndNoneIsConfidentlyWrong) {
                         << "frame " << frame << " joint " << static_cast<int>(joint);
                 }
             }
+        }
+    }
+}
+
+TEST(SkeletonFit, HeadAboveThePictureStaysOverTheBody) {
+    // Left where it was last seen, 2.5 m away, the head would lie over a metre off once the
+    // player stands at 1.2 m.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/head_cut_near.json");
+    for (int frame : {150, 200, 259}) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        for (BodyJoint joint : {BodyJoint::Head, BodyJoint::Neck}) {
+            EXPECT_LT(player.Compare(joint).first, 100.0f) << "joint " << static_cast<int>(joint);
         }
     }
 }
