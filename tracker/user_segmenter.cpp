@@ -44,6 +44,12 @@ constexpr float kShareMinShare = 0.03f;
 // then they are two bodies that stood together, and the one that covered less of the user is
 // someone else.
 constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
+// A user hidden behind another (no person-sized region of its own) still shows pieces of
+// itself beside the one in front: a piece at the hidden user's depth (within
+// kBehindSameDepthMm of where it was last seen in full, across within kBehindAcrossMm of where
+// its walk has taken it) is its, not the front user's, when the front user stands at least
+// kBehindGapMm nearer. Bodies passing 250 mm apart in depth stay apart by it.
+constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 500.0f, kBehindGapMm = 180.0f;
 
 }  // namespace
 
@@ -293,6 +299,51 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     }
     if (bodies.empty()) {
         return;
+    }
+    // Users hidden behind another, whose pieces may show beside it (above).
+    std::array<bool, kMaxUsers + 1> hasBody{};
+    for (const Component* body : bodies) {
+        hasBody[body->user] = true;
+    }
+    struct Behind {
+        uint16_t id;
+        Point3 predicted;
+        float seenZ;
+    };
+    std::vector<Behind> behind;
+    for (const UserRegion& user : users_) {
+        if (!hasBody[user.id] && motion_[user.id].known) {
+            behind.push_back({user.id, PredictedCentre(user.id), motion_[user.id].seen.z});
+        }
+    }
+    if (!behind.empty()) {
+        for (Component& piece : components_) {
+            if (piece.pixels < kPieceMinPixels || personSized(piece) ||
+                (piece.user != 0 && !hasBody[piece.user])) {
+                continue;
+            }
+            const float pieceX = static_cast<float>(piece.sumX / piece.pixels),
+                        pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
+            // Only a piece that lies behind the body it would go to, or that it holds.
+            float nearestBodyZ = 1e9f;
+            for (const Component* body : bodies) {
+                if (piece.user == 0 || body->user == piece.user) {
+                    nearestBodyZ =
+                        std::min(nearestBodyZ, static_cast<float>(body->sumZ / body->pixels));
+                }
+            }
+            if (pieceZ - nearestBodyZ < kBehindGapMm) {
+                continue;
+            }
+            float bestAcross = kBehindAcrossMm;
+            for (const Behind& b : behind) {
+                const float across = std::fabs(b.predicted.x - pieceX);
+                if (std::fabs(b.seenZ - pieceZ) < kBehindSameDepthMm && across < bestAcross) {
+                    bestAcross = across;
+                    piece.user = b.id;
+                }
+            }
+        }
     }
     for (Component& piece : components_) {
         // A person-sized region left without a user is someone no id was free for, no
