@@ -46,10 +46,11 @@ constexpr float kShareMinShare = 0.03f;
 constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
 // A user hidden behind another (no person-sized region of its own) still shows pieces of
 // itself beside the one in front: a piece at the hidden user's depth (within
-// kBehindSameDepthMm of where it was last seen in full, across within kBehindAcrossMm of where
-// its walk has taken it) is its, not the front user's, when the front user stands at least
-// kBehindGapMm nearer. Bodies passing 250 mm apart in depth stay apart by it.
-constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 500.0f, kBehindGapMm = 180.0f;
+// kBehindSameDepthMm of where it was last seen in full) and across within kBehindAcrossMm of
+// where its walk has taken it (half a body's width, and the walk's guess being late) is its,
+// not the front user's, when the front user stands at least kBehindGapMm nearer. Bodies
+// passing 250 mm apart in depth stay apart by it.
+constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 800.0f, kBehindGapMm = 180.0f;
 
 }  // namespace
 

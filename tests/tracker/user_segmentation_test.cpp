@@ -136,6 +136,30 @@ TEST_F(UserSegmentation, UserWalkingWhollyBehindAnotherComesOutUnderItsId) {
     EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
 }
 
+TEST_F(UserSegmentation, UserPassingCloseBehindAnotherKeepsWhatShowsOfIt) {
+    // The far user walks behind the near one only 250 mm deeper: as it comes out on the other
+    // side, the strip of it that shows first is too small to be a person and lies right beside
+    // the near one, yet it is the far user's, never the near one's.
+    const FlatBox near{-300, 300, 1800, 2500};
+    const float farZ = 2750;
+    float x = -900;
+    ASSERT_EQ(Process({near, Person(x, farZ)}),
+              (std::vector<TrackerEvent>{{Kind::NewUser, 1}, {Kind::NewUser, 2}}));
+    for (; x <= 900; x += 30) {
+        ASSERT_TRUE(Process({near, Person(x, farZ)}).empty()) << "at x = " << x;
+        const std::vector<uint16_t>& depth = fixture_.depth();
+        const std::vector<uint16_t>& labels = tracker_.labels();
+        for (size_t p = 0; p < depth.size(); ++p) {
+            if (depth[p] == farZ) {
+                ASSERT_NE(labels[p], 1) << "the far user's pixel " << p << " at x = " << x;
+            }
+        }
+    }
+    EXPECT_EQ(LabelAt(900, -200, farZ), 2);
+    EXPECT_EQ(LabelAt(0, -200, 2500), 1);
+    EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
+}
+
 TEST_F(UserSegmentation, MoreBodiesThanIdsTakeEveryIdAndNoMore) {
     // Sixteen narrow bodies (150 mm by 1.7 m, person-sized) in a row at 3 m, 50 mm apart:
     // fifteen become users, each with an id of its own, the last is no one; on the next
