@@ -195,6 +195,39 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
             c.shared = sharing >= 2 && personSized(c);
         }
     }
+    // A shared region is no longer shared with a user whose own body (a region only it holds)
+    // lies apart from it: a crossing leaves a few pixels of each on the other (a head, a
+    // shoulder), and those would otherwise keep their user on the other's body for good.
+    auto gapBetween = [](const Component& a, const Component& b) {
+        const int gapX = std::max({0, a.left - b.right, b.left - a.right});
+        const int gapY = std::max({0, a.top - b.bottom, b.top - a.bottom});
+        return std::max(gapX, gapY);
+    };
+    for (Component& c : components_) {
+        if (!c.shared) {
+            continue;
+        }
+        const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            if (c.votes[slot] < share) {
+                continue;
+            }
+            for (const Component& own : components_) {
+                if (&own != &c && !own.shared && own.user == slot + 1 && personSized(own) &&
+                    gapBetween(own, c) > kPieceReachPixels) {
+                    c.votes[slot] = 0;
+                    break;
+                }
+            }
+        }
+        int best = 0, sharing = 0;
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            best = c.votes[slot] > c.votes[best] ? slot : best;
+            sharing += c.votes[slot] >= share ? 1 : 0;
+        }
+        c.user = static_cast<uint16_t>(best + 1);
+        c.shared = sharing >= 2;
+    }
     // Bodies that stood together and now stand apart: of two person-sized regions that cover
     // the same user, the one that covers less of it is someone else when they lie apart.
     std::array<int, kMaxUsers + 1> keeper;
@@ -306,6 +339,21 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     for (const Component* body : bodies) {
         hasBody[body->user] = true;
     }
+    // A piece kept by its votes is its user's only while it lies by that user's body: a head
+    // parted by a jump in depth from its neck, taken by someone passing in front, would
+    // otherwise keep voting for them after they walked on.
+    for (Component& piece : components_) {
+        if (piece.user == 0 || !hasBody[piece.user] || personSized(piece)) {
+            continue;
+        }
+        bool byItsBody = false;
+        for (const Component* body : bodies) {
+            byItsBody |= body->user == piece.user && gapBetween(*body, piece) <= kPieceReachPixels;
+        }
+        if (!byItsBody) {
+            piece.user = 0;  // joins whoever it lies by, below
+        }
+    }
     struct Behind {
         uint16_t id;
         Point3 predicted;
@@ -355,9 +403,7 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         const float pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
         int bestGap = kPieceReachPixels + 1;
         for (const Component* body : bodies) {
-            const int gapX = std::max({0, body->left - piece.right, piece.left - body->right});
-            const int gapY = std::max({0, body->top - piece.bottom, piece.top - body->bottom});
-            const int gap = std::max(gapX, gapY);
+            const int gap = gapBetween(*body, piece);
             const float bodyZ = static_cast<float>(body->sumZ / body->pixels);
             if (gap < bestGap && pieceZ > bodyZ - kPieceInFrontMm &&
                 pieceZ < bodyZ + kPieceBehindMm) {
