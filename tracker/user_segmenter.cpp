@@ -52,6 +52,15 @@ constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
 // passing 250 mm apart in depth stay apart by it.
 constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 800.0f, kBehindGapMm = 180.0f;
 
+// Two people side by side in one region: at knee height (between these shares of the body's
+// height above its lowest point) their legs spread over more than kTwoStancesMm across, more
+// than one person's stance, with a gap between; only for a region showing a standing body
+// whole (at least kStandingBodyMm tall).
+// The most a user's walk moves its last pixels when a shared region is parted.
+constexpr int kMaxShiftPixels = 24;
+constexpr float kKneeBandLow = 0.2f, kKneeBandHigh = 0.35f;
+constexpr float kTwoStancesMm = 750.0f, kStandingBodyMm = 1300.0f;
+
 }  // namespace
 
 void UserSegmenter::Reset() {
@@ -414,6 +423,92 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     }
 }
 
+void UserSegmenter::SplitSideBySide(const DepthFrame& frame, SegmentationEvents& events) {
+    const int w = frame.width, h = frame.height;
+    const FrameProjection projection(frame);
+    std::vector<uint8_t> legs;
+    for (size_t k = 0; k < components_.size(); ++k) {
+        Component& c = components_[k];
+        c.cutColumn = -1;
+        if (c.user == 0 || c.shared || c.pixels == 0 || c.bottom >= h - 2 ||
+            c.topY - c.bottomY < kStandingBodyMm || c.rightX - c.leftX < kTwoStancesMm ||
+            c.area_mm2 < 1.6e6f * 0.25f) {
+            continue;
+        }
+        const float z = static_cast<float>(c.sumZ / c.pixels);
+        const float bodyHeight = c.topY - c.bottomY;
+        const float low = c.bottomY + kKneeBandLow * bodyHeight,
+                    high = c.bottomY + kKneeBandHigh * bodyHeight;
+        legs.assign(static_cast<size_t>(w), 0);
+        for (const DepthRun& run : regions_.runs()) {
+            if (componentOf_[run.region] != static_cast<int32_t>(k)) {
+                continue;
+            }
+            const float y = projection.ToWorld(0, run.row, z).y;
+            if (y >= low && y <= high) {
+                std::fill(legs.begin() + run.first, legs.begin() + run.last + 1, uint8_t{1});
+            }
+        }
+        int first = c.left, last = c.right;
+        while (first <= last && !legs[first]) {
+            ++first;
+        }
+        while (last >= first && !legs[last]) {
+            --last;
+        }
+        if (last <= first || (last - first) * projection.inverseFocalX() * z < kTwoStancesMm) {
+            continue;
+        }
+        // The gap between the legs nearest the middle of the spread parts them.
+        const float middle = (first + last) / 2.0f;
+        int cut = -1;
+        float best = 1e9f;
+        for (int i = first; i <= last;) {
+            if (legs[i]) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end <= last && !legs[end]) {
+                ++end;
+            }
+            const float centre = (i + end - 1) / 2.0f;
+            if (std::fabs(centre - middle) < best) {
+                best = std::fabs(centre - middle);
+                cut = (i + end) / 2;
+            }
+            i = end;
+        }
+        if (cut < 0) {
+            continue;
+        }
+        const uint16_t id = FreeId();
+        if (id == 0) {
+            continue;
+        }
+        long leftPixels = 0, rightPixels = 0;
+        for (const DepthRun& run : regions_.runs()) {
+            if (componentOf_[run.region] == static_cast<int32_t>(k)) {
+                leftPixels += std::max(0, std::min(run.last + 1, cut) - run.first);
+                rightPixels += std::max(0, run.last + 1 - std::max(run.first, cut));
+            }
+        }
+        UserRegion fresh;
+        fresh.id = id;
+        users_.push_back(fresh);
+        std::sort(users_.begin(), users_.end(),
+                  [](const UserRegion& a, const UserRegion& b) { return a.id < b.id; });
+        hiddenFrames_[id] = 0;
+        motion_[id] = motion_[c.user];  // they walked in together
+        events.found.push_back(id);
+        std::sort(events.found.begin(), events.found.end());
+        c.cutColumn = cut;
+        c.leftUser = leftPixels >= rightPixels ? c.user : id;
+        c.rightUser = leftPixels >= rightPixels ? id : c.user;
+        c.shared = true;  // its sums are no one user's
+    }
+}
+
 namespace {
 
 // Fills `out[0..n)` from the sources (non-zero entries of `source`): each pixel takes the
@@ -450,6 +545,17 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             continue;
         }
         const Component& c = *measured;
+        if (c.cutColumn >= 0) {
+            if (run.first < c.cutColumn) {
+                labeledRuns_.push_back(LabeledRun{
+                    run.row, run.first, std::min(run.last, c.cutColumn - 1), c.leftUser, true});
+            }
+            if (run.last >= c.cutColumn) {
+                labeledRuns_.push_back(LabeledRun{run.row, std::max(run.first, c.cutColumn),
+                                                  run.last, c.rightUser, true});
+            }
+            continue;
+        }
         if (c.shared) {
             anyShared = true;
             continue;
@@ -473,22 +579,52 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     distance.resize(static_cast<size_t>(w));
     open.assign(runs.size(), 0);
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
+    // Each user's walk across the picture, in pixels a frame: last frame's pixels are looked
+    // up where the user stood then, so that bodies walking together touching keep their
+    // shapes (unmoved, the one in the lead would take over the other's front each frame).
+    const FrameProjection projection(frame);
+    std::array<int, kMaxUsers + 1> shift{};
+    for (const UserRegion& user : users_) {
+        const Motion& motion = motion_[user.id];
+        if (motion.known && user.centre.z > 0) {
+            const float pixels = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
+            shift[user.id] = std::clamp(static_cast<int>(std::lround(pixels)), -kMaxShiftPixels,
+                                        kMaxShiftPixels);
+        }
+    }
     auto partRun = [&](size_t k, bool first) {
         const DepthRun& run = runs[k];
         const Component& c = *ComponentOf(run);
         const int n = run.last - run.first + 1;
-        const size_t row = static_cast<size_t>(run.row) * w + run.first;
+        const size_t rowStart = static_cast<size_t>(run.row) * w;
+        const size_t row = rowStart + run.first;
         const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
         auto sharing = [&](uint16_t user) {
             return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
         };
+        std::array<uint16_t, kMaxUsers> moving{};
+        int movingCount = 0;
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            if (c.votes[slot] >= share && shift[slot + 1] != 0) {
+                moving[movingCount++] = static_cast<uint16_t>(slot + 1);
+            }
+        }
         // A run is one surface: its first depth's margin serves it all.
         const int sameSurface = SameSurfaceMm(frame.depth_mm[row]);
         const uint16_t* depth = frame.depth_mm + row;
         bool any = false;
         for (int i = 0; i < n; ++i) {
             uint16_t label = 0;
-            if (first && havePrevious) {
+            for (int m = 0; m < movingCount && first && havePrevious; ++m) {
+                const int from = run.first + i - shift[moving[m]];
+                if (from >= 0 && from < w && labels_[rowStart + from] == moving[m] &&
+                    std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
+                             static_cast<int>(depth[i])) < sameSurface) {
+                    label = moving[m];
+                    break;
+                }
+            }
+            if (label == 0 && first && havePrevious) {
                 const uint16_t was = labels_[row + i];
                 if (sharing(was) && std::abs(static_cast<int>(previousDepth_[row + i]) -
                                              static_cast<int>(depth[i])) < sameSurface) {
@@ -517,7 +653,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     };
     for (size_t k = 0; k < runs.size(); ++k) {
         const Component* c = ComponentOf(runs[k]);
-        if (c && c->shared) {
+        if (c && c->shared && c->cutColumn < 0) {
             partRun(k, true);
         }
     }
@@ -529,7 +665,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     for (size_t k = 0; k < runs.size(); ++k) {
         const DepthRun& run = runs[k];
         const Component* measured = ComponentOf(run);
-        if (!measured || !measured->shared) {
+        if (!measured || !measured->shared || measured->cutColumn >= 0) {
             continue;
         }
         const Component& c = *measured;
@@ -692,6 +828,7 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     }
     BuildComponents(frame, foreground);
     AssignComponents(events);
+    SplitSideBySide(frame, events);
     LabelRuns(frame);
 
     // The label map, and the depth beside it where there is a label: what the next frame's
