@@ -602,11 +602,13 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
         auto sharing = [&](uint16_t user) {
             return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
         };
-        std::array<uint16_t, kMaxUsers> moving{};
-        int movingCount = 0;
+        std::array<uint16_t, kMaxUsers> sharers{};
+        int sharerCount = 0;
+        bool anyMoving = false;
         for (int slot = 0; slot < kMaxUsers; ++slot) {
-            if (c.votes[slot] >= share && shift[slot + 1] != 0) {
-                moving[movingCount++] = static_cast<uint16_t>(slot + 1);
+            if (c.votes[slot] >= share) {
+                sharers[sharerCount++] = static_cast<uint16_t>(slot + 1);
+                anyMoving |= shift[slot + 1] != 0;
             }
         }
         // A run is one surface: its first depth's margin serves it all.
@@ -615,14 +617,20 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
         bool any = false;
         for (int i = 0; i < n; ++i) {
             uint16_t label = 0;
-            for (int m = 0; m < movingCount && first && havePrevious; ++m) {
-                const int from = run.first + i - shift[moving[m]];
-                if (from >= 0 && from < w && labels_[rowStart + from] == moving[m] &&
-                    std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
-                             static_cast<int>(depth[i])) < sameSurface) {
-                    label = moving[m];
-                    break;
+            if (anyMoving && first && havePrevious) {
+                // Only where one user's moved pixels land: where two land (bodies walking into
+                // each other) the unmoved pixels below decide.
+                int claims = 0;
+                for (int m = 0; m < sharerCount; ++m) {
+                    const int from = run.first + i - shift[sharers[m]];
+                    if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
+                        std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
+                                 static_cast<int>(depth[i])) < sameSurface) {
+                        label = sharers[m];
+                        ++claims;
+                    }
                 }
+                label = claims == 1 ? label : 0;
             }
             if (label == 0 && first && havePrevious) {
                 const uint16_t was = labels_[row + i];
