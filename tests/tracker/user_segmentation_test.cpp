@@ -19,6 +19,7 @@ using tracker::UserSegmenter;
 using tracker_test::DepthFixture;
 using tracker_test::FlatBox;
 using tracker_test::Person;
+using tracker_test::PersonWithLegs;
 using Kind = TrackerEvent::Kind;
 
 class UserSegmentation : public ::testing::Test {
@@ -286,6 +287,42 @@ TEST_F(UserSegmentation, BodiesThatTouchAndPartAreTwoUsersAgain) {
         if (c.apartFirst) {
             EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2})) << "each its own id";
         }
+    }
+}
+
+TEST_F(UserSegmentation, TwoWhoArriveTouchingAreTwoUsersBeforeTheyPart) {
+    // Two people who come into view shoulder to shoulder are one region from their first
+    // frame; their legs tell them apart within half a second, while they still touch. One
+    // person with the arms spread as wide stays one user.
+    struct Case {
+        const char* what;
+        std::vector<FlatBox> boxes;
+        bool two;
+    };
+    auto pair = [] {
+        std::vector<FlatBox> boxes = PersonWithLegs(-250, 2500);
+        const std::vector<FlatBox> right = PersonWithLegs(250, 2500);
+        boxes.insert(boxes.end(), right.begin(), right.end());
+        return boxes;
+    };
+    auto spread = [] {
+        std::vector<FlatBox> boxes = PersonWithLegs(0, 2500);
+        boxes.push_back(FlatBox{-550, 550, 1500, 2500, 1350});
+        return boxes;
+    };
+    for (const Case& c :
+         {Case{"two touching", pair(), true}, Case{"arms spread", spread(), false}}) {
+        SCOPED_TRACE(c.what);
+        tracker_.Reset();
+        SetUp();
+        for (int k = 0; k < 15; ++k) {
+            Process(c.boxes);
+        }
+        const uint16_t left = LabelAt(-200, 300, 2500), right = LabelAt(200, 300, 2500);
+        EXPECT_NE(left, 0);
+        EXPECT_NE(right, 0);
+        EXPECT_EQ(left != right, c.two);
+        EXPECT_EQ(tracker_.Users().size(), c.two ? 2u : 1u);
     }
 }
 
