@@ -56,8 +56,11 @@ constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 800.0f, kBehindGa
 // height above its lowest point) their legs spread over more than kTwoStancesMm across, more
 // than one person's stance, with a gap between; only for a region showing a standing body
 // whole (at least kStandingBodyMm tall).
-// The most a user's walk moves its last pixels when a shared region is parted.
+// The most a user's walk moves its last pixels when a shared region is parted, and the
+// least: a user stepping or settling (its walk's velocity fading after it stopped) keeps its
+// pixels where they were, which holds the boundary between bodies standing together.
 constexpr int kMaxShiftPixels = 24;
+constexpr float kWalkingShiftPixels = 3.0f;
 constexpr float kKneeBandLow = 0.2f, kKneeBandHigh = 0.35f;
 constexpr float kTwoStancesMm = 750.0f, kStandingBodyMm = 1300.0f;
 
@@ -587,7 +590,8 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     for (const UserRegion& user : users_) {
         const Motion& motion = motion_[user.id];
         if (motion.known && user.centre.z > 0) {
-            const float pixels = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
+            float pixels = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
+            pixels = std::fabs(pixels) < kWalkingShiftPixels ? 0.0f : pixels;
             shift[user.id] = std::clamp(static_cast<int>(std::lround(pixels)), -kMaxShiftPixels,
                                         kMaxShiftPixels);
         }
