@@ -44,6 +44,25 @@ constexpr float kShareMinShare = 0.03f;
 // then they are two bodies that stood together, and the one that covered less of the user is
 // someone else.
 constexpr float kApartAcrossMm = 150.0f, kApartInDepthMm = 400.0f;
+// A user hidden behind another (no person-sized region of its own) still shows pieces of
+// itself beside the one in front: a piece at the hidden user's depth (within
+// kBehindSameDepthMm of where it was last seen in full) and across within kBehindAcrossMm of
+// where its walk has taken it (half a body's width, and the walk's guess being late) is its,
+// not the front user's, when the front user stands at least kBehindGapMm nearer. Bodies
+// passing 250 mm apart in depth stay apart by it.
+constexpr float kBehindSameDepthMm = 150.0f, kBehindAcrossMm = 800.0f, kBehindGapMm = 180.0f;
+
+// Two people side by side in one region: at knee height (between these shares of the body's
+// height above its lowest point) their legs spread over more than kTwoStancesMm across, more
+// than one person's stance, with a gap between; only for a region showing a standing body
+// whole (at least kStandingBodyMm tall).
+// The most a user's walk moves its last pixels when a shared region is parted, and the
+// least: a user stepping or settling (its walk's velocity fading after it stopped) keeps its
+// pixels where they were, which holds the boundary between bodies standing together.
+constexpr int kMaxShiftPixels = 24;
+constexpr float kWalkingShiftPixels = 3.0f;
+constexpr float kKneeBandLow = 0.2f, kKneeBandHigh = 0.35f;
+constexpr float kTwoStancesMm = 750.0f, kStandingBodyMm = 1300.0f;
 
 }  // namespace
 
@@ -188,6 +207,39 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
             c.shared = sharing >= 2 && personSized(c);
         }
     }
+    // A shared region is no longer shared with a user whose own body (a region only it holds)
+    // lies apart from it: a crossing leaves a few pixels of each on the other (a head, a
+    // shoulder), and those would otherwise keep their user on the other's body for good.
+    auto gapBetween = [](const Component& a, const Component& b) {
+        const int gapX = std::max({0, a.left - b.right, b.left - a.right});
+        const int gapY = std::max({0, a.top - b.bottom, b.top - a.bottom});
+        return std::max(gapX, gapY);
+    };
+    for (Component& c : components_) {
+        if (!c.shared) {
+            continue;
+        }
+        const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            if (c.votes[slot] < share) {
+                continue;
+            }
+            for (const Component& own : components_) {
+                if (&own != &c && !own.shared && own.user == slot + 1 && personSized(own) &&
+                    gapBetween(own, c) > kPieceReachPixels) {
+                    c.votes[slot] = 0;
+                    break;
+                }
+            }
+        }
+        int best = 0, sharing = 0;
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            best = c.votes[slot] > c.votes[best] ? slot : best;
+            sharing += c.votes[slot] >= share ? 1 : 0;
+        }
+        c.user = static_cast<uint16_t>(best + 1);
+        c.shared = sharing >= 2;
+    }
     // Bodies that stood together and now stand apart: of two person-sized regions that cover
     // the same user, the one that covers less of it is someone else when they lie apart.
     std::array<int, kMaxUsers + 1> keeper;
@@ -294,6 +346,66 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     if (bodies.empty()) {
         return;
     }
+    // Users hidden behind another, whose pieces may show beside it (above).
+    std::array<bool, kMaxUsers + 1> hasBody{};
+    for (const Component* body : bodies) {
+        hasBody[body->user] = true;
+    }
+    // A piece kept by its votes is its user's only while it lies by that user's body: a head
+    // parted by a jump in depth from its neck, taken by someone passing in front, would
+    // otherwise keep voting for them after they walked on.
+    for (Component& piece : components_) {
+        if (piece.user == 0 || !hasBody[piece.user] || personSized(piece)) {
+            continue;
+        }
+        bool byItsBody = false;
+        for (const Component* body : bodies) {
+            byItsBody |= body->user == piece.user && gapBetween(*body, piece) <= kPieceReachPixels;
+        }
+        if (!byItsBody) {
+            piece.user = 0;  // joins whoever it lies by, below
+        }
+    }
+    struct Behind {
+        uint16_t id;
+        Point3 predicted;
+        float seenZ;
+    };
+    std::vector<Behind> behind;
+    for (const UserRegion& user : users_) {
+        if (!hasBody[user.id] && motion_[user.id].known) {
+            behind.push_back({user.id, PredictedCentre(user.id), motion_[user.id].seen.z});
+        }
+    }
+    if (!behind.empty()) {
+        for (Component& piece : components_) {
+            if (piece.pixels < kPieceMinPixels || personSized(piece) ||
+                (piece.user != 0 && !hasBody[piece.user])) {
+                continue;
+            }
+            const float pieceX = static_cast<float>(piece.sumX / piece.pixels),
+                        pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
+            // Only a piece that lies behind the body it would go to, or that it holds.
+            float nearestBodyZ = 1e9f;
+            for (const Component* body : bodies) {
+                if (piece.user == 0 || body->user == piece.user) {
+                    nearestBodyZ =
+                        std::min(nearestBodyZ, static_cast<float>(body->sumZ / body->pixels));
+                }
+            }
+            if (pieceZ - nearestBodyZ < kBehindGapMm) {
+                continue;
+            }
+            float bestAcross = kBehindAcrossMm;
+            for (const Behind& b : behind) {
+                const float across = std::fabs(b.predicted.x - pieceX);
+                if (std::fabs(b.seenZ - pieceZ) < kBehindSameDepthMm && across < bestAcross) {
+                    bestAcross = across;
+                    piece.user = b.id;
+                }
+            }
+        }
+    }
     for (Component& piece : components_) {
         // A person-sized region left without a user is someone no id was free for, no
         // piece of another.
@@ -303,9 +415,7 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
         const float pieceZ = static_cast<float>(piece.sumZ / piece.pixels);
         int bestGap = kPieceReachPixels + 1;
         for (const Component* body : bodies) {
-            const int gapX = std::max({0, body->left - piece.right, piece.left - body->right});
-            const int gapY = std::max({0, body->top - piece.bottom, piece.top - body->bottom});
-            const int gap = std::max(gapX, gapY);
+            const int gap = gapBetween(*body, piece);
             const float bodyZ = static_cast<float>(body->sumZ / body->pixels);
             if (gap < bestGap && pieceZ > bodyZ - kPieceInFrontMm &&
                 pieceZ < bodyZ + kPieceBehindMm) {
@@ -313,6 +423,92 @@ void UserSegmenter::AssignComponents(SegmentationEvents& events) {
                 piece.user = body->user;
             }
         }
+    }
+}
+
+void UserSegmenter::SplitSideBySide(const DepthFrame& frame, SegmentationEvents& events) {
+    const int w = frame.width, h = frame.height;
+    const FrameProjection projection(frame);
+    std::vector<uint8_t> legs;
+    for (size_t k = 0; k < components_.size(); ++k) {
+        Component& c = components_[k];
+        c.cutColumn = -1;
+        if (c.user == 0 || c.shared || c.pixels == 0 || c.bottom >= h - 2 ||
+            c.topY - c.bottomY < kStandingBodyMm || c.rightX - c.leftX < kTwoStancesMm ||
+            c.area_mm2 < 1.6e6f * 0.25f) {
+            continue;
+        }
+        const float z = static_cast<float>(c.sumZ / c.pixels);
+        const float bodyHeight = c.topY - c.bottomY;
+        const float low = c.bottomY + kKneeBandLow * bodyHeight,
+                    high = c.bottomY + kKneeBandHigh * bodyHeight;
+        legs.assign(static_cast<size_t>(w), 0);
+        for (const DepthRun& run : regions_.runs()) {
+            if (componentOf_[run.region] != static_cast<int32_t>(k)) {
+                continue;
+            }
+            const float y = projection.ToWorld(0, run.row, z).y;
+            if (y >= low && y <= high) {
+                std::fill(legs.begin() + run.first, legs.begin() + run.last + 1, uint8_t{1});
+            }
+        }
+        int first = c.left, last = c.right;
+        while (first <= last && !legs[first]) {
+            ++first;
+        }
+        while (last >= first && !legs[last]) {
+            --last;
+        }
+        if (last <= first || (last - first) * projection.inverseFocalX() * z < kTwoStancesMm) {
+            continue;
+        }
+        // The gap between the legs nearest the middle of the spread parts them.
+        const float middle = (first + last) / 2.0f;
+        int cut = -1;
+        float best = 1e9f;
+        for (int i = first; i <= last;) {
+            if (legs[i]) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end <= last && !legs[end]) {
+                ++end;
+            }
+            const float centre = (i + end - 1) / 2.0f;
+            if (std::fabs(centre - middle) < best) {
+                best = std::fabs(centre - middle);
+                cut = (i + end) / 2;
+            }
+            i = end;
+        }
+        if (cut < 0) {
+            continue;
+        }
+        const uint16_t id = FreeId();
+        if (id == 0) {
+            continue;
+        }
+        long leftPixels = 0, rightPixels = 0;
+        for (const DepthRun& run : regions_.runs()) {
+            if (componentOf_[run.region] == static_cast<int32_t>(k)) {
+                leftPixels += std::max(0, std::min(run.last + 1, cut) - run.first);
+                rightPixels += std::max(0, run.last + 1 - std::max(run.first, cut));
+            }
+        }
+        UserRegion fresh;
+        fresh.id = id;
+        users_.push_back(fresh);
+        std::sort(users_.begin(), users_.end(),
+                  [](const UserRegion& a, const UserRegion& b) { return a.id < b.id; });
+        hiddenFrames_[id] = 0;
+        motion_[id] = motion_[c.user];  // they walked in together
+        events.found.push_back(id);
+        std::sort(events.found.begin(), events.found.end());
+        c.cutColumn = cut;
+        c.leftUser = leftPixels >= rightPixels ? c.user : id;
+        c.rightUser = leftPixels >= rightPixels ? id : c.user;
+        c.shared = true;  // its sums are no one user's
     }
 }
 
@@ -352,6 +548,17 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             continue;
         }
         const Component& c = *measured;
+        if (c.cutColumn >= 0) {
+            if (run.first < c.cutColumn) {
+                labeledRuns_.push_back(LabeledRun{
+                    run.row, run.first, std::min(run.last, c.cutColumn - 1), c.leftUser, true});
+            }
+            if (run.last >= c.cutColumn) {
+                labeledRuns_.push_back(LabeledRun{run.row, std::max(run.first, c.cutColumn),
+                                                  run.last, c.rightUser, true});
+            }
+            continue;
+        }
         if (c.shared) {
             anyShared = true;
             continue;
@@ -375,22 +582,61 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     distance.resize(static_cast<size_t>(w));
     open.assign(runs.size(), 0);
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
+    // Each user's walk across the picture, in pixels a frame: last frame's pixels are looked
+    // up where the user stood then, so that bodies walking together touching keep their
+    // shapes (unmoved, the one in the lead would take over the other's front each frame).
+    const FrameProjection projection(frame);
+    std::array<int, kMaxUsers + 1> shift{};
+    for (const UserRegion& user : users_) {
+        const Motion& motion = motion_[user.id];
+        if (motion.known && user.centre.z > 0) {
+            float pixels = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
+            pixels = std::fabs(pixels) < kWalkingShiftPixels ? 0.0f : pixels;
+            shift[user.id] = std::clamp(static_cast<int>(std::lround(pixels)), -kMaxShiftPixels,
+                                        kMaxShiftPixels);
+        }
+    }
     auto partRun = [&](size_t k, bool first) {
         const DepthRun& run = runs[k];
         const Component& c = *ComponentOf(run);
         const int n = run.last - run.first + 1;
-        const size_t row = static_cast<size_t>(run.row) * w + run.first;
+        const size_t rowStart = static_cast<size_t>(run.row) * w;
+        const size_t row = rowStart + run.first;
         const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
         auto sharing = [&](uint16_t user) {
             return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
         };
+        std::array<uint16_t, kMaxUsers> sharers{};
+        int sharerCount = 0;
+        bool anyMoving = false;
+        for (int slot = 0; slot < kMaxUsers; ++slot) {
+            if (c.votes[slot] >= share) {
+                sharers[sharerCount++] = static_cast<uint16_t>(slot + 1);
+                anyMoving |= shift[slot + 1] != 0;
+            }
+        }
         // A run is one surface: its first depth's margin serves it all.
         const int sameSurface = SameSurfaceMm(frame.depth_mm[row]);
         const uint16_t* depth = frame.depth_mm + row;
         bool any = false;
         for (int i = 0; i < n; ++i) {
             uint16_t label = 0;
-            if (first && havePrevious) {
+            if (anyMoving && first && havePrevious) {
+                // Only where one user's moved pixels land: where two land (bodies walking into
+                // each other) the unmoved pixels below decide.
+                int claims = 0;
+                for (int m = 0; m < sharerCount; ++m) {
+                    const int from = run.first + i - shift[sharers[m]];
+                    if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
+                        std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
+                                 static_cast<int>(depth[i])) < sameSurface) {
+                        label = sharers[m];
+                        ++claims;
+                    }
+                }
+                label = claims == 1 ? label : 0;
+            }
+            if (label == 0 && first && havePrevious) {
                 const uint16_t was = labels_[row + i];
                 if (sharing(was) && std::abs(static_cast<int>(previousDepth_[row + i]) -
                                              static_cast<int>(depth[i])) < sameSurface) {
@@ -419,7 +665,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     };
     for (size_t k = 0; k < runs.size(); ++k) {
         const Component* c = ComponentOf(runs[k]);
-        if (c && c->shared) {
+        if (c && c->shared && c->cutColumn < 0) {
             partRun(k, true);
         }
     }
@@ -431,7 +677,7 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     for (size_t k = 0; k < runs.size(); ++k) {
         const DepthRun& run = runs[k];
         const Component* measured = ComponentOf(run);
-        if (!measured || !measured->shared) {
+        if (!measured || !measured->shared || measured->cutColumn >= 0) {
             continue;
         }
         const Component& c = *measured;
@@ -594,6 +840,7 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     }
     BuildComponents(frame, foreground);
     AssignComponents(events);
+    SplitSideBySide(frame, events);
     LabelRuns(frame);
 
     // The label map, and the depth beside it where there is a label: what the next frame's

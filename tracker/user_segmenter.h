@@ -72,6 +72,10 @@ private:
         // Shared by several users (bodies that touch): its pixels are parted among them.
         bool shared = false;
         std::array<int, kMaxUsers> votes{};
+        // Two bodies side by side in one region of one user: the pixels left of this column
+        // are `user`'s or `rightUser`'s as split by SplitSideBySide.
+        int cutColumn = -1;
+        uint16_t leftUser = 0, rightUser = 0;
     };
     // A row's stretch of one user's pixels.
     struct LabeledRun {
@@ -82,6 +86,10 @@ private:
 
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
     void AssignComponents(SegmentationEvents& events);
+    // Parts a region one user holds that shows two people standing side by side (two walked
+    // in together, touching): the legs at knee height spread wider than one person's stance.
+    // The larger side keeps the id, the other becomes a new user.
+    void SplitSideBySide(const DepthFrame& frame, SegmentationEvents& events);
     // Cuts the regions' runs into the users' runs, parting shared regions pixel by pixel:
     // each pixel takes the user it was last frame (on the same surface), or the nearest such
     // along its row, or the one above or below it.

@@ -8,7 +8,10 @@
 //   - the share of tracked user frames with all fifteen joints within 100 mm;
 //   - the confidence line: of the joints reported at confidence >= 0.5, the share within 150 mm
 //     of the truth (a joint that is not finite is not within), and how many there were;
-//   - the user-pixel IoU against the scene's labels, id switches;
+//   - the user-pixel IoU against the scene's labels; id switches: a player's holder (the
+//     tracker user holding most of its labelled pixels, at least a quarter of them) changes;
+//     the summary also gives the looser count of any tracker user's best-matched player
+//     changing, where a fragment spilling onto a neighbour for a frame counts;
 //   - untracked in view: player frames in which a scene player is in view (below) but no
 //     tracked user matches them;
 //   - merges: stretches of frames in which one tracked user holds a large part of two players
@@ -101,7 +104,10 @@ struct Totals {
     long confident = 0, confidentWithin = 0;
     long notFiniteCentres = 0;
     double intersection = 0, unionPixels = 0;
-    int idSwitches = 0;
+    // The tracker user holding most of a player changes (what a user sees as an id switch), and
+    // the looser count of any tracker user's best-matched player changing hands, where a
+    // fragment spilling onto a neighbour for a frame counts too.
+    int idSwitches = 0, matchChanges = 0;
     long inViewFrames = 0, untrackedInView = 0;  // player frames
     int merges = 0, mergesOverHalfSecond = 0;
     // The most in one frame: tracker users, players followed by a tracked user, players in view.
@@ -133,6 +139,7 @@ struct Totals {
         intersection += other.intersection;
         unionPixels += other.unionPixels;
         idSwitches += other.idSwitches;
+        matchChanges += other.matchChanges;
         inViewFrames += other.inViewFrames;
         untrackedInView += other.untrackedInView;
         merges += other.merges;
@@ -317,10 +324,11 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
     const double fps = description.sensor.fps;
     scene::ScenePlayback playback(std::move(description));
     tracker::DepthTracker tracker;
-    std::map<uint16_t, uint16_t> lastMatch;  // scene user -> tracker user
-    std::map<uint16_t, int> inViewSince;     // scene user -> frame
-    std::map<uint16_t, bool> calibrated;     // scene user
-    std::map<uint16_t, int> mergedSince;     // tracker user -> first frame of its merge
+    std::map<uint16_t, uint16_t> lastMatch;   // scene user -> tracker user matched to it
+    std::map<uint16_t, uint16_t> lastHolder;  // scene user -> tracker user holding most of it
+    std::map<uint16_t, int> inViewSince;      // scene user -> frame
+    std::map<uint16_t, bool> calibrated;      // scene user
+    std::map<uint16_t, int> mergedSince;      // tracker user -> first frame of its merge
     auto endMerge = [&](uint16_t trackerId, int k) {
         const double seconds = (k - mergedSince[trackerId]) / fps;
         ++totals.merges;
@@ -413,14 +421,33 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
             }
         }
 
+        // Id switches: the tracker user holding most of a player (at least a quarter of its
+        // labelled pixels; a player mostly hidden has no holder and keeps the last one) changes.
+        std::map<uint16_t, std::pair<uint16_t, int>> holder;  // scene user -> tracker user, pixels
+        for (const auto& [pair, count] : shared) {
+            auto& h = holder[pair.second];
+            if (count > h.second) {
+                h = {pair.first, count};
+            }
+        }
+        for (const auto& [sceneId, held] : holder) {
+            if (held.second < kMergeShare * scenePixels[sceneId]) {
+                continue;
+            }
+            auto last = lastHolder.find(sceneId);
+            if (last != lastHolder.end() && last->second != held.first) {
+                ++totals.idSwitches;
+                if (options.misses) {
+                    std::printf("frame %d: scene user %d now held by tracker user %d (was %d)\n", k,
+                                sceneId, held.first, last->second);
+                }
+            }
+            lastHolder[sceneId] = held.first;
+        }
         for (const auto& [trackerId, sceneId] : match) {
             auto last = lastMatch.find(sceneId);
             if (last != lastMatch.end() && last->second != trackerId) {
-                ++totals.idSwitches;
-                if (options.misses) {
-                    std::printf("frame %d: scene user %d now tracker user %d (was %d)\n", k,
-                                sceneId, trackerId, last->second);
-                }
+                ++totals.matchChanges;
             }
             lastMatch[sceneId] = trackerId;
             if (std::find(calibratedNow.begin(), calibratedNow.end(), trackerId) !=
@@ -651,7 +678,7 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
     std::printf(
         "all 15 joints within 100 mm: %s %% of %ld tracked user frames\n"
         "confidence: %s %% of %ld joints at >= 0.5 within 150 mm\n"
-        "user-pixel IoU: %s; id switches: %d\n"
+        "user-pixel IoU: %s; id switches: %d (best-match changes of any tracker user: %d)\n"
         "untracked in view: %ld of %ld player frames (%s %%)\n"
         "merges: %d, %d over 0.5 s, longest %s s\n"
         "most in one frame: %d tracker users, %d players tracked, %d players in view\n"
@@ -661,7 +688,7 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
         t.trackedUserFrames,
         Figure(100 * Share(t.confidentWithin, t.confident), 1, t.confident > 0).c_str(),
         t.confident, Figure(Share(t.intersection, t.unionPixels), 4, t.unionPixels > 0).c_str(),
-        t.idSwitches, t.untrackedInView, t.inViewFrames,
+        t.idSwitches, t.matchChanges, t.untrackedInView, t.inViewFrames,
         Figure(100 * Share(t.untrackedInView, t.inViewFrames), 1, t.inViewFrames > 0).c_str(),
         t.merges, t.mergesOverHalfSecond, Figure(t.longestMergeSeconds, 2, true).c_str(),
         t.mostFound, t.mostTracked, t.mostInView,

@@ -22,6 +22,7 @@ struct FlatBox {
     float left_mm, right_mm;  // x
     float height_mm;          // from the floor up
     float z_mm;
+    float bottom_mm = 0;  // from the floor up
 };
 
 class DepthFixture {
@@ -44,8 +45,8 @@ public:
                 }
                 for (const FlatBox& box : boxes) {
                     const float x = rx * box.z_mm, y = ry * box.z_mm;
-                    if (box.z_mm < z && x >= box.left_mm && x <= box.right_mm && y >= kFloorY &&
-                        y <= kFloorY + box.height_mm) {
+                    if (box.z_mm < z && x >= box.left_mm && x <= box.right_mm &&
+                        y >= kFloorY + box.bottom_mm && y <= kFloorY + box.height_mm) {
                         z = box.z_mm;
                     }
                 }
@@ -92,6 +93,12 @@ inline FlatBox Person(float x_mm, float z_mm, float height_mm = 1700) {
 inline std::vector<FlatBox> PersonWithHead(float x_mm, float z_mm, float height_mm = 1700) {
     return {FlatBox{x_mm - 250, x_mm + 250, height_mm - 250, z_mm},
             FlatBox{x_mm - 100, x_mm + 100, height_mm, z_mm}};
+}
+
+// A 500 mm wide trunk on two legs 150 mm wide, 140 mm apart, 800 mm long.
+inline std::vector<FlatBox> PersonWithLegs(float x_mm, float z_mm, float height_mm = 1700) {
+    return {FlatBox{x_mm - 250, x_mm + 250, height_mm, z_mm, 800},
+            FlatBox{x_mm - 220, x_mm - 70, 800, z_mm}, FlatBox{x_mm + 70, x_mm + 220, 800, z_mm}};
 }
 
 }  // namespace tracker_test

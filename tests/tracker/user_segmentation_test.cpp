@@ -19,6 +19,7 @@ using tracker::UserSegmenter;
 using tracker_test::DepthFixture;
 using tracker_test::FlatBox;
 using tracker_test::Person;
+using tracker_test::PersonWithLegs;
 using Kind = TrackerEvent::Kind;
 
 class UserSegmentation : public ::testing::Test {
@@ -133,6 +134,30 @@ TEST_F(UserSegmentation, UserWalkingWhollyBehindAnotherComesOutUnderItsId) {
     EXPECT_GT(hiddenFrames, 10) << "the far user was wholly hidden for a while";
     EXPECT_EQ(LabelAt(1350, -200, 3400), 2);
     EXPECT_EQ(LabelAt(0, -200, 2000), 1);
+    EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(UserSegmentation, UserPassingCloseBehindAnotherKeepsWhatShowsOfIt) {
+    // The far user walks behind the near one only 250 mm deeper: as it comes out on the other
+    // side, the strip of it that shows first is too small to be a person and lies right beside
+    // the near one, yet it is the far user's, never the near one's.
+    const FlatBox near{-300, 300, 1800, 2500};
+    const float farZ = 2750;
+    float x = -900;
+    ASSERT_EQ(Process({near, Person(x, farZ)}),
+              (std::vector<TrackerEvent>{{Kind::NewUser, 1}, {Kind::NewUser, 2}}));
+    for (; x <= 900; x += 30) {
+        ASSERT_TRUE(Process({near, Person(x, farZ)}).empty()) << "at x = " << x;
+        const std::vector<uint16_t>& depth = fixture_.depth();
+        const std::vector<uint16_t>& labels = tracker_.labels();
+        for (size_t p = 0; p < depth.size(); ++p) {
+            if (depth[p] == farZ) {
+                ASSERT_NE(labels[p], 1) << "the far user's pixel " << p << " at x = " << x;
+            }
+        }
+    }
+    EXPECT_EQ(LabelAt(900, -200, farZ), 2);
+    EXPECT_EQ(LabelAt(0, -200, 2500), 1);
     EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
 }
 
@@ -262,6 +287,42 @@ TEST_F(UserSegmentation, BodiesThatTouchAndPartAreTwoUsersAgain) {
         if (c.apartFirst) {
             EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2})) << "each its own id";
         }
+    }
+}
+
+TEST_F(UserSegmentation, TwoWhoArriveTouchingAreTwoUsersBeforeTheyPart) {
+    // Two people who come into view shoulder to shoulder are one region from their first
+    // frame; their legs tell them apart within half a second, while they still touch. One
+    // person with the arms spread as wide stays one user.
+    struct Case {
+        const char* what;
+        std::vector<FlatBox> boxes;
+        bool two;
+    };
+    auto pair = [] {
+        std::vector<FlatBox> boxes = PersonWithLegs(-250, 2500);
+        const std::vector<FlatBox> right = PersonWithLegs(250, 2500);
+        boxes.insert(boxes.end(), right.begin(), right.end());
+        return boxes;
+    };
+    auto spread = [] {
+        std::vector<FlatBox> boxes = PersonWithLegs(0, 2500);
+        boxes.push_back(FlatBox{-550, 550, 1500, 2500, 1350});
+        return boxes;
+    };
+    for (const Case& c :
+         {Case{"two touching", pair(), true}, Case{"arms spread", spread(), false}}) {
+        SCOPED_TRACE(c.what);
+        tracker_.Reset();
+        SetUp();
+        for (int k = 0; k < 15; ++k) {
+            Process(c.boxes);
+        }
+        const uint16_t left = LabelAt(-200, 300, 2500), right = LabelAt(200, 300, 2500);
+        EXPECT_NE(left, 0);
+        EXPECT_NE(right, 0);
+        EXPECT_EQ(left != right, c.two);
+        EXPECT_EQ(tracker_.Users().size(), c.two ? 2u : 1u);
     }
 }
 
