@@ -144,11 +144,11 @@ BOOL CKinectObj::DestroyWindow() {
     m_pFrame.reset();
     m_pPrevFrame.reset();
     ShutdownSensorContext();
-    ReleasePictures();
+    ReleaseHandBitmaps();
     return CWnd::DestroyWindow();
 }
 
-void CKinectObj::ReleasePictures() {
+void CKinectObj::ReleaseHandBitmaps() {
     for (HBITMAP& hBitmap : m_hHandBitmaps) {
         if (hBitmap != nullptr) {
             DeleteObject(hBitmap);
