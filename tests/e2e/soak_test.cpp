@@ -2,9 +2,9 @@
 // settings changing while it runs, and again with two players playing both games under the
 // skeleton overlay: nothing may be left behind. Threads and open descriptors
 // come back to what they were. The resident memory and the heap in use of each cycle are
-// reported with the slope of a straight line through them, not asserted: each Start leaves some
-// 30 KB of OpenNI's on the heap, and under the sanitizers the C heap's figures are not the
-// allocator's. In the plain build the slope is the figure that tells a leak of ours.
+// reported with the slope of a straight line through them, not asserted: in the plain build the
+// heap in use grows by about 33 KB a cycle, not yet told apart from what OpenNI keeps of each
+// context, and under the sanitizers the C heap's figures are not the allocator's.
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
