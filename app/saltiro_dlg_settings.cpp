@@ -2,7 +2,7 @@
 // and, while a viewer runs, in the viewer's field of the same name; the viewer's next frame
 // uses it.
 
-#include "app/display_mode.h"
+#include "app/display_mode_choice.h"
 #include "app/saltiro_dlg.h"
 #include "app/threshold_text.h"
 #include "res/resource.h"

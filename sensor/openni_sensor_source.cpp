@@ -7,25 +7,32 @@
 
 #include "sensor/sensor_globals.h"
 
-// Our joint numbers are OpenNI's.
+// Our joint numbers are OpenNI's, every one of them.
 constexpr bool SameJoint(SkeletonJoint eOurs, XnSkeletonJoint eOpenNi) {
     return static_cast<int>(eOurs) == static_cast<int>(eOpenNi);
 }
 static_assert(SameJoint(JOINT_HEAD, XN_SKEL_HEAD) && SameJoint(JOINT_NECK, XN_SKEL_NECK) &&
-              SameJoint(JOINT_TORSO, XN_SKEL_TORSO) &&
+              SameJoint(JOINT_TORSO, XN_SKEL_TORSO) && SameJoint(JOINT_WAIST, XN_SKEL_WAIST) &&
+              SameJoint(JOINT_LEFT_COLLAR, XN_SKEL_LEFT_COLLAR) &&
               SameJoint(JOINT_LEFT_SHOULDER, XN_SKEL_LEFT_SHOULDER) &&
               SameJoint(JOINT_LEFT_ELBOW, XN_SKEL_LEFT_ELBOW) &&
+              SameJoint(JOINT_LEFT_WRIST, XN_SKEL_LEFT_WRIST) &&
               SameJoint(JOINT_LEFT_HAND, XN_SKEL_LEFT_HAND) &&
+              SameJoint(JOINT_LEFT_FINGERTIP, XN_SKEL_LEFT_FINGERTIP) &&
+              SameJoint(JOINT_RIGHT_COLLAR, XN_SKEL_RIGHT_COLLAR) &&
               SameJoint(JOINT_RIGHT_SHOULDER, XN_SKEL_RIGHT_SHOULDER) &&
               SameJoint(JOINT_RIGHT_ELBOW, XN_SKEL_RIGHT_ELBOW) &&
+              SameJoint(JOINT_RIGHT_WRIST, XN_SKEL_RIGHT_WRIST) &&
               SameJoint(JOINT_RIGHT_HAND, XN_SKEL_RIGHT_HAND) &&
+              SameJoint(JOINT_RIGHT_FINGERTIP, XN_SKEL_RIGHT_FINGERTIP) &&
               SameJoint(JOINT_LEFT_HIP, XN_SKEL_LEFT_HIP) &&
               SameJoint(JOINT_LEFT_KNEE, XN_SKEL_LEFT_KNEE) &&
+              SameJoint(JOINT_LEFT_ANKLE, XN_SKEL_LEFT_ANKLE) &&
               SameJoint(JOINT_LEFT_FOOT, XN_SKEL_LEFT_FOOT) &&
               SameJoint(JOINT_RIGHT_HIP, XN_SKEL_RIGHT_HIP) &&
               SameJoint(JOINT_RIGHT_KNEE, XN_SKEL_RIGHT_KNEE) &&
-              SameJoint(JOINT_RIGHT_FOOT, XN_SKEL_RIGHT_FOOT) &&
-              SameJoint(JOINT_RIGHT_FINGERTIP, XN_SKEL_RIGHT_FINGERTIP));
+              SameJoint(JOINT_RIGHT_ANKLE, XN_SKEL_RIGHT_ANKLE) &&
+              SameJoint(JOINT_RIGHT_FOOT, XN_SKEL_RIGHT_FOOT));
 static_assert(sizeof(Point3D) == sizeof(XnPoint3D) &&
               offsetof(Point3D, Z) == offsetof(XnPoint3D, Z));
 static_assert(std::is_same_v<UserId, XnUserID>);

@@ -27,7 +27,8 @@ inline constexpr int CALIBRATION_POSE_BUFFER_SIZE = 20;
 // set-up needs it.
 extern char* g_szCalibrationPose;
 
-// Results of the callback registrations; never unregistered, they end with the context.
+// Results of the callback registrations; null while not registered. ShutdownSensorContext
+// unregisters them before the context ends (its shutdown would keep their allocations).
 extern XnCallbackHandle g_hUserCallbacks;
 extern XnCallbackHandle g_hCalibrationCallbacks;
 extern XnCallbackHandle g_hPoseCallbacks;

@@ -13,7 +13,7 @@
 
 using UserId = uint32_t;
 
-// OpenNI's XnSkeletonJoint numbers (the OpenNI implementation checks that they agree).
+// OpenNI's XnSkeletonJoint numbers (the OpenNI implementation checks all 24 at compile time).
 enum SkeletonJoint : int {
     JOINT_HEAD = 1,
     JOINT_NECK = 2,

@@ -1,5 +1,6 @@
 #include "viewer/kinect_obj.h"
 
+#include "common/display_mode.h"
 #include "games/face_pictures.h"
 #include "res/resource.h"
 #include "sensor/capture_thread.h"
@@ -58,7 +59,7 @@ CKinectObj::CKinectObj(CWnd* pDialog) {
     m_nFps = 0;
     g_bCapturing = false;
     g_nSkeletonState = SKELETON_STATE_NONE;
-    m_nDisplayMode = 3;
+    m_nDisplayMode = DISPLAY_IMAGE;
     RegisterOverlayClass();
     m_hMemDC = nullptr;
 }
@@ -144,11 +145,11 @@ BOOL CKinectObj::DestroyWindow() {
     m_pFrame.reset();
     m_pPrevFrame.reset();
     ShutdownSensorContext();
-    ReleasePictures();
+    ReleaseHandBitmaps();
     return CWnd::DestroyWindow();
 }
 
-void CKinectObj::ReleasePictures() {
+void CKinectObj::ReleaseHandBitmaps() {
     for (HBITMAP& hBitmap : m_hHandBitmaps) {
         if (hBitmap != nullptr) {
             DeleteObject(hBitmap);

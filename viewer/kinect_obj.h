@@ -87,5 +87,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void ReleasePictures();
+    void ReleaseHandBitmaps();
 };

@@ -31,7 +31,6 @@ public:
     BOOL AppendMenuW(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCWSTR lpszNewItem = nullptr) {
         return ::AppendMenuW(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
     }
-    HMENU GetSafeHmenu() const { return m_hMenu; }
 
     HMENU m_hMenu = nullptr;
 };

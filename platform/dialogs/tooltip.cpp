@@ -95,10 +95,6 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD) {
     return TRUE;
 }
 
-BOOL CToolTipCtrl::IsCreated() const {
-    return m_state ? TRUE : FALSE;
-}
-
 BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCWSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool) {
     if (!m_state || pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr) {
         return FALSE;

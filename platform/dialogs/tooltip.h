@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/windows/control_messages.h"
 #include "platform/runtime/framework_types.h"
+#include "platform/windows/control_messages.h"
 
 class CWnd;
 
@@ -21,7 +21,6 @@ public:
     // Only the plain tooltip exists: `dwStyle` adds nothing. FALSE when already made or the
     // parent has no window.
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
-    BOOL IsCreated() const;
     // Registers tool `nIDTool` of `pWnd`: `lpRectTool` in its client coordinates (null: the
     // whole client area).
     BOOL AddTool(CWnd* pWnd, LPCWSTR lpszText, LPCRECT lpRectTool, UINT_PTR nIDTool);

@@ -4,8 +4,8 @@
 // report through WM_GETFONT belong to the layer and live for the whole run. User-interface
 // thread only.
 
-#include "platform/runtime/framework_types.h"
 #include "platform/drawing/gdi_handles.h"
+#include "platform/runtime/framework_types.h"
 
 inline constexpr int LF_FACESIZE = 32;
 inline constexpr LONG FW_NORMAL = 400;
@@ -54,7 +54,6 @@ public:
     BOOL DeleteObject();
     HFONT GetSafeHandle() const { return m_hFont; }
     operator HFONT() const { return m_hFont; }
-    int GetLogFont(LOGFONTW* lf) const { return GetLogFontOf(m_hFont, lf); }
 
 private:
     HFONT m_hFont = nullptr;

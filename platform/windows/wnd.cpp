@@ -8,7 +8,6 @@
 #include "platform/dialogs/system_menu.h"
 #include "platform/drawing/icon_internal.h"
 #include "platform/presentation/window_pictures.h"
-#include "platform/runtime/application_title.h"
 #include "platform/runtime/qt_text.h"
 #include "platform/windows/control_messages.h"
 #include "platform/windows/overlay_widget.h"
@@ -281,11 +280,6 @@ LRESULT CWnd::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CWnd::PostMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostMessageW(m_hWnd, message, wParam, lParam);
-}
-
-int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
-    return ::MessageBoxW(m_hWnd, lpszText,
-                         lpszCaption != nullptr ? lpszCaption : platform::kApplicationTitle, nType);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

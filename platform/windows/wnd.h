@@ -81,9 +81,6 @@ public:
     LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
-    // A box owned by this window; a null caption gives the application title.
-    int MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption = nullptr, UINT nType = MB_OK);
-
     // Binds this object to a dialog's control in place of the layer's view object (calling
     // PreSubclassWindow first); from then on the control's messages come here. FALSE when this
     // object is bound already or `hWnd` is not a control, or already bound to another object.

@@ -1,6 +1,7 @@
 // The viewer's overlay window, pictures and teardown, and its frame handler, without a sensor.
 #include <gtest/gtest.h>
 
+#include "common/display_mode.h"
 #include "platform/drawing/gdi_accounting.h"
 #include "platform/gdi.h"
 #include "res/resource.h"
@@ -31,7 +32,7 @@ TEST(Viewer, ConstructionSetsItsStartingValuesAndClearsTheSensorFlags) {
     EXPECT_FALSE(g_bCapturing);
     EXPECT_EQ(g_nSkeletonState, SKELETON_STATE_NONE);
     EXPECT_EQ(g_bPoseRequired, FALSE);
-    EXPECT_EQ(viewer.m_nDisplayMode, 3);
+    EXPECT_EQ(viewer.m_nDisplayMode, DISPLAY_IMAGE);
     EXPECT_EQ(viewer.m_nDepthThreshold, 20);
     EXPECT_EQ(viewer.m_nImageThreshold, 200);
     EXPECT_EQ(viewer.m_nFps, 0);

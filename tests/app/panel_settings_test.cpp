@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_mode.h"
+#include "app/display_mode_choice.h"
 #include "res/resource.h"
 #include "tests/app/panel_harness.h"
 #include "viewer/kinect_obj.h"

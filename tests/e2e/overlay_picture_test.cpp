@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 #include "platform/presentation/window_pictures.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "common/display_mode.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
@@ -129,7 +130,7 @@ TEST(RunningPanel, StartCopiesTheSettingsMadeWhileStopped) {
     SceneRun run("empty_room.json");
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] {
-        Click(dlg, IDC_DEPTH);  // Image and Depth: mode 1
+        Click(dlg, IDC_DEPTH);  // Image and Depth: DISPLAY_IMAGE_DEPTH
         Click(dlg, IDC_LABELING);
         Click(dlg, IDC_ROCK_PAPER_SCISSORS);
         platform::TypeText(ControlOf(dlg, IDC_IMAGE_VALUE), u"150");
@@ -141,7 +142,7 @@ TEST(RunningPanel, StartCopiesTheSettingsMadeWhileStopped) {
         Click(dlg, IDOK);
         CKinectObj* pViewer = dlg.m_pViewer;
         ASSERT_NE(pViewer, nullptr);
-        EXPECT_EQ(pViewer->m_nDisplayMode, 5);
+        EXPECT_EQ(pViewer->m_nDisplayMode, DISPLAY_LAPLACIAN);
         EXPECT_EQ(pViewer->m_bLabeling, FALSE);
         EXPECT_EQ(pViewer->m_bSkeleton, TRUE);
         EXPECT_EQ(pViewer->m_bRockPaperScissors, TRUE);

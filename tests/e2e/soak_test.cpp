@@ -1,8 +1,10 @@
 // Start and Stop again and again with frames flowing, players coming and going and the
 // settings changing while it runs, and again with two players playing both games under the
 // skeleton overlay: nothing may be left behind. Threads and open descriptors
-// come back to what they were, and the resident memory of each cycle is reported with the
-// slope of a straight line through it (in the plain build the figure that tells a leak).
+// come back to what they were. The resident memory and the heap in use of each cycle are
+// reported with the slope of a straight line through them, not asserted: in the plain build the
+// heap in use grows by about 33 KB a cycle, not yet told apart from what OpenNI keeps of each
+// context, and under the sanitizers the C heap's figures are not the allocator's.
 #include <dirent.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -214,13 +216,13 @@ void Soak(const char* szWhat, CSaltiroDlg& dlg, int nCycles, CycleFn cycle) {
     ::testing::Test::RecordProperty("heap_kb_per_cycle", std::to_string(heapSlope));
 }
 
-TEST(Soak, StartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
+TEST(Soak, StartStopCyclesLeaveNoThreadOrDescriptor) {
     SceneRun run("players_coming_and_going.json", saltiro_test::QuarterSizeConfig());
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] { Soak("settings", dlg, kCycles, Cycle); });
 }
 
-TEST(Soak, GamesThroughStartStopCyclesLeaveNoThreadDescriptorOrGrowingMemory) {
+TEST(Soak, GamesThroughStartStopCyclesLeaveNoThreadOrDescriptor) {
     SceneRun run("two_players_playing.json", saltiro_test::QuarterSizeConfig());
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] {

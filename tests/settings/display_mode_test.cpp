@@ -1,4 +1,4 @@
-#include "app/display_mode.h"
+#include "app/display_mode_choice.h"
 
 #include <gtest/gtest.h>
 

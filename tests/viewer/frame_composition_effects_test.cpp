@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 #include "tests/viewer/composition_fixture.h"
 #include "viewer/prepare_frame_buffers.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 #include "tests/viewer/composition_fixture.h"
 
 namespace {
@@ -423,8 +423,8 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
             p = CameraColour(n);
         }
     }
-    const bool bPass =
-        s.bLabeling || mode == 1 || mode == 2 || mode == 4 || mode == 5 || nState == 1;
+    const bool bPass = s.bLabeling || mode == DISPLAY_IMAGE_DEPTH || mode == DISPLAY_DEPTH ||
+                       mode == DISPLAY_DIFF || mode == DISPLAY_LAPLACIAN || nState == 1;
     if (!bPass || !bCounted) {
         return p;
     }
@@ -432,10 +432,10 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
     if (nState == 1) {
         return Red(v);
     }
-    if (mode == 4 || mode == 5) {
+    if (mode == DISPLAY_DIFF || mode == DISPLAY_LAPLACIAN) {
         return Grey(v);
     }
-    if (s.bLabeling && mode != 3) {
+    if (s.bLabeling && mode != DISPLAY_IMAGE) {
         if (label != 0) {
             const float* f = g_aUserColors[label % 10];
             p = {uint8_t(int(float(v) * f[0])), uint8_t(int(float(v) * f[1])),
@@ -443,7 +443,7 @@ Bgr ModelPixel(const TestFrame& frame, int n, const CompositionSettings& s, int 
         }
         return p;
     }
-    if ((mode == 1 || mode == 2) && v >= s.nDepthThreshold) {
+    if ((mode == DISPLAY_IMAGE_DEPTH || mode == DISPLAY_DEPTH) && v >= s.nDepthThreshold) {
         return Grey(255 - v);
     }
     return p;

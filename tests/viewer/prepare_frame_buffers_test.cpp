@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/display_mode.h"
+#include "common/display_mode.h"
 #include "tests/viewer/composition_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/display_mode.h"
+#include "app/display_mode_choice.h"
 
 int DisplayModeFromBoxes(BOOL bImage, BOOL bDepth) {
     if (bImage) {
@@ -8,10 +8,9 @@ int DisplayModeFromBoxes(BOOL bImage, BOOL bDepth) {
 }
 
 int DisplayModeFromEffectSelection(int nSelection, BOOL bImage, BOOL bDepth) {
-    static_assert(DISPLAY_DIFF == 1 + 3 && DISPLAY_LAPLACIAN == 2 + 3,
-                  "the effect modes follow the list items");
+    static_assert(DISPLAY_LAPLACIAN == DISPLAY_DIFF + 1, "the effect modes follow the list items");
     if (nSelection > 0) {
-        return nSelection + 3;
+        return DISPLAY_DIFF - 1 + nSelection;
     }
     return DisplayModeFromBoxes(bImage, bDepth);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What the picture shows, and how the control panel's boxes and effect list choose it.
+// How the control panel's boxes and effect list choose what the picture shows (the modes
+// themselves are common/display_mode.h).
 
 #include "common/display_mode.h"
 #include "platform/runtime/win_types.h"
