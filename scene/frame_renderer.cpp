@@ -360,24 +360,24 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
                 collectHair_) {
                 hairPixels_.push_back(static_cast<uint32_t>(row + i));
             }
-            if (withParts) {
-                // Where the pixel keeps its user label: a body out of range shows no part either.
-                for (int i = span.first; i <= span.last; ++i) {
-                    const int32_t owner = owner_[row + i];
-                    if (owner < 0 || out.labels[row + i] == 0) {
-                        continue;
-                    }
-                    const BodyShape& shape = shapes_[owner].shape;
-                    BodyPartLabel label = shape.label;
-                    if (shape.label_above != BodyPartLabel::None) {
-                        const float z = zbuffer_[row + i];
-                        const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
-                        if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
-                            label = shape.label_above;
-                        }
-                    }
-                    out.parts[row + i] = static_cast<uint8_t>(label);
+        }
+        if (withParts) {
+            // Where the pixel keeps its user label: a body out of range shows no part either.
+            for (int i = span.first; i <= span.last; ++i) {
+                const int32_t owner = owner_[row + i];
+                if (owner < 0 || out.labels[row + i] == 0) {
+                    continue;
                 }
+                const BodyShape& shape = shapes_[owner].shape;
+                BodyPartLabel label = shape.label;
+                if (shape.label_above != BodyPartLabel::None) {
+                    const float z = zbuffer_[row + i];
+                    const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
+                    if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
+                        label = shape.label_above;
+                    }
+                }
+                out.parts[row + i] = static_cast<uint8_t>(label);
             }
         }
     }
