@@ -1,5 +1,8 @@
 #include "scene/scene_file_frame.h"
 
+#include <utility>
+#include <vector>
+
 #include "scene/camera_artefacts.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
@@ -7,6 +10,60 @@
 #include "scene/scene_playback.h"
 
 namespace scene {
+
+SceneFrameSource::SceneFrameSource(SceneDescription scene)
+    : session_(std::make_unique<ScenePlayback>(std::move(scene))),
+      renderer_(std::make_unique<FrameRenderer>(session_->scene())) {}
+
+SceneFrameSource::~SceneFrameSource() = default;
+
+const SceneDescription& SceneFrameSource::scene() const {
+    return session_->scene();
+}
+
+void SceneFrameSource::Render(int frameIndex, int width, int height, SceneFrame& out,
+                              bool withParts) {
+    const SceneDescription& scene = session_->scene();
+    if (width <= 0 || height <= 0) {
+        width = scene.sensor.width;
+        height = scene.sensor.height;
+    }
+    const int frame = SceneFrameOfTick(scene, frameIndex);
+
+    const SensorTilt tilt(scene.sensor.artefacts);
+    std::vector<PlacedBody> bodies;
+    std::vector<SceneUserSample> users;
+    for (size_t index = 0; index < scene.users.size(); ++index) {
+        const UserScript& script = scene.users[index];
+        if (frame < script.enter || frame >= script.exit) {
+            continue;
+        }
+        const FrameUser user = session_->UserAt(index, frame);
+        bodies.push_back(
+            PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose, user.yaw_deg});
+        FrameUser seen = user;
+        TiltPose(tilt, seen.pose);  // the truth in the sensor's space, as the bodies are drawn
+        users.push_back(ToUserSample(seen));
+    }
+    renderer_->Render(bodies, width, height, clean_, withParts);
+    out = clean_;
+    out.users = std::move(users);
+    SensorEffects effects(scene.sensor);
+    if (effects.active()) {
+        effects.Apply(renderer_->ProjectionFor(width, height), frame, renderer_->hairPixels(),
+                      out.depth_mm, out.labels);
+    }
+    if (withParts) {
+        // The parts follow the labels, which lose what the sensor does not see.
+        for (size_t p = 0; p < out.parts.size(); ++p) {
+            if (out.labels[p] == 0) {
+                out.parts[p] = 0;
+            }
+        }
+    }
+    out.fov_h_rad = DegreesToRadians(scene.sensor.fov_h_deg);
+    out.fov_v_rad = DegreesToRadians(scene.sensor.fov_v_deg);
+}
 
 bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int height,
                       SceneFrame& out, std::string& error, bool withParts) {
@@ -20,46 +77,8 @@ bool RenderSceneFrame(const std::string& path, int frameIndex, int width, int he
         error = path + ": frame " + std::to_string(frameIndex) + " does not exist";
         return false;
     }
-    if (width <= 0 || height <= 0) {
-        width = description.sensor.width;
-        height = description.sensor.height;
-    }
-    const ScenePlayback session(std::move(description));
-    const SceneDescription& scene = session.scene();
-    const int frame = SceneFrameOfTick(scene, frameIndex);
-
-    const SensorTilt tilt(scene.sensor.artefacts);
-    std::vector<PlacedBody> bodies;
-    out.users.clear();
-    for (size_t index = 0; index < scene.users.size(); ++index) {
-        const UserScript& script = scene.users[index];
-        if (frame < script.enter || frame >= script.exit) {
-            continue;
-        }
-        const FrameUser user = session.UserAt(index, frame);
-        bodies.push_back(
-            PlacedBody{static_cast<uint16_t>(script.id), &script, user.pose, user.yaw_deg});
-        FrameUser seen = user;
-        TiltPose(tilt, seen.pose);  // the truth in the sensor's space, as the bodies are drawn
-        out.users.push_back(ToUserSample(seen));
-    }
-    FrameRenderer renderer(scene);
-    renderer.Render(bodies, width, height, out, withParts);
-    SensorEffects effects(scene.sensor);
-    if (effects.active()) {
-        effects.Apply(renderer.ProjectionFor(width, height), frame, renderer.hairPixels(),
-                      out.depth_mm, out.labels);
-    }
-    if (withParts) {
-        // The parts follow the labels, which lose what the sensor does not see.
-        for (size_t p = 0; p < out.parts.size(); ++p) {
-            if (out.labels[p] == 0) {
-                out.parts[p] = 0;
-            }
-        }
-    }
-    out.fov_h_rad = DegreesToRadians(scene.sensor.fov_h_deg);
-    out.fov_v_rad = DegreesToRadians(scene.sensor.fov_v_deg);
+    SceneFrameSource source(std::move(description));
+    source.Render(frameIndex, width, height, out, withParts);
     error.clear();
     return true;
 }
