@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/tracker/parts_frames.h"
+#include "bench/tracker/tracker_driving.h"
 #include "scene/camera_projection.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
@@ -141,20 +142,8 @@ bool RunScene(const std::string& path, const tracker::BodyPartsForest& forest, i
     for (int k = 0; k < length; ++k) {
         playback.Advance();
         const scene::SceneFrame& frame = playback.depthFrame();
-        tracker::DepthFrame depth;
-        depth.width = frame.width;
-        depth.height = frame.height;
-        depth.depth_mm = frame.depth_mm.data();
-        depth.fov_h_rad = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
-        depth.fov_v_rad = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
-        for (const tracker::TrackerEvent& event : tracker.ProcessFrame(depth)) {
-            if (event.kind == tracker::TrackerEvent::Kind::NewUser ||
-                (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd && !event.success)) {
-                tracker.RequestCalibration(event.user);
-            } else if (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd) {
-                tracker.StartTracking(event.user);
-            }
-        }
+        const tracker::DepthFrame depth = saltiro_bench::DepthFrameOf(frame, playback.scene());
+        saltiro_bench::AnswerEvents(tracker, tracker.ProcessFrame(depth));
         if (k % every != 0) {
             continue;
         }

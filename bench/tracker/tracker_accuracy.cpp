@@ -75,6 +75,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tracker/tracker_driving.h"
 #include "games_agreement.h"
 #include "scene/camera_artefacts.h"
 #include "scene/scene_parser.h"
@@ -289,26 +290,6 @@ bool InView(const scene::SceneFrame& frame, const tracker::FrameProjection& proj
     return true;
 }
 
-// Drives calibration and tracking as the program's callbacks do; returns the users whose
-// calibration succeeded in this frame.
-std::vector<uint16_t> AnswerEvents(tracker::DepthTracker& tracker,
-                                   const std::vector<TrackerEvent>& events) {
-    std::vector<uint16_t> calibratedNow;
-    for (const TrackerEvent& event : events) {
-        if (event.kind == TrackerEvent::Kind::NewUser) {
-            tracker.RequestCalibration(event.user);
-        } else if (event.kind == TrackerEvent::Kind::CalibrationEnd) {
-            if (event.success) {
-                tracker.StartTracking(event.user);
-                calibratedNow.push_back(event.user);
-            } else {
-                tracker.RequestCalibration(event.user);
-            }
-        }
-    }
-    return calibratedNow;
-}
-
 bool RunScene(const std::string& path, const Options& options, Totals& totals) {
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded = scene::LoadSceneFile(path, description);
@@ -343,12 +324,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
     for (int k = 0; k < length; ++k) {
         playback.Advance();
         const scene::SceneFrame& frame = playback.depthFrame();
-        tracker::DepthFrame depth;
-        depth.width = frame.width;
-        depth.height = frame.height;
-        depth.depth_mm = frame.depth_mm.data();
-        depth.fov_h_rad = scene::DegreesToRadians(playback.scene().sensor.fov_h_deg);
-        depth.fov_v_rad = scene::DegreesToRadians(playback.scene().sensor.fov_v_deg);
+        const tracker::DepthFrame depth = saltiro_bench::DepthFrameOf(frame, playback.scene());
         const tracker::FrameProjection projection(depth);
 
         const auto start = std::chrono::steady_clock::now();
@@ -363,7 +339,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
             totals.twoPlayerMilliseconds += ms;
             ++totals.twoPlayerFrames;
         }
-        const std::vector<uint16_t> calibratedNow = AnswerEvents(tracker, events);
+        const std::vector<uint16_t> calibratedNow = saltiro_bench::AnswerEvents(tracker, events);
         for (uint16_t id : users) {
             const auto centre = tracker.CentreOfMass(id);
             if (centre && !Finite(*centre)) {
@@ -874,7 +850,7 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
                     .count();
             worstMs = std::max(worstMs, ms);
             sumMs += ms;
-            for (uint16_t id : AnswerEvents(tracker, events)) {
+            for (uint16_t id : saltiro_bench::AnswerEvents(tracker, events)) {
                 (void)id;
                 if (firstCalibrated < 0) {
                     firstCalibrated = frame;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "bench/tracker/tracker_driving.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 #include "tracker/depth_tracker.h"
@@ -72,14 +73,7 @@ bool RecordDemo(bool noise, RecordedDepth& recorded, tracker::DepthTracker& trac
         }
         tracker::DepthFrame depth{frame.width,   frame.height,  frame.depth_mm.data(),
                                   recorded.fovH, recorded.fovV, false};
-        for (const tracker::TrackerEvent& event : tracker.ProcessFrame(depth)) {
-            if (event.kind == tracker::TrackerEvent::Kind::NewUser ||
-                (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd && !event.success)) {
-                tracker.RequestCalibration(event.user);
-            } else if (event.kind == tracker::TrackerEvent::Kind::CalibrationEnd) {
-                tracker.StartTracking(event.user);
-            }
-        }
+        saltiro_bench::AnswerEvents(tracker, tracker.ProcessFrame(depth));
     }
     return true;
 }
