@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "scene/camera_artefacts.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
@@ -13,7 +12,8 @@ namespace scene {
 
 SceneFrameSource::SceneFrameSource(SceneDescription scene)
     : session_(std::make_unique<ScenePlayback>(std::move(scene))),
-      renderer_(std::make_unique<FrameRenderer>(session_->scene())) {}
+      renderer_(std::make_unique<FrameRenderer>(session_->scene())),
+      effects_(session_->scene().sensor) {}
 
 SceneFrameSource::~SceneFrameSource() = default;
 
@@ -48,10 +48,9 @@ void SceneFrameSource::Render(int frameIndex, int width, int height, SceneFrame&
     renderer_->Render(bodies, width, height, clean_, withParts);
     out = clean_;
     out.users = std::move(users);
-    SensorEffects effects(scene.sensor);
-    if (effects.active()) {
-        effects.Apply(renderer_->ProjectionFor(width, height), frame, renderer_->hairPixels(),
-                      out.depth_mm, out.labels);
+    if (effects_.active()) {
+        effects_.Apply(renderer_->ProjectionFor(width, height), frame, renderer_->hairPixels(),
+                       out.depth_mm, out.labels);
     }
     if (withParts) {
         // The parts follow the labels, which lose what the sensor does not see.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/camera_artefacts.h"
 #include "scene/scene_description.h"
 #include "scene/scene_frame.h"
 
@@ -32,6 +33,7 @@ public:
 private:
     std::unique_ptr<ScenePlayback> session_;
     std::unique_ptr<FrameRenderer> renderer_;
+    SensorEffects effects_;
     // The renderer redraws only what changed in the frame it drew last, so the sensor's effects
     // go on a copy of it.
     SceneFrame clean_;
