@@ -8,6 +8,7 @@
 set(SALTIRO_LAYERS
   # library                     layer  folder
   "saltiro_base                   0    base"
+  "saltiro_cpu                    0    cpu"
   "saltiro_platform               1    platform"
   "saltiro_res                   10    res"
   "saltiro_common                10    common"
