@@ -60,3 +60,12 @@ function(saltiro_header_library name)
   add_library(${name} INTERFACE)
   target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# Gives an OpenNI registry folder that the build makes (ROOT/var/lib/ni) its licenses file.
+# OpenNI's initialisation creates ROOT/var/lib/ni/licenses.xml when it is missing, by truncating
+# and then writing it; a second process that starts at that moment finds the file there but
+# empty and fails with "The file is corrupted!". Tests start many processes on one registry at
+# once, so the file is written here, before anything runs (and rewritten only if it changes).
+function(saltiro_openni_licenses root)
+  file(CONFIGURE OUTPUT ${root}/var/lib/ni/licenses.xml CONTENT "<Licenses />\n")
+endfunction()
