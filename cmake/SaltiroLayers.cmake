@@ -28,7 +28,7 @@ set(SALTIRO_LAYERS
 
 # Libraries that only tests and benchmarks link: hooks that watch and drive the product from
 # outside. No library of the table and no program links one; configuring fails on such a link.
-set(SALTIRO_TEST_ONLY_LIBRARIES saltiro_platform_testing)
+set(SALTIRO_TEST_ONLY_LIBRARIES saltiro_platform_testing saltiro_sensor_testing)
 # The product's programs, held to the same rule.
 set(SALTIRO_PROGRAMS saltiro)
 
