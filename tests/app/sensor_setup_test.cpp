@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing/gdi_accounting.h"
+#include "platform/testing/gdi_accounting.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
