@@ -1,5 +1,6 @@
 #pragma once
-// What the picture shows: chosen by the control panel, read by the composition and the effects.
+// What the picture shows: chosen by the control panel (app/display_mode_choice.h), read by the
+// viewer's frame composition and its effect stage.
 
 inline constexpr int DISPLAY_NONE = 0;
 inline constexpr int DISPLAY_IMAGE_DEPTH = 1;

@@ -19,7 +19,7 @@ const WaitFault* FaultAt(const SceneDescription& scene, int frame) {
 ScenePlayback::ScenePlayback(SceneDescription scene)
     : scene_(std::move(scene)),
       renderer_(scene_),
-      tracker_(scene_),
+      tracking_(scene_),
       effects_(scene_.sensor),
       tilt_(scene_.sensor.artefacts),
       measured_(effects_.active()),
@@ -109,7 +109,7 @@ TickResult ScenePlayback::Advance(bool render) {
         }
     }
 
-    tracker_.Advance(
+    tracking_.Advance(
         result.frame, result.tick, restarted,
         [&](size_t index) {
             for (const FrameUser& user : users_) {
@@ -121,17 +121,6 @@ TickResult ScenePlayback::Advance(bool render) {
         },
         events_);
     return result;
-}
-
-void ScenePlayback::Restart() {
-    nextTick_ = 0;
-    deliveredTick_ = -1;
-    deliveredFrame_ = -1;
-    users_.clear();
-    events_.clear();
-    tracker_.Reset();
-    depthFrame_ = SceneFrame{};
-    imageFrame_ = SceneFrame{};
 }
 
 const FrameUser* ScenePlayback::FindUser(int id) const {

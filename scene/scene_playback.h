@@ -16,7 +16,7 @@
 #include "scene/motion_timeline.h"
 #include "scene/scene_description.h"
 #include "scene/scene_frame.h"
-#include "scene/user_tracker.h"
+#include "scene/scripted_user_tracking.h"
 
 namespace scene {
 
@@ -53,9 +53,6 @@ public:
     // move on but the maps are not drawn (a frame nobody will read).
     TickResult Advance(bool render = true);
 
-    // Back to before the first frame, tracking forgotten.
-    void Restart();
-
     // Ticks so far; the first Advance() is tick 0.
     int64_t ticks() const { return nextTick_; }
     // The last delivered tick and scene frame, -1 before the first.
@@ -73,8 +70,8 @@ public:
     // Events of the delivered ticks not taken yet, oldest first.
     std::vector<UserEvent> TakeEvents();
 
-    UserTracker& tracker() { return tracker_; }
-    const UserTracker& tracker() const { return tracker_; }
+    ScriptedUserTracking& tracking() { return tracking_; }
+    const ScriptedUserTracking& tracking() const { return tracking_; }
     const FrameRenderer& renderer() const { return renderer_; }
 
     // The scripted pose and confidences of the user at `index` in scene frame `frame`, in the
@@ -86,7 +83,7 @@ private:
     SceneDescription scene_;
     std::vector<MotionTimeline> timelines_;
     FrameRenderer renderer_;
-    UserTracker tracker_;
+    ScriptedUserTracking tracking_;
     SensorEffects effects_;
     SensorTilt tilt_;
     bool measured_ = false;  // the depth map differs from the rendered one

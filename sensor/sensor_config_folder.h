@@ -1,11 +1,10 @@
 #pragma once
-// Where the set-up reads SamplesConfig.xml: the folder of the executable. Tests point it at a
-// folder of their own, so that each can give the program the configuration it needs.
+// Where the set-up reads SamplesConfig.xml when a test gives it a folder of its own, so that
+// each test can give the program the configuration it needs. The program never sets it; tests
+// set it through SensorConfigFolderScope (sensor/testing), which puts it back.
 
 #include "platform/runtime/framework_types.h"
 
-// Replaces the executable's folder for the set-up; an empty folder restores it.
+// Replaces every configuration the set-up would read (the choice made at start-up, the
+// executable's folder) with `folder`/SamplesConfig.xml; an empty folder restores them.
 void SetSensorConfigFolderForTests(const CString& folder);
-
-// The replacement set by a test; empty when the executable's folder is in force.
-const CString& SensorConfigFolderForTests();

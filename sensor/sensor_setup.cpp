@@ -35,9 +35,10 @@ namespace {
 constexpr int kPathBufferSize = 260;
 
 SensorSetupOutcome g_lastOutcome = SensorSetupOutcome::NotRun;
-std::string g_configPath;  // of the set-up running, for its failure line
-std::string g_causeLine;   // g_cause in English
-SetupCause g_cause;        // of the last failed set-up
+std::string g_configPath;        // of the set-up running, for its failure line
+std::string g_causeLine;         // g_cause in English
+SetupCause g_cause;              // of the last failed set-up
+CString g_configFolderForTests;  // SetSensorConfigFolderForTests
 
 // Frees the enumeration-error list on every way out of the set-up.
 class EnumerationErrorsGuard {
@@ -99,7 +100,7 @@ std::string ProgramFolder() {
 // For a recording given alone there is no file: the path stays empty.
 void BuildConfigPath(WCHAR (&szPath)[kPathBufferSize]) {
     szPath[0] = u'\0';
-    if (const CString& folder = SensorConfigFolderForTests(); !folder.empty()) {
+    if (const CString& folder = g_configFolderForTests; !folder.empty()) {
         StrCatBuffW(szPath, folder.c_str(), kPathBufferSize);
     } else if (HasConfigurationChoice()) {
         StrCatBuffW(szPath, platform::WideFromUtf8(ConfigurationChoice().path).c_str(),
@@ -113,7 +114,7 @@ void BuildConfigPath(WCHAR (&szPath)[kPathBufferSize]) {
 }
 
 bool PlaysRecordingAlone() {
-    return SensorConfigFolderForTests().empty() && HasConfigurationChoice() &&
+    return g_configFolderForTests.empty() && HasConfigurationChoice() &&
            ConfigurationChoice().source == ConfigSource::Recording;
 }
 
@@ -239,6 +240,10 @@ void ApplyMirrorWish(const PreparedConfig& prepared) {
 }
 
 }  // namespace
+
+void SetSensorConfigFolderForTests(const CString& folder) {
+    g_configFolderForTests = folder;
+}
 
 int SetupSensor(const SensorClient& client) {
     g_pfnResetPlayer = client.pfnResetPlayer;

@@ -47,7 +47,6 @@ public:
     std::vector<uint16_t> Users() const;
     // The mean real-world point of the user's pixels (kept while the user is hidden).
     std::optional<Point3> CentreOfMass(uint16_t user) const;
-    std::optional<float> floorHeight() const { return floorY_; }
 
     TrackerStatus RequestCalibration(uint16_t user);
     TrackerStatus AbortCalibration(uint16_t user);

@@ -56,7 +56,7 @@ public:
 
     SkeletonJointPosition GetSkeletonJointPosition(UserId nUserId, SkeletonJoint eJoint) override {
         const scene::FrameUser* pUser = m_playback.FindUser(static_cast<int>(nUserId));
-        if (pUser == nullptr || !m_playback.tracker().IsTracking(static_cast<int>(nUserId))) {
+        if (pUser == nullptr || !m_playback.tracking().IsTracking(static_cast<int>(nUserId))) {
             return {};
         }
         const scene::JointSample joint = scene::ToUserSample(*pUser).joints[eJoint];
@@ -231,16 +231,16 @@ std::vector<GameEvent> PlayOnSceneJoints(const scene::SceneDescription& descript
             switch (event.kind) {
                 case scene::UserEventKind::NewUser:
                     ResetPlayer(static_cast<UserId>(event.user));
-                    playback.tracker().RequestCalibration(event.user, true);
+                    playback.tracking().RequestCalibration(event.user, true);
                     break;
                 case scene::UserEventKind::LostUser:
                     ResetPlayer(static_cast<UserId>(event.user));
                     break;
                 case scene::UserEventKind::CalibrationEnd:
                     if (event.success) {
-                        playback.tracker().StartTracking(event.user);
+                        playback.tracking().StartTracking(event.user);
                     } else {
-                        playback.tracker().RequestCalibration(event.user, true);
+                        playback.tracking().RequestCalibration(event.user, true);
                     }
                     break;
                 default:
@@ -248,7 +248,7 @@ std::vector<GameEvent> PlayOnSceneJoints(const scene::SceneDescription& descript
             }
         }
         for (const scene::FrameUser& user : playback.users()) {
-            if (playback.tracker().IsTracking(user.id)) {
+            if (playback.tracking().IsTracking(user.id)) {
                 run.PlayUser(static_cast<UserId>(user.id), user.id, nFrame, sensor);
             }
         }

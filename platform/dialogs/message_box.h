@@ -47,7 +47,7 @@ struct MessageBoxRequest {
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
-// Beeps since the program started.
+// Beeps since the program started (for tests).
 int MessageBeepCount();
 
 }  // namespace platform

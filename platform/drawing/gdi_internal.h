@@ -106,6 +106,8 @@ void Destroy(PlatformDeviceContext* dc);
 BitmapObject* StockBitmap();
 PenObject* StockPen();
 
+// Live objects and device contexts, the stock ones not counted: what the tests' accounting
+// reads (platform/testing/gdi_accounting.h).
 int CountObjects();
 int CountDeviceContexts();
 

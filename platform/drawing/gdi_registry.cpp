@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "platform/drawing/framework_dc.h"
-#include "platform/drawing/gdi_accounting.h"
 #include "platform/drawing/gdi_internal.h"
 
 using platform::gdi::BitmapObject;
@@ -132,15 +131,3 @@ int CountDeviceContexts() {
 }
 
 }  // namespace platform::gdi
-
-namespace platform {
-
-int LiveGdiObjectCount() {
-    return gdi::CountObjects();
-}
-
-int LiveDeviceContextCount() {
-    return gdi::CountDeviceContexts();
-}
-
-}  // namespace platform

@@ -10,7 +10,8 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 
 // The windowing library exports "SetLayeredWindowAttributes", a function of type
 // BOOL (*)(HWND, COLORREF crKey, BYTE bAlpha, DWORD dwFlags) (LWA_COLORKEY | LWA_ALPHA); the
-// attributes it applies can be read with platform::LayeredAttributesOf. Null for anything else.
+// attributes it applies can be read with platform::LayeredAttributesOf (platform/testing). Null
+// for anything else.
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 
 // The full path of the program's executable (hModule null or the program's module), at most

@@ -10,15 +10,15 @@
 namespace scene_module {
 namespace {
 
-XnStatus StatusOf(scene::TrackerStatus status) {
+XnStatus StatusOf(scene::TrackingStatus status) {
     switch (status) {
-        case scene::TrackerStatus::Ok:
+        case scene::TrackingStatus::Ok:
             return XN_STATUS_OK;
-        case scene::TrackerStatus::NoSuchUser:
+        case scene::TrackingStatus::NoSuchUser:
             return XN_STATUS_NO_SUCH_USER;
-        case scene::TrackerStatus::NotCalibrated:
+        case scene::TrackingStatus::NotCalibrated:
             return XN_STATUS_INVALID_OPERATION;
-        case scene::TrackerStatus::WrongPose:
+        case scene::TrackingStatus::WrongPose:
             return XN_STATUS_BAD_PARAM;
     }
     return XN_STATUS_ERROR;
@@ -75,7 +75,7 @@ void SceneUserNode::ReadFrame(const scene::ScenePlayback& session) {
     singleUserLabels_.clear();
 
     users_.clear();
-    for (int id : session.tracker().PresentUsers()) {
+    for (int id : session.tracking().PresentUsers()) {
         const scene::FrameUser* scripted = session.FindUser(id);
         DeliveredUser user;
         user.id = static_cast<XnUserID>(id);
@@ -399,31 +399,31 @@ XnStatus SceneUserNode::GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoi
 
 XnBool SceneUserNode::IsTracking(XnUserID user) {
     return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsTracking(static_cast<int>(user));
+        return session.tracking().IsTracking(static_cast<int>(user));
     });
 }
 
 XnBool SceneUserNode::IsCalibrated(XnUserID user) {
     return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsCalibrated(static_cast<int>(user));
+        return session.tracking().IsCalibrated(static_cast<int>(user));
     });
 }
 
 XnBool SceneUserNode::IsCalibrating(XnUserID user) {
     return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsCalibrating(static_cast<int>(user));
+        return session.tracking().IsCalibrating(static_cast<int>(user));
     });
 }
 
 XnStatus SceneUserNode::RequestCalibration(XnUserID user, XnBool force) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().RequestCalibration(static_cast<int>(user), force != FALSE);
+        return session.tracking().RequestCalibration(static_cast<int>(user), force != FALSE);
     }));
 }
 
 XnStatus SceneUserNode::AbortCalibration(XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().AbortCalibration(static_cast<int>(user));
+        return session.tracking().AbortCalibration(static_cast<int>(user));
     }));
 }
 
@@ -449,19 +449,19 @@ XnBool SceneUserNode::IsCalibrationData(XnUInt32) {
 
 XnStatus SceneUserNode::StartTracking(XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StartTracking(static_cast<int>(user));
+        return session.tracking().StartTracking(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopTracking(XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StopTracking(static_cast<int>(user));
+        return session.tracking().StopTracking(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::Reset(XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().ResetUser(static_cast<int>(user));
+        return session.tracking().ResetUser(static_cast<int>(user));
     }));
 }
 
@@ -556,22 +556,22 @@ XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength
 
 XnStatus SceneUserNode::StartPoseDetection(const XnChar* pose, XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StartPoseDetection(static_cast<int>(user), pose);
+        return session.tracking().StartPoseDetection(static_cast<int>(user), pose);
     }));
 }
 
 XnStatus SceneUserNode::StopPoseDetection(XnUserID user) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StopPoseDetection(static_cast<int>(user));
+        return session.tracking().StopPoseDetection(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pose) {
     return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
         if (pose == nullptr || session.scene().sensor.pose_name != pose) {
-            return scene::TrackerStatus::WrongPose;
+            return scene::TrackingStatus::WrongPose;
         }
-        return session.tracker().StopPoseDetection(static_cast<int>(user));
+        return session.tracking().StopPoseDetection(static_cast<int>(user));
     }));
 }
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "common/display_mode.h"
-#include "platform/drawing/gdi_accounting.h"
 #include "platform/gdi.h"
+#include "platform/testing/gdi_accounting.h"
 #include "res/resource.h"
 #include "sensor/sensor_globals.h"
 #include "tests/app/panel_harness.h"

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "platform/runtime/text.h"
-#include "sensor/sensor_config_folder.h"
 
 namespace saltiro_test {
 
@@ -47,14 +46,6 @@ CString TextOf(const CSaltiroDlg& dlg, int nID) {
 
 void Click(const CSaltiroDlg& dlg, int nID) {
     platform::ClickControl(ControlOf(dlg, nID));
-}
-
-ConfigFolderScope::ConfigFolderScope(const std::filesystem::path& folder) {
-    SetSensorConfigFolderForTests(platform::WideFromUtf8(folder.string()));
-}
-
-ConfigFolderScope::~ConfigFolderScope() {
-    SetSensorConfigFolderForTests(CString());
 }
 
 std::string OpenNiConfig(const std::string& nodes) {

@@ -12,6 +12,7 @@
 #include "app/saltiro_dlg.h"
 #include "platform/framework.h"
 #include "platform/testing/test_hooks.h"
+#include "sensor/testing/sensor_config_folder_scope.h"
 #include "tests/support/test_environment.h"
 
 namespace saltiro_test {
@@ -36,13 +37,6 @@ INT_PTR RunPanel(CSaltiroDlg& dlg, const std::function<void()>& body);
 HWND ControlOf(const CSaltiroDlg& dlg, int nID);
 CString TextOf(const CSaltiroDlg& dlg, int nID);
 void Click(const CSaltiroDlg& dlg, int nID);
-
-// Points the sensor set-up at `folder` for the object's lifetime.
-class ConfigFolderScope {
-public:
-    explicit ConfigFolderScope(const std::filesystem::path& folder);
-    ~ConfigFolderScope();
-};
 
 // An OpenNI configuration with the given production nodes (XML inside <ProductionNodes>).
 std::string OpenNiConfig(const std::string& nodes);

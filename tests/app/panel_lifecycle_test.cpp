@@ -128,7 +128,7 @@ TEST(PanelIcon, TheMinimisedPanelPaintsItsIconAndDragsIt) {
 TEST(PanelKeys, EnterPressesStart) {
     MessageBoxes().Clear();
     saltiro_test::TempFolder emptyFolder;  // no SamplesConfig.xml: Start fails
-    saltiro_test::ConfigFolderScope config(emptyFolder.Path());
+    SensorConfigFolderScope config(emptyFolder.Path());
     CSaltiroDlg dlg;
     RunPanel(dlg, [&] {
         platform::PressKey(dlg.GetSafeHwnd(), platform::VK_RETURN);

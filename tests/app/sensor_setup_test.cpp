@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing/gdi_accounting.h"
+#include "platform/testing/gdi_accounting.h"
 #include "res/resource.h"
-#include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
 #include "tests/app/panel_harness.h"
@@ -147,7 +146,7 @@ TEST_P(FailingStart, ShowsTheBoxLeavesNothingAndCanBePressedAgain) {
     }
     const std::string cause = Substituted(bad.expectedCause, folder.Path());
     const std::string expectedError = "Saltiro: " + cause + "\n";
-    saltiro_test::ConfigFolderScope config(folder.Path());
+    SensorConfigFolderScope config(folder.Path());
     MessageBoxes().Clear();
 
     CSaltiroDlg dlg;
@@ -197,7 +196,7 @@ TEST(SensorSetup, ADeviceModuleWithoutItsDevicePrintsItsEnumerationError) {
     saltiro_test::EnvironmentScope registry("OPEN_NI_INSTALL_PATH", SALTIRO_SENSOR_OPENNI_ROOT);
     saltiro_test::TempFolder folder;
     folder.Write("SamplesConfig.xml", OpenNiConfig("<Node type=\"Depth\" name=\"Depth1\"/>\n"));
-    saltiro_test::ConfigFolderScope config(folder.Path());
+    SensorConfigFolderScope config(folder.Path());
     MessageBoxes().Clear();
     CSaltiroDlg dlg;
     std::string output;
@@ -225,12 +224,13 @@ TEST(SensorSetup, ADeviceModuleWithoutItsDevicePrintsItsEnumerationError) {
 #endif
 
 TEST(SensorSetup, APathWithoutAMultibyteFormOpensNothing) {
-    SetSensorConfigFolderForTests(CString(u"configs-") + char16_t(0xD800));
     ::testing::internal::CaptureStdout();
     CSaltiroDlg dlg;
     MessageBoxes().Clear();
-    RunPanel(dlg, [&] { Click(dlg, IDOK); });
-    SetSensorConfigFolderForTests(CString());
+    {
+        const SensorConfigFolderScope config(CString(u"configs-") + char16_t(0xD800));
+        RunPanel(dlg, [&] { Click(dlg, IDOK); });
+    }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(LastSensorSetupOutcome(), SensorSetupOutcome::BadConfigPath);
     EXPECT_EQ(MessageBoxes().boxes.size(), 1u);

@@ -35,7 +35,7 @@ public:
 
 private:
     TempFolder m_folder;
-    ConfigFolderScope m_configScope;
+    SensorConfigFolderScope m_configScope;
     EnvironmentScope m_sceneScope;
 };
 

@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const scene::TickResult tick = playback.Advance(/*render=*/true);
         for (const scene::FrameUser& user : playback.users()) {
             // As the program does: calibrate whoever appears, then track.
-            scene::UserTracker& tracker = playback.tracker();
-            if (tracker.IsCalibrated(user.id)) {
-                tracker.StartTracking(user.id);
-            } else if (!tracker.IsCalibrating(user.id)) {
-                tracker.RequestCalibration(user.id, false);
+            scene::ScriptedUserTracking& tracking = playback.tracking();
+            if (tracking.IsCalibrated(user.id)) {
+                tracking.StartTracking(user.id);
+            } else if (!tracking.IsCalibrating(user.id)) {
+                tracking.RequestCalibration(user.id, false);
             }
         }
         const scene::SceneFrame& depth = playback.depthFrame();

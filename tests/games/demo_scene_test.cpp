@@ -28,7 +28,7 @@ public:
 
     SkeletonJointPosition GetSkeletonJointPosition(UserId nUserId, SkeletonJoint eJoint) override {
         const scene::FrameUser* pUser = m_playback.FindUser(static_cast<int>(nUserId));
-        if (pUser == nullptr || !m_playback.tracker().IsTracking(static_cast<int>(nUserId))) {
+        if (pUser == nullptr || !m_playback.tracking().IsTracking(static_cast<int>(nUserId))) {
             return {};
         }
         const scene::JointSample joint = scene::ToUserSample(*pUser).joints[eJoint];
@@ -96,7 +96,7 @@ Seen PlayDemo(bool bRockPaperScissors) {
                 case scene::UserEventKind::NewUser:
                     seen.returns[nUser] += lost.count(nUser);
                     ResetPlayer(nUser);
-                    playback.tracker().RequestCalibration(event.user, true);
+                    playback.tracking().RequestCalibration(event.user, true);
                     break;
                 case scene::UserEventKind::LostUser:
                     lost.insert(nUser);
@@ -104,9 +104,9 @@ Seen PlayDemo(bool bRockPaperScissors) {
                     break;
                 case scene::UserEventKind::CalibrationEnd:
                     if (event.success) {
-                        playback.tracker().StartTracking(event.user);
+                        playback.tracking().StartTracking(event.user);
                     } else {
-                        playback.tracker().RequestCalibration(event.user, true);
+                        playback.tracking().RequestCalibration(event.user, true);
                     }
                     break;
                 default:
@@ -116,7 +116,7 @@ Seen PlayDemo(bool bRockPaperScissors) {
         int nSkeletons = 0;
         for (const scene::FrameUser& user : playback.users()) {
             const UserId nUser = static_cast<UserId>(user.id);
-            if (!playback.tracker().IsTracking(user.id)) {
+            if (!playback.tracking().IsTracking(user.id)) {
                 continue;
             }
             nSkeletons += LimbsConfident(sensor, nUser) ? 1 : 0;

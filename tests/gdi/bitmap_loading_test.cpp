@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gdi_test_support.h"
-#include "platform/drawing/gdi_accounting.h"
+#include "platform/testing/gdi_accounting.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "gdi_test_support.h"
 #include "platform/drawing/framework_dc.h"
-#include "platform/drawing/gdi_accounting.h"
+#include "platform/testing/gdi_accounting.h"
 
 namespace {
 

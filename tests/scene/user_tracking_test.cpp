@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "scene/scene_parser.h"
 #include "scene/scene_limits.h"
+#include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
 
 namespace {
 
-using scene::TrackerStatus;
+using scene::TrackingStatus;
 using scene::UserEventKind;
 
 struct Logged {
@@ -46,7 +46,7 @@ public:
 
     const std::vector<Logged>& log() const { return log_; }
     scene::ScenePlayback& session() { return playback_; }
-    scene::UserTracker& tracker() { return playback_.tracker(); }
+    scene::ScriptedUserTracking& tracking() { return playback_.tracking(); }
 
 private:
     static scene::SceneDescription Parse(const std::string& text) {
@@ -59,10 +59,10 @@ private:
     void LookForPoseOrCalibrate(int user) {
         if (playback_.scene().sensor.pose_required) {
             EXPECT_EQ(
-                tracker().StartPoseDetection(user, playback_.scene().sensor.pose_name.c_str()),
-                TrackerStatus::Ok);
+                tracking().StartPoseDetection(user, playback_.scene().sensor.pose_name.c_str()),
+                TrackingStatus::Ok);
         } else {
-            EXPECT_EQ(tracker().RequestCalibration(user, true), TrackerStatus::Ok);
+            EXPECT_EQ(tracking().RequestCalibration(user, true), TrackingStatus::Ok);
         }
     }
 
@@ -78,21 +78,21 @@ private:
                 break;
             case UserEventKind::PoseDetected:
                 log_.push_back({tick, "pose " + id});
-                tracker().StopPoseDetection(event.user);
-                tracker().RequestCalibration(event.user, true);
+                tracking().StopPoseDetection(event.user);
+                tracking().RequestCalibration(event.user, true);
                 break;
             case UserEventKind::OutOfPose:
                 log_.push_back({tick, "out of pose " + id});
                 break;
             case UserEventKind::CalibrationStart:
                 log_.push_back({tick, "calibrating " + id});
-                EXPECT_TRUE(tracker().IsCalibrating(event.user));
+                EXPECT_TRUE(tracking().IsCalibrating(event.user));
                 break;
             case UserEventKind::CalibrationEnd:
                 log_.push_back({tick, (event.success ? "calibrated " : "failed ") + id});
-                EXPECT_FALSE(tracker().IsCalibrating(event.user));
+                EXPECT_FALSE(tracking().IsCalibrating(event.user));
                 if (event.success) {
-                    EXPECT_EQ(tracker().StartTracking(event.user), TrackerStatus::Ok);
+                    EXPECT_EQ(tracking().StartTracking(event.user), TrackingStatus::Ok);
                 } else {
                     LookForPoseOrCalibrate(event.user);
                 }
@@ -111,19 +111,19 @@ TEST(UserTracking, UserWalksInIsCalibratedAndLost) {
     const std::vector<Logged> expected = {
         {3, "new 1"}, {4, "calibrating 1"}, {14, "calibrated 1"}, {60, "lost 1"}};
     EXPECT_EQ(app.log(), expected);
-    EXPECT_FALSE(app.tracker().IsTracking(1));
+    EXPECT_FALSE(app.tracking().IsTracking(1));
 }
 
 TEST(UserTracking, TrackedAfterCalibrationUntilLost) {
     TrackingApplication app(
         R"({"length": 100, "users": [{"exit": 30, "calibration": {"frames": 5}}]})");
     app.Run(7);  // found at 0, calibrating from 1, calibrated at 6
-    EXPECT_TRUE(app.tracker().IsTracking(1));
-    EXPECT_TRUE(app.tracker().IsCalibrated(1));
+    EXPECT_TRUE(app.tracking().IsTracking(1));
+    EXPECT_TRUE(app.tracking().IsCalibrated(1));
     app.Run(30);
-    EXPECT_FALSE(app.tracker().IsPresent(1));
-    EXPECT_FALSE(app.tracker().IsTracking(1));
-    EXPECT_EQ(app.tracker().StartTracking(1), TrackerStatus::NoSuchUser);
+    EXPECT_FALSE(app.tracking().IsPresent(1));
+    EXPECT_FALSE(app.tracking().IsTracking(1));
+    EXPECT_EQ(app.tracking().StartTracking(1), TrackingStatus::NoSuchUser);
 }
 
 TEST(UserTracking, FailedAttemptsComeFirstThenSuccess) {
@@ -158,15 +158,15 @@ TEST(UserTracking, NeededPoseHoldsEverythingBackUntilTheUserTakesIt) {
 TEST(UserTracking, WrongPoseNameIsRefused) {
     TrackingApplication app(R"({"length": 10, "sensor": {"pose_required": true}, "users": [{}]})");
     app.Run(1);
-    EXPECT_EQ(app.tracker().StartPoseDetection(1, "Wave"), TrackerStatus::WrongPose);
-    EXPECT_EQ(app.tracker().StartPoseDetection(2, "Psi"), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(app.tracking().StartPoseDetection(1, "Wave"), TrackingStatus::WrongPose);
+    EXPECT_EQ(app.tracking().StartPoseDetection(2, "Psi"), TrackingStatus::NoSuchUser);
 }
 
 TEST(UserTracking, TrackingNeedsACalibration) {
     TrackingApplication app(R"({"length": 10, "users": [{"calibration": {"frames": 5}}]})");
     app.session().Advance();  // the user is found; nobody asks for a calibration
-    EXPECT_EQ(app.tracker().StartTracking(1), TrackerStatus::NotCalibrated);
-    EXPECT_EQ(app.tracker().RequestCalibration(7, false), TrackerStatus::NoSuchUser);
+    EXPECT_EQ(app.tracking().StartTracking(1), TrackingStatus::NotCalibrated);
+    EXPECT_EQ(app.tracking().RequestCalibration(7, false), TrackingStatus::NoSuchUser);
 }
 
 TEST(UserTracking, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
@@ -178,18 +178,18 @@ TEST(UserTracking, AbortEndsTheAttemptAsFailedAtTheNextFrame) {
     scene::ScenePlayback session(std::move(description));
     session.Advance();
     session.TakeEvents();
-    session.tracker().RequestCalibration(1, false);
+    session.tracking().RequestCalibration(1, false);
     session.Advance();
-    ASSERT_TRUE(session.tracker().IsCalibrating(1));
+    ASSERT_TRUE(session.tracking().IsCalibrating(1));
     session.TakeEvents();
-    session.tracker().AbortCalibration(1);
+    session.tracking().AbortCalibration(1);
     session.Advance();
     const std::vector<scene::UserEvent> events = session.TakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, UserEventKind::CalibrationEnd);
     EXPECT_FALSE(events[0].success);
     EXPECT_TRUE(events[0].aborted);
-    EXPECT_FALSE(session.tracker().IsCalibrating(1));
+    EXPECT_FALSE(session.tracking().IsCalibrating(1));
 }
 
 TEST(UserTracking, LoopingSceneLosesAndFindsEveryoneAgain) {
@@ -217,14 +217,14 @@ TEST(UserTracking, APlayerWhoLeavesAndComesBackUnderTheSameIdStartsAfresh) {
         {"id": 2, "exit": 10, "calibration": {"frames": 3}},
         {"id": 2, "enter": 15, "position": [500, 2500], "calibration": {"frames": 4}}]})");
     app.Run(12);
-    EXPECT_FALSE(app.tracker().IsPresent(2));
+    EXPECT_FALSE(app.tracking().IsPresent(2));
     app.Run(10);
     const std::vector<Logged> expected = {
         {0, "new 2"},  {1, "calibrating 2"},  {4, "calibrated 2"}, {10, "lost 2"},
         {15, "new 2"}, {16, "calibrating 2"}, {20, "calibrated 2"}};
     EXPECT_EQ(app.log(), expected);
-    EXPECT_TRUE(app.tracker().IsTracking(2));
-    EXPECT_EQ(app.tracker().PresentUsers(), std::vector<int>{2});
+    EXPECT_TRUE(app.tracking().IsTracking(2));
+    EXPECT_EQ(app.tracking().PresentUsers(), std::vector<int>{2});
 }
 
 TEST(UserTracking, WaitFailuresDeliverNothingAndEventsFollowAfterwards) {
@@ -248,10 +248,10 @@ TEST(UserTracking, ScenesWithManyUsersTrackThemAll) {
     }
     TrackingApplication app(R"({"length": 20, "users": [)" + users + "]}");
     app.Run(5);
-    const std::vector<int> present = app.tracker().PresentUsers();
+    const std::vector<int> present = app.tracking().PresentUsers();
     ASSERT_EQ(present.size(), scene::kMaxUsers);
     for (int id : present) {
-        EXPECT_TRUE(app.tracker().IsTracking(id)) << id;
+        EXPECT_TRUE(app.tracking().IsTracking(id)) << id;
     }
 }
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-#include "platform/runtime/text.h"
-#include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
+#include "sensor/testing/sensor_config_folder_scope.h"
 #include "tests/support/test_environment.h"
 
 namespace {
@@ -27,7 +27,7 @@ class OpenNiSensorSourceTest : public testing::Test {
 protected:
     void SetUp() override {
         folder_.Write("SamplesConfig.xml", ReadFile(SALTIRO_PRODUCT_CONFIG));
-        SetSensorConfigFolderForTests(platform::WideFromUtf8(folder_.Path().string()));
+        config_.emplace(folder_.Path());
         g_resetUsers.clear();
         int nWidth = 0;
         int nHeight = 0;
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         ShutdownSensorContext();
-        SetSensorConfigFolderForTests(CString());
+        config_.reset();
     }
 
     static std::string ReadFile(const char* path) {
@@ -74,6 +74,7 @@ protected:
     EnvironmentScope registry_{"OPEN_NI_INSTALL_PATH", SALTIRO_TEST_OPENNI_ROOT};
     EnvironmentScope scene_{"SALTIRO_SCENE", SALTIRO_TEST_SCENE};
     TempFolder folder_;
+    std::optional<SensorConfigFolderScope> config_;
     SensorSource& sensor_ = TheOpenNiSensor();
 };
 

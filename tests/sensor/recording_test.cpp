@@ -6,15 +6,14 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/runtime/text.h"
 #include "sensor/config_choice.h"
 #include "sensor/openni.h"
 
 #include <XnCodecIDs.h>
 #include "sensor/openni_sensor_source.h"
-#include "sensor/sensor_config_folder.h"
 #include "sensor/sensor_globals.h"
 #include "sensor/sensor_setup.h"
+#include "sensor/testing/sensor_config_folder_scope.h"
 #include "tests/support/test_environment.h"
 
 // The recorder's context is opened as the program opens its own, with the framework's older
@@ -128,12 +127,11 @@ TEST_P(RecordingTest, ARecordingFromTheSceneSensorPlaysWithTheTracker) {
                        "<Node type=\"User\" name=\"User1\"><Query><Vendor>Saltiro</Vendor>"
                        "<Name>DepthTracker</Name></Query></Node>\n"
                        "</ProductionNodes></OpenNI>\n");
-    SetSensorConfigFolderForTests(platform::WideFromUtf8(configFolder.Path().string()));
     {
         SCOPED_TRACE("from a configuration");
+        const SensorConfigFolderScope config(configFolder.Path());
         PlayWithTheTracker(bImage);
     }
-    SetSensorConfigFolderForTests(CString());
 
     // As --recording gives it.
     ConfigChoice choice;

@@ -1,6 +1,7 @@
 // The include graph of the product's folders follows the layers of cmake/SaltiroLayers.cmake:
 // a folder includes headers of its own and of folders below it only, and the folders above the
-// sensor reach no OpenNI header, directly or through headers of ours.
+// sensor reach no OpenNI header, directly or through headers of ours; only the libraries that
+// tests alone link (a folder's testing/) include the seams those libraries set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +128,34 @@ TEST(IncludeRules, FoldersAboveTheSensorReachNoOpenNiHeader) {
         }
     }
     EXPECT_EQ(violations.str(), "") << "files that reach an OpenNI header:\n" << violations.str();
+}
+
+// A header of a library that only tests link (testing/ inside a product folder) or a seam that
+// the product keeps for such a library, and the files that may include it.
+struct TestOnlyHeader {
+    std::regex header;
+    std::regex includer;
+};
+
+TEST(IncludeRules, TheProductIncludesNoHeaderThatOnlyTestsUse) {
+    const TestOnlyHeader rules[] = {
+        {std::regex(R"re(^\w+/testing/.*)re"), std::regex(R"re(^\w+/testing/.*)re")},
+        {std::regex(R"re(^sensor/sensor_config_folder\.h$)re"),
+         std::regex(R"re(^sensor/(sensor_setup\.cpp|testing/.*)$)re")},
+    };
+    std::ostringstream violations;
+    for (const auto& [path, file] : ReadProduct(FolderLayers())) {
+        for (const std::string& include : file.quoted) {
+            for (const TestOnlyHeader& rule : rules) {
+                if (std::regex_match(include, rule.header) &&
+                    !std::regex_match(path, rule.includer)) {
+                    violations << "  " << path << " includes " << include << "\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(violations.str(), "") << "product files that include what only tests use:\n"
+                                    << violations.str();
 }
 
 }  // namespace

@@ -1,24 +1,20 @@
-#include "scene/user_tracker.h"
+#include "scene/scripted_user_tracking.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace scene {
 
-UserTracker::UserTracker(const SceneDescription& scene)
+ScriptedUserTracking::ScriptedUserTracking(const SceneDescription& scene)
     : scene_(scene), states_(scene.users.size()), order_(scene.users.size()) {
     std::iota(order_.begin(), order_.end(), size_t{0});
     std::sort(order_.begin(), order_.end(),
               [&](size_t a, size_t b) { return scene_.users[a].id < scene_.users[b].id; });
 }
 
-void UserTracker::Reset() {
-    std::fill(states_.begin(), states_.end(), State{});
-}
-
-void UserTracker::Advance(int frame, int64_t tick, bool restarted,
-                          const std::function<bool(size_t userIndex)>& inPose,
-                          std::vector<UserEvent>& events) {
+void ScriptedUserTracking::Advance(int frame, int64_t tick, bool restarted,
+                                   const std::function<bool(size_t userIndex)>& inPose,
+                                   std::vector<UserEvent>& events) {
     // Losses first, then arrivals, then what each present user does: a user who leaves and
     // another who arrives in one frame are reported in that order.
     for (size_t index : order_) {
@@ -78,7 +74,7 @@ void UserTracker::Advance(int frame, int64_t tick, bool restarted,
     }
 }
 
-const UserTracker::State* UserTracker::Find(int user) const {
+const ScriptedUserTracking::State* ScriptedUserTracking::Find(int user) const {
     const int index = IndexOf(user);
     if (index < 0) {
         return nullptr;
@@ -86,11 +82,11 @@ const UserTracker::State* UserTracker::Find(int user) const {
     return &states_[index];
 }
 
-UserTracker::State* UserTracker::Find(int user) {
-    return const_cast<State*>(static_cast<const UserTracker*>(this)->Find(user));
+ScriptedUserTracking::State* ScriptedUserTracking::Find(int user) {
+    return const_cast<State*>(static_cast<const ScriptedUserTracking*>(this)->Find(user));
 }
 
-int UserTracker::IndexOf(int user) const {
+int ScriptedUserTracking::IndexOf(int user) const {
     for (size_t index = 0; index < scene_.users.size(); ++index) {
         if (scene_.users[index].id == user && states_[index].present) {
             return static_cast<int>(index);
@@ -99,109 +95,109 @@ int UserTracker::IndexOf(int user) const {
     return -1;
 }
 
-TrackerStatus UserTracker::RequestCalibration(int user, bool force) {
+TrackingStatus ScriptedUserTracking::RequestCalibration(int user, bool force) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     if (state->calibrating && !force) {
-        return TrackerStatus::Ok;  // the attempt under way goes on
+        return TrackingStatus::Ok;  // the attempt under way goes on
     }
     // A forced request replaces an attempt under way; the replaced one does not count.
     state->calibrating = false;
     state->abortRequested = false;
     state->calibrationRequested = true;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::AbortCalibration(int user) {
+TrackingStatus ScriptedUserTracking::AbortCalibration(int user) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     state->calibrationRequested = false;
     if (state->calibrating) {
         state->abortRequested = true;
     }
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::StartTracking(int user) {
+TrackingStatus ScriptedUserTracking::StartTracking(int user) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     if (!state->calibrated) {
-        return TrackerStatus::NotCalibrated;
+        return TrackingStatus::NotCalibrated;
     }
     state->tracking = true;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::StopTracking(int user) {
+TrackingStatus ScriptedUserTracking::StopTracking(int user) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     state->tracking = false;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::ResetUser(int user) {
+TrackingStatus ScriptedUserTracking::ResetUser(int user) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     const bool poseDetection = state->poseDetection;
     *state = State{};
     state->present = true;
     state->poseDetection = poseDetection;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::StartPoseDetection(int user, const char* pose) {
+TrackingStatus ScriptedUserTracking::StartPoseDetection(int user, const char* pose) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     if (pose == nullptr || scene_.sensor.pose_name != pose) {
-        return TrackerStatus::WrongPose;
+        return TrackingStatus::WrongPose;
     }
     state->poseDetection = true;
     state->poseReported = false;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-TrackerStatus UserTracker::StopPoseDetection(int user) {
+TrackingStatus ScriptedUserTracking::StopPoseDetection(int user) {
     State* state = Find(user);
     if (!state) {
-        return TrackerStatus::NoSuchUser;
+        return TrackingStatus::NoSuchUser;
     }
     state->poseDetection = false;
     state->poseReported = false;
-    return TrackerStatus::Ok;
+    return TrackingStatus::Ok;
 }
 
-bool UserTracker::IsPresent(int user) const {
+bool ScriptedUserTracking::IsPresent(int user) const {
     return Find(user) != nullptr;
 }
 
-bool UserTracker::IsTracking(int user) const {
+bool ScriptedUserTracking::IsTracking(int user) const {
     const State* state = Find(user);
     return state && state->tracking;
 }
 
-bool UserTracker::IsCalibrating(int user) const {
+bool ScriptedUserTracking::IsCalibrating(int user) const {
     const State* state = Find(user);
     return state && state->calibrating;
 }
 
-bool UserTracker::IsCalibrated(int user) const {
+bool ScriptedUserTracking::IsCalibrated(int user) const {
     const State* state = Find(user);
     return state && state->calibrated;
 }
 
-std::vector<int> UserTracker::PresentUsers() const {
+std::vector<int> ScriptedUserTracking::PresentUsers() const {
     std::vector<int> ids;
     for (size_t index : order_) {
         if (states_[index].present) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the scene sensor's user tracking does with the users of a scene: finding and losing
-// them as the scene says, detecting the calibration pose, calibrating on request (the scene
-// says how long it takes and how many attempts fail first) and tracking.
+// The scene sensor's user tracking as the scene scripts it: users found and lost at the frames
+// the scene gives, the calibration pose detected from the scripted pose, calibration on request
+// (the scene says how long it takes and how many attempts fail first) and tracking. Nothing is
+// found in the maps: the depth tracker (tracker/) is the one that looks at depth.
 //
 // Requests take effect at the next delivered frame: a calibration requested while frame k is
 // delivered starts with frame k+1 and ends `calibration frames` later. Durations count every
@@ -31,12 +32,12 @@ struct UserEvent {
     bool aborted = false;  // CalibrationEnd: ended by a request, not by the scene
 };
 
-enum class TrackerStatus { Ok, NoSuchUser, NotCalibrated, WrongPose };
+enum class TrackingStatus { Ok, NoSuchUser, NotCalibrated, WrongPose };
 
-class UserTracker {
+class ScriptedUserTracking {
 public:
     // `scene` must outlive the tracker.
-    explicit UserTracker(const SceneDescription& scene);
+    explicit ScriptedUserTracking(const SceneDescription& scene);
 
     // Moves to the delivered frame with scene frame `frame` at clock tick `tick`. `restarted`:
     // a looping scene has begun again, so everyone present is lost and found anew.
@@ -46,16 +47,13 @@ public:
                  const std::function<bool(size_t userIndex)>& inPose,
                  std::vector<UserEvent>& events);
 
-    // Drops all state, as at the start.
-    void Reset();
-
-    TrackerStatus RequestCalibration(int user, bool force);
-    TrackerStatus AbortCalibration(int user);
-    TrackerStatus StartTracking(int user);
-    TrackerStatus StopTracking(int user);
-    TrackerStatus ResetUser(int user);
-    TrackerStatus StartPoseDetection(int user, const char* pose);
-    TrackerStatus StopPoseDetection(int user);
+    TrackingStatus RequestCalibration(int user, bool force);
+    TrackingStatus AbortCalibration(int user);
+    TrackingStatus StartTracking(int user);
+    TrackingStatus StopTracking(int user);
+    TrackingStatus ResetUser(int user);
+    TrackingStatus StartPoseDetection(int user, const char* pose);
+    TrackingStatus StopPoseDetection(int user);
 
     bool IsPresent(int user) const;
     bool IsTracking(int user) const;
