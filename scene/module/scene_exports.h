@@ -2,35 +2,30 @@
 // The three production nodes the module offers OpenNI. The image and user nodes are built on
 // one of this module's depth nodes (preferring one that exists) and share its scene.
 
-#include <XnModuleCppInterface.h>
+#include "ni_module/module/node_export.h"
+#include "scene/module/scene_node_identity.h"
 
 namespace scene_module {
 
-class SceneDepthExport : public xn::ModuleExportedProductionNode {
+class SceneDepthExport : public ni_module::NodeExport {
 public:
-    void GetDescription(XnProductionNodeDescription* description) override;
-    XnStatus EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
-                                      xn::EnumerationErrors* errors) override;
-    XnStatus Create(xn::Context& context, const XnChar* instanceName, const XnChar* creationInfo,
-                    xn::NodeInfoList* neededTrees, const XnChar* configurationDir,
-                    xn::ModuleProductionNode** instance) override;
-    void Destroy(xn::ModuleProductionNode* instance) override;
+    SceneDepthExport() : NodeExport(XN_NODE_TYPE_DEPTH, kProductName) {}
+
+protected:
+    XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
+                   xn::EnumerationErrors* errors) override;
+    XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) override;
 };
 
 // A node type built on the scene of a depth node.
-class SceneDependentExport : public xn::ModuleExportedProductionNode {
+class SceneDependentExport : public ni_module::NodeExport {
 public:
-    explicit SceneDependentExport(XnProductionNodeType type) : type_(type) {}
-    void GetDescription(XnProductionNodeDescription* description) override;
-    XnStatus EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
-                                      xn::EnumerationErrors* errors) override;
-    XnStatus Create(xn::Context& context, const XnChar* instanceName, const XnChar* creationInfo,
-                    xn::NodeInfoList* neededTrees, const XnChar* configurationDir,
-                    xn::ModuleProductionNode** instance) override;
-    void Destroy(xn::ModuleProductionNode* instance) override;
+    explicit SceneDependentExport(XnProductionNodeType type) : NodeExport(type, kProductName) {}
 
-private:
-    XnProductionNodeType type_;
+protected:
+    XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
+                   xn::EnumerationErrors* errors) override;
+    XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) override;
 };
 
 class SceneImageExport : public SceneDependentExport {
