@@ -10,13 +10,11 @@
 
 namespace tracker {
 
-using BodyJoint = ni_module::BodyJoint;
-
-inline constexpr int kBodyJointCount = ni_module::kBodyJointCount;
-inline constexpr int kJointNumberLimit = ni_module::kJointNumberLimit;
-inline constexpr const auto& kBodyJoints = ni_module::kBodyJoints;
-
+using ni_module::BodyJoint;
 using ni_module::IsBodyJoint;
+using ni_module::kBodyJointCount;
+using ni_module::kBodyJoints;
+using ni_module::kJointNumberLimit;
 
 struct JointEstimate {
     Point3 position;       // real-world millimetres, in the map's own (mirrored or not) space

@@ -31,18 +31,19 @@ bool IsNodeOf(XnNodeHandle node, XnProductionNodeType type, const char* productN
 }
 
 void NodeExport::GetDescription(XnProductionNodeDescription* description) {
-    *description = Description();
+    *description = NodeDescription(kind_.type, kind_.productName);
 }
 
 XnStatus NodeExport::EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
                                               xn::EnumerationErrors* errors) {
-    return Offer(context, trees, errors);
+    XnProductionNodeDescription description = NodeDescription(kind_.type, kind_.productName);
+    return kind_.offer(description, context, trees, errors);
 }
 
 XnStatus NodeExport::Create(xn::Context&, const XnChar*, const XnChar*,
                             xn::NodeInfoList* neededTrees, const XnChar*,
                             xn::ModuleProductionNode** instance) {
-    return Build(neededTrees, instance);
+    return kind_.build(kind_.type, neededTrees, instance);
 }
 
 void NodeExport::Destroy(xn::ModuleProductionNode* instance) {

@@ -16,13 +16,23 @@ XnProductionNodeDescription NodeDescription(XnProductionNodeType type, const cha
 // Whether `node` (may be null) is a node of type `type` of the module named `productName`.
 bool IsNodeOf(XnNodeHandle node, XnProductionNodeType type, const char* productName);
 
-// One node type a module exports. OpenNI's arguments that no module of ours reads (instance
-// names, creation info, configuration folders) stop here; a module says how it offers the type
-// and how it builds a node.
+// What a module says of one node type it exports: how the type is offered (adding the trees it
+// is offered in, with `description`, to `trees`) and how a node is built over the trees OpenNI
+// chose (`neededTrees`, may be null), leaving nothing built on failure.
+struct NodeKind {
+    XnProductionNodeType type;
+    const char* productName;
+    XnStatus (*offer)(XnProductionNodeDescription& description, xn::Context& context,
+                      xn::NodeInfoList& trees, xn::EnumerationErrors* errors);
+    XnStatus (*build)(XnProductionNodeType type, xn::NodeInfoList* neededTrees,
+                      xn::ModuleProductionNode** instance);
+};
+
+// One node type a module exports, as OpenNI's export macros want it. OpenNI's arguments that no
+// module of ours reads (instance names, creation info, configuration folders) stop here.
 class NodeExport : public xn::ModuleExportedProductionNode {
 public:
-    NodeExport(XnProductionNodeType type, const char* productName)
-        : type_(type), productName_(productName) {}
+    explicit NodeExport(const NodeKind& kind) : kind_(kind) {}
 
     void GetDescription(XnProductionNodeDescription* description) final;
     XnStatus EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
@@ -32,21 +42,8 @@ public:
                     xn::ModuleProductionNode** instance) final;
     void Destroy(xn::ModuleProductionNode* instance) final;
 
-protected:
-    XnProductionNodeType type() const { return type_; }
-    const char* productName() const { return productName_; }
-    XnProductionNodeDescription Description() const { return NodeDescription(type_, productName_); }
-
-    // Adds the production trees the type is offered in to `trees`.
-    virtual XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
-                           xn::EnumerationErrors* errors) = 0;
-    // Builds a node over the trees OpenNI chose (`neededTrees`, may be null) into `instance`;
-    // on failure leaves nothing built.
-    virtual XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) = 0;
-
 private:
-    XnProductionNodeType type_;
-    const char* productName_;
+    NodeKind kind_;
 };
 
 }  // namespace ni_module

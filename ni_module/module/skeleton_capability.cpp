@@ -116,6 +116,31 @@ XnStatus SkeletonCapability::GetSkeletonJointOrientation(XnUserID user, XnSkelet
     return KnowsUser(user) ? XnStatus{XN_STATUS_OK} : XnStatus{XN_STATUS_NO_SUCH_USER};
 }
 
+XnBool SkeletonCapability::IsTracking(XnUserID user) {
+    return UserIs(user, UserState::Tracking);
+}
+XnBool SkeletonCapability::IsCalibrated(XnUserID user) {
+    return UserIs(user, UserState::Calibrated);
+}
+XnBool SkeletonCapability::IsCalibrating(XnUserID user) {
+    return UserIs(user, UserState::Calibrating);
+}
+XnStatus SkeletonCapability::RequestCalibration(XnUserID user, XnBool force) {
+    return Change(user, UserChange::RequestCalibration, force != FALSE);
+}
+XnStatus SkeletonCapability::AbortCalibration(XnUserID user) {
+    return Change(user, UserChange::AbortCalibration, false);
+}
+XnStatus SkeletonCapability::StartTracking(XnUserID user) {
+    return Change(user, UserChange::StartTracking, false);
+}
+XnStatus SkeletonCapability::StopTracking(XnUserID user) {
+    return Change(user, UserChange::StopTracking, false);
+}
+XnStatus SkeletonCapability::Reset(XnUserID user) {
+    return Change(user, UserChange::Reset, false);
+}
+
 XnStatus SkeletonCapability::SaveCalibrationDataToFile(XnUserID, const XnChar*) {
     return XN_STATUS_NOT_IMPLEMENTED;
 }

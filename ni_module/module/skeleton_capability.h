@@ -2,8 +2,9 @@
 // The part of OpenNI's skeleton capability that every user node of ours answers alike: the
 // fifteen joints (ni_module/body_joint.h) and the profiles that choose among them, which joints
 // are active, the joint-configuration and calibration handlers, smoothing, and calibration data
-// (none kept). A user node derives from it and answers the rest (positions, tracking and
-// calibration state, calibration requests, the pose). Safe from any thread; handlers of the
+// (none kept); the users' skeleton states and requests through two calls a node answers. A user
+// node derives from it and answers those, the positions and the pose. Safe from any thread
+// where the node's answers are; handlers of the
 // joint configuration are called on the thread that changes it, outside the class's lock.
 
 #include <XnModuleCppInterface.h>
@@ -13,6 +14,7 @@
 
 #include "ni_module/body_joint.h"
 #include "ni_module/module/callback_list.h"
+#include "ni_module/module/user_requests.h"
 
 namespace ni_module {
 
@@ -38,6 +40,16 @@ public:
     // Orientations are not measured: the identity, for every user the node knows.
     XnStatus GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoint joint,
                                          XnSkeletonJointOrientation& orientation) override;
+
+    // Through UserIs and Change.
+    XnBool IsTracking(XnUserID user) override;
+    XnBool IsCalibrated(XnUserID user) override;
+    XnBool IsCalibrating(XnUserID user) override;
+    XnStatus RequestCalibration(XnUserID user, XnBool force) override;
+    XnStatus AbortCalibration(XnUserID user) override;
+    XnStatus StartTracking(XnUserID user) override;
+    XnStatus StopTracking(XnUserID user) override;
+    XnStatus Reset(XnUserID user) override;
 
     // No calibration data is kept, so none can be saved or loaded; clearing succeeds.
     XnStatus SaveCalibrationDataToFile(XnUserID user, const XnChar* fileName) override;
@@ -68,6 +80,10 @@ public:
 protected:
     // Whether the node delivers `user` now.
     virtual bool KnowsUser(XnUserID user) = 0;
+    // Whether `user`'s skeleton is in `state`; false for a user the node does not know.
+    virtual bool UserIs(XnUserID user, UserState state) = 0;
+    // Makes the change (`force`: a calibration asked for at once, where the node can).
+    virtual XnStatus Change(XnUserID user, UserChange change, bool force) = 0;
 
     // Calls the handlers of a calibration's start, and of its end: the end's status
     // XN_CALIBRATION_STATUS_OK for a success.

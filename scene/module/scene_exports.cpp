@@ -15,12 +15,14 @@
 
 namespace scene_module {
 
-XnStatus SceneDepthExport::Offer(xn::Context&, xn::NodeInfoList& trees, xn::EnumerationErrors*) {
-    XnProductionNodeDescription description = Description();
+namespace {
+
+XnStatus OfferDepth(XnProductionNodeDescription& description, xn::Context&, xn::NodeInfoList& trees,
+                    xn::EnumerationErrors*) {
     return trees.Add(description, nullptr, nullptr);
 }
 
-XnStatus SceneDepthExport::Build(xn::NodeInfoList*, xn::ModuleProductionNode** instance) {
+XnStatus BuildDepth(XnProductionNodeType, xn::NodeInfoList*, xn::ModuleProductionNode** instance) {
     XnStatus status = XN_STATUS_OK;
     std::shared_ptr<SharedScene> world = SharedScene::Open(status);
     if (!world) {
@@ -29,8 +31,6 @@ XnStatus SceneDepthExport::Build(xn::NodeInfoList*, xn::ModuleProductionNode** i
     *instance = new SceneDepthNode(std::move(world));
     return XN_STATUS_OK;
 }
-
-namespace {
 
 // Whether the scene of the depth node `depth` (null: of a depth node yet to be made, which
 // plays the scene the environment or the default names) lets the module offer a user node.
@@ -53,22 +53,21 @@ bool OffersUserNode(xn::ProductionNode* depth) {
            description.sensor.user_node;
 }
 
-}  // namespace
-
-XnStatus SceneDependentExport::Offer(xn::Context& context, xn::NodeInfoList& trees,
-                                     xn::EnumerationErrors* errors) {
+// The image and user nodes: offered over the module's depth trees (a user node only where the
+// scene has users), built on the scene of the depth node chosen.
+XnStatus OfferOnScene(XnProductionNodeDescription& description, xn::Context& context,
+                      xn::NodeInfoList& trees, xn::EnumerationErrors* errors) {
     xn::Query query;
     query.SetVendor(kVendor);
     query.SetName(kProductName);
-    XnProductionNodeDescription description = Description();
     return ni_module::OfferOverDepthTrees(
-        context, &query, description, trees, errors, [this](xn::ProductionNode* existing) {
-            return type() != XN_NODE_TYPE_USER || OffersUserNode(existing);
+        context, &query, description, trees, errors, [&](xn::ProductionNode* existing) {
+            return description.Type != XN_NODE_TYPE_USER || OffersUserNode(existing);
         });
 }
 
-XnStatus SceneDependentExport::Build(xn::NodeInfoList* neededTrees,
-                                     xn::ModuleProductionNode** instance) {
+XnStatus BuildOnScene(XnProductionNodeType type, xn::NodeInfoList* neededTrees,
+                      xn::ModuleProductionNode** instance) {
     std::shared_ptr<SharedScene> world;
     ni_module::UseNeededDepthNode(neededTrees, [&](xn::ProductionNode& node) {
         SharedScene* shared = nullptr;
@@ -84,12 +83,21 @@ XnStatus SceneDependentExport::Build(xn::NodeInfoList* neededTrees,
         LogSceneProblem("a scene node needs a scene sensor depth node to build on");
         return XN_STATUS_NO_NODE_PRESENT;
     }
-    if (type() == XN_NODE_TYPE_IMAGE) {
+    if (type == XN_NODE_TYPE_IMAGE) {
         *instance = new SceneImageNode(std::move(world));
     } else {
         *instance = new SceneUserNode(std::move(world));
     }
     return XN_STATUS_OK;
 }
+
+}  // namespace
+
+SceneDepthExport::SceneDepthExport()
+    : NodeExport({XN_NODE_TYPE_DEPTH, kProductName, OfferDepth, BuildDepth}) {}
+SceneImageExport::SceneImageExport()
+    : NodeExport({XN_NODE_TYPE_IMAGE, kProductName, OfferOnScene, BuildOnScene}) {}
+SceneUserExport::SceneUserExport()
+    : NodeExport({XN_NODE_TYPE_USER, kProductName, OfferOnScene, BuildOnScene}) {}
 
 }  // namespace scene_module

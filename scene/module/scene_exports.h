@@ -3,39 +3,17 @@
 // one of this module's depth nodes (preferring one that exists) and share its scene.
 
 #include "ni_module/module/node_export.h"
-#include "scene/module/scene_node_identity.h"
 
 namespace scene_module {
 
-class SceneDepthExport : public ni_module::NodeExport {
-public:
-    SceneDepthExport() : NodeExport(XN_NODE_TYPE_DEPTH, kProductName) {}
-
-protected:
-    XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
-                   xn::EnumerationErrors* errors) override;
-    XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) override;
+struct SceneDepthExport : ni_module::NodeExport {
+    SceneDepthExport();
 };
-
-// A node type built on the scene of a depth node.
-class SceneDependentExport : public ni_module::NodeExport {
-public:
-    explicit SceneDependentExport(XnProductionNodeType type) : NodeExport(type, kProductName) {}
-
-protected:
-    XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
-                   xn::EnumerationErrors* errors) override;
-    XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) override;
+struct SceneImageExport : ni_module::NodeExport {
+    SceneImageExport();
 };
-
-class SceneImageExport : public SceneDependentExport {
-public:
-    SceneImageExport() : SceneDependentExport(XN_NODE_TYPE_IMAGE) {}
-};
-
-class SceneUserExport : public SceneDependentExport {
-public:
-    SceneUserExport() : SceneDependentExport(XN_NODE_TYPE_USER) {}
+struct SceneUserExport : ni_module::NodeExport {
+    SceneUserExport();
 };
 
 }  // namespace scene_module

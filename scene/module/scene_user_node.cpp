@@ -7,23 +7,6 @@
 #include "scene/module/map_copy.h"
 
 namespace scene_module {
-namespace {
-
-XnStatus StatusOf(scene::TrackerStatus status) {
-    switch (status) {
-        case scene::TrackerStatus::Ok:
-            return XN_STATUS_OK;
-        case scene::TrackerStatus::NoSuchUser:
-            return XN_STATUS_NO_SUCH_USER;
-        case scene::TrackerStatus::NotCalibrated:
-            return XN_STATUS_INVALID_OPERATION;
-        case scene::TrackerStatus::WrongPose:
-            return XN_STATUS_BAD_PARAM;
-    }
-    return XN_STATUS_ERROR;
-}
-
-}  // namespace
 
 SceneUserNode::SceneUserNode(std::shared_ptr<SharedScene> world)
     : SceneGenerator(std::move(world)) {
@@ -243,52 +226,16 @@ XnStatus SceneUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint 
     return XN_STATUS_OK;
 }
 
-XnBool SceneUserNode::IsTracking(XnUserID user) {
-    return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsTracking(static_cast<int>(user));
+bool SceneUserNode::UserIs(XnUserID user, ni_module::UserState state) {
+    return world_->WithPlayback([&](const scene::ScenePlayback& session) {
+        return ni_module::UserIn(session.tracker(), static_cast<int>(user), state);
     });
 }
 
-XnBool SceneUserNode::IsCalibrated(XnUserID user) {
+XnStatus SceneUserNode::Change(XnUserID user, ni_module::UserChange change, bool force) {
     return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsCalibrated(static_cast<int>(user));
+        return ni_module::ChangeUserOf(session.tracker(), static_cast<int>(user), change, force);
     });
-}
-
-XnBool SceneUserNode::IsCalibrating(XnUserID user) {
-    return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().IsCalibrating(static_cast<int>(user));
-    });
-}
-
-XnStatus SceneUserNode::RequestCalibration(XnUserID user, XnBool force) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().RequestCalibration(static_cast<int>(user), force != FALSE);
-    }));
-}
-
-XnStatus SceneUserNode::AbortCalibration(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().AbortCalibration(static_cast<int>(user));
-    }));
-}
-
-XnStatus SceneUserNode::StartTracking(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StartTracking(static_cast<int>(user));
-    }));
-}
-
-XnStatus SceneUserNode::StopTracking(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().StopTracking(static_cast<int>(user));
-    }));
-}
-
-XnStatus SceneUserNode::Reset(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracker().ResetUser(static_cast<int>(user));
-    }));
 }
 
 XnBool SceneUserNode::NeedPoseForCalibration() {
@@ -335,19 +282,19 @@ XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength
 }
 
 XnStatus SceneUserNode::StartPoseDetection(const XnChar* pose, XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StartPoseDetection(static_cast<int>(user), pose);
     }));
 }
 
 XnStatus SceneUserNode::StopPoseDetection(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracker().StopPoseDetection(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pose) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         if (pose == nullptr || session.scene().sensor.pose_name != pose) {
             return scene::TrackerStatus::WrongPose;
         }

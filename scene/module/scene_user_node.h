@@ -44,14 +44,6 @@ public:
     // Skeleton.
     XnStatus GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
                                       XnSkeletonJointPosition& position) override;
-    XnBool IsTracking(XnUserID user) override;
-    XnBool IsCalibrated(XnUserID user) override;
-    XnBool IsCalibrating(XnUserID user) override;
-    XnStatus RequestCalibration(XnUserID user, XnBool force) override;
-    XnStatus AbortCalibration(XnUserID user) override;
-    XnStatus StartTracking(XnUserID user) override;
-    XnStatus StopTracking(XnUserID user) override;
-    XnStatus Reset(XnUserID user) override;
     XnBool NeedPoseForCalibration() override;
     XnStatus GetCalibrationPose(XnChar* pose) override;
 
@@ -92,6 +84,8 @@ private:
     };
 
     bool KnowsUser(XnUserID user) override;
+    bool UserIs(XnUserID user, ni_module::UserState state) override;
+    XnStatus Change(XnUserID user, ni_module::UserChange change, bool force) override;
     void ReadFrame(const scene::ScenePlayback& session) override;
     void AfterNewFrame() override;
     void ComputeCentres(const scene::SceneFrame& frame, const scene::CameraProjection& projection,

@@ -7,15 +7,16 @@
 
 namespace tracker_module {
 
-XnStatus TrackerUserExport::Offer(xn::Context& context, xn::NodeInfoList& trees,
-                                  xn::EnumerationErrors* errors) {
-    XnProductionNodeDescription description = Description();
+namespace {
+
+XnStatus Offer(XnProductionNodeDescription& description, xn::Context& context,
+               xn::NodeInfoList& trees, xn::EnumerationErrors* errors) {
     return ni_module::OfferOverDepthTrees(context, nullptr, description, trees, errors,
                                           [](xn::ProductionNode*) { return true; });
 }
 
-XnStatus TrackerUserExport::Build(xn::NodeInfoList* neededTrees,
-                                  xn::ModuleProductionNode** instance) {
+XnStatus Build(XnProductionNodeType, xn::NodeInfoList* neededTrees,
+               xn::ModuleProductionNode** instance) {
     XnStatus status = XN_STATUS_NO_NODE_PRESENT;
     const bool built = ni_module::UseNeededDepthNode(neededTrees, [&](xn::ProductionNode& node) {
         auto* created = new TrackerUserNode(node.GetHandle());
@@ -32,5 +33,10 @@ XnStatus TrackerUserExport::Build(xn::NodeInfoList* neededTrees,
     }
     return status;
 }
+
+}  // namespace
+
+TrackerUserExport::TrackerUserExport()
+    : NodeExport({XN_NODE_TYPE_USER, kProductName, Offer, Build}) {}
 
 }  // namespace tracker_module

@@ -9,17 +9,10 @@
 
 namespace tracker_module {
 
-using ni_module::kVendor;
 inline constexpr const char* kProductName = "DepthTracker";
 
-class TrackerUserExport : public ni_module::NodeExport {
-public:
-    TrackerUserExport() : NodeExport(XN_NODE_TYPE_USER, kProductName) {}
-
-protected:
-    XnStatus Offer(xn::Context& context, xn::NodeInfoList& trees,
-                   xn::EnumerationErrors* errors) override;
-    XnStatus Build(xn::NodeInfoList* neededTrees, xn::ModuleProductionNode** instance) override;
+struct TrackerUserExport : ni_module::NodeExport {
+    TrackerUserExport();
 };
 
 }  // namespace tracker_module

@@ -9,18 +9,6 @@
 namespace tracker_module {
 namespace {
 
-XnStatus StatusOf(tracker::TrackerStatus status) {
-    switch (status) {
-        case tracker::TrackerStatus::Ok:
-            return XN_STATUS_OK;
-        case tracker::TrackerStatus::NoSuchUser:
-            return XN_STATUS_NO_SUCH_USER;
-        case tracker::TrackerStatus::NotCalibrated:
-            return XN_STATUS_INVALID_OPERATION;
-    }
-    return XN_STATUS_ERROR;
-}
-
 using ni_module::RaiseStateChanged;
 
 // Whether the tracker can project a map with this field of view; says why not on stderr.
@@ -244,59 +232,17 @@ XnStatus TrackerUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoin
     return XN_STATUS_OK;
 }
 
-XnBool TrackerUserNode::IsTracking(XnUserID user) {
+bool TrackerUserNode::UserIs(XnUserID user, ni_module::UserState state) {
     std::lock_guard lock(mutex_);
-    return user <= 0xffff && tracker_.IsTracking(static_cast<uint16_t>(user));
+    return user <= 0xffff && ni_module::UserIn(tracker_, static_cast<uint16_t>(user), state);
 }
 
-XnBool TrackerUserNode::IsCalibrated(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    return user <= 0xffff && tracker_.IsCalibrated(static_cast<uint16_t>(user));
-}
-
-XnBool TrackerUserNode::IsCalibrating(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    return user <= 0xffff && tracker_.IsCalibrating(static_cast<uint16_t>(user));
-}
-
-XnStatus TrackerUserNode::RequestCalibration(XnUserID user, XnBool) {
+XnStatus TrackerUserNode::Change(XnUserID user, ni_module::UserChange change, bool force) {
     std::lock_guard lock(mutex_);
     if (user > 0xffff) {
         return XN_STATUS_NO_SUCH_USER;
     }
-    return StatusOf(tracker_.RequestCalibration(static_cast<uint16_t>(user)));
-}
-
-XnStatus TrackerUserNode::AbortCalibration(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    if (user > 0xffff) {
-        return XN_STATUS_NO_SUCH_USER;
-    }
-    return StatusOf(tracker_.AbortCalibration(static_cast<uint16_t>(user)));
-}
-
-XnStatus TrackerUserNode::StartTracking(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    if (user > 0xffff) {
-        return XN_STATUS_NO_SUCH_USER;
-    }
-    return StatusOf(tracker_.StartTracking(static_cast<uint16_t>(user)));
-}
-
-XnStatus TrackerUserNode::StopTracking(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    if (user > 0xffff) {
-        return XN_STATUS_NO_SUCH_USER;
-    }
-    return StatusOf(tracker_.StopTracking(static_cast<uint16_t>(user)));
-}
-
-XnStatus TrackerUserNode::Reset(XnUserID user) {
-    std::lock_guard lock(mutex_);
-    if (user > 0xffff) {
-        return XN_STATUS_NO_SUCH_USER;
-    }
-    return StatusOf(tracker_.ResetUser(static_cast<uint16_t>(user)));
+    return ni_module::ChangeUserOf(tracker_, static_cast<uint16_t>(user), change, force);
 }
 
 XnStatus TrackerUserNode::GetCalibrationPose(XnChar* pose) {

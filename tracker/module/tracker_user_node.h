@@ -53,19 +53,13 @@ public:
     // Skeleton.
     XnStatus GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
                                       XnSkeletonJointPosition& position) override;
-    XnBool IsTracking(XnUserID user) override;
-    XnBool IsCalibrated(XnUserID user) override;
-    XnBool IsCalibrating(XnUserID user) override;
-    XnStatus RequestCalibration(XnUserID user, XnBool force) override;
-    XnStatus AbortCalibration(XnUserID user) override;
-    XnStatus StartTracking(XnUserID user) override;
-    XnStatus StopTracking(XnUserID user) override;
-    XnStatus Reset(XnUserID user) override;
     XnBool NeedPoseForCalibration() override { return FALSE; }
     XnStatus GetCalibrationPose(XnChar* pose) override;
 
 private:
     bool KnowsUser(XnUserID user) override;
+    bool UserIs(XnUserID user, ni_module::UserState state) override;
+    XnStatus Change(XnUserID user, ni_module::UserChange change, bool force) override;
     static void XN_CALLBACK_TYPE OnDepthNewData(XnNodeHandle, void* self);
     void RaiseEvent(const tracker::TrackerEvent& event);
 
