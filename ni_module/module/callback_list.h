@@ -4,6 +4,7 @@
 // of the same list while it is being called, and one unregistered during a call is not called
 // after its removal.
 
+#include <XnModuleInterface.h>
 #include <XnTypes.h>
 
 #include <cstdint>
