@@ -1,7 +1,7 @@
 #pragma once
 // What every user node of ours does alike beside the skeleton: the handlers of new and lost
-// users (exit and re-entry handlers are accepted but never called: our users are lost when they
-// stay out of sight), the users' list, and the label map with its single-user maps.
+// users, the users' list, and the label map with its single-user maps. Exit and re-entry
+// handlers are accepted but never called: a user of ours is in view from new to lost.
 
 #include <XnModuleCppInterface.h>
 
