@@ -1,7 +1,8 @@
 #pragma once
 // What every user node of ours does alike beside the skeleton: the handlers of new and lost
 // users, the users' list, and the label map with its single-user maps. Exit and re-entry
-// handlers are accepted but never called: a user of ours is in view from new to lost.
+// handlers are accepted but never called: a user of ours stays from new until lost, never
+// leaving and coming back in between.
 
 #include <XnModuleCppInterface.h>
 
