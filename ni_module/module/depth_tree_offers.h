@@ -7,6 +7,8 @@
 
 #include <XnCppWrapper.h>
 
+#include <initializer_list>
+
 namespace ni_module {
 
 // Offers `description` over the depth trees the context enumerates for `query` (null: any
