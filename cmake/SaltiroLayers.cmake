@@ -20,10 +20,12 @@ set(SALTIRO_LAYERS
   "saltiro_composition_effects   51    viewer"
   "saltiro_viewer                52    viewer"
   "saltiro_app                   60    app"
-  "saltiro_scene_core             1    scene"
-  "SaltiroScene                   2    scene"
-  "saltiro_tracker_core           3    tracker"
-  "SaltiroTracker                 4    tracker"
+  "saltiro_ni_module_core         1    ni_module"
+  "saltiro_ni_module              2    ni_module"
+  "saltiro_scene_core             3    scene"
+  "SaltiroScene                   4    scene"
+  "saltiro_tracker_core           5    tracker"
+  "SaltiroTracker                 6    tracker"
 )
 
 # Libraries that only tests and benchmarks link: hooks that watch and drive the product from

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ni_module/body_part_label.h"
+
 namespace scene {
 
 // A joint in real-world millimetres (x right as the unmirrored sensor sees it, y up, z away).
@@ -22,27 +24,8 @@ struct SceneUserSample {
     std::array<JointSample, 25> joints{};
 };
 
-// The part of a body a pixel shows; left and right are the body's own sides. Hair counts as
-// the head, clothes as the part they cover.
-enum class BodyPartLabel : uint8_t {
-    None = 0,
-    Head,
-    Neck,
-    Trunk,
-    LeftUpperArm,
-    RightUpperArm,
-    LeftForearm,
-    RightForearm,
-    LeftHand,
-    RightHand,
-    LeftThigh,
-    RightThigh,
-    LeftShin,
-    RightShin,
-    LeftFoot,
-    RightFoot,
-};
-inline constexpr int kBodyPartLabelCount = 16;  // None included
+using BodyPartLabel = ni_module::BodyPartLabel;
+inline constexpr int kBodyPartLabelCount = ni_module::kBodyPartLabelCount;
 
 struct SceneFrame {
     int width = 0, height = 0;

@@ -11,15 +11,6 @@ constexpr std::array<std::string_view, kJointCount> kJointNames = {
 
 }  // namespace
 
-int JointSlot(Joint joint) {
-    for (int slot = 0; slot < kJointCount; ++slot) {
-        if (kAllJoints[slot] == joint) {
-            return slot;
-        }
-    }
-    return -1;  // unreachable for a valid enumerator
-}
-
 std::string_view JointName(Joint joint) {
     return kJointNames[JointSlot(joint)];
 }
@@ -28,15 +19,6 @@ std::optional<Joint> JointFromName(std::string_view name) {
     for (int slot = 0; slot < kJointCount; ++slot) {
         if (kJointNames[slot] == name) {
             return kAllJoints[slot];
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Joint> JointFromNumber(int number) {
-    for (Joint joint : kAllJoints) {
-        if (static_cast<int>(joint) == number) {
-            return joint;
         }
     }
     return std::nullopt;

@@ -1,51 +1,20 @@
 #pragma once
-// The fifteen joints the tracker fits, numbered as OpenNI numbers them (XN_SKEL_HEAD = 1 ...
-// XN_SKEL_RIGHT_FOOT = 24), so that the module hands them on without a table.
+// The fifteen joints the tracker fits: the modules' joint table (ni_module/body_joint.h), numbered
+// as OpenNI numbers them so that the module hands them on without a table, and the tracker's
+// estimates of them.
 
 #include <array>
 
+#include "ni_module/body_joint.h"
 #include "tracker/depth_frame.h"
 
 namespace tracker {
 
-enum class BodyJoint : int {
-    Head = 1,
-    Neck = 2,
-    Torso = 3,
-    LeftShoulder = 6,
-    LeftElbow = 7,
-    LeftHand = 9,
-    RightShoulder = 12,
-    RightElbow = 13,
-    RightHand = 15,
-    LeftHip = 17,
-    LeftKnee = 18,
-    LeftFoot = 20,
-    RightHip = 21,
-    RightKnee = 22,
-    RightFoot = 24,
-};
-
-inline constexpr int kBodyJointCount = 15;
-// One past the largest joint number.
-inline constexpr int kJointNumberLimit = 25;
-
-inline constexpr std::array<BodyJoint, kBodyJointCount> kBodyJoints = {
-    BodyJoint::Head,      BodyJoint::Neck,      BodyJoint::Torso,         BodyJoint::LeftShoulder,
-    BodyJoint::LeftElbow, BodyJoint::LeftHand,  BodyJoint::RightShoulder, BodyJoint::RightElbow,
-    BodyJoint::RightHand, BodyJoint::LeftHip,   BodyJoint::LeftKnee,      BodyJoint::LeftFoot,
-    BodyJoint::RightHip,  BodyJoint::RightKnee, BodyJoint::RightFoot,
-};
-
-// Whether `number` is one of the fifteen.
-constexpr bool IsBodyJoint(int number) {
-    for (BodyJoint joint : kBodyJoints) {
-        if (static_cast<int>(joint) == number) {
-            return true;
-        }
-    }
-    return false;
-}
+using ni_module::BodyJoint;
+using ni_module::IsBodyJoint;
+using ni_module::kBodyJointCount;
+using ni_module::kBodyJoints;
+using ni_module::kJointNumberLimit;
 
 struct JointEstimate {
     Point3 position;       // real-world millimetres, in the map's own (mirrored or not) space

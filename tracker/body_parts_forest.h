@@ -22,31 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "ni_module/body_part_label.h"
 #include "tracker/body_joints.h"
 #include "tracker/depth_frame.h"
 
 namespace tracker {
 
-// Numbered as the scene renderer numbers its labels; left and right are the body's own sides.
-enum class BodyPart : uint8_t {
-    None = 0,
-    Head,
-    Neck,
-    Trunk,
-    LeftUpperArm,
-    RightUpperArm,
-    LeftForearm,
-    RightForearm,
-    LeftHand,
-    RightHand,
-    LeftThigh,
-    RightThigh,
-    LeftShin,
-    RightShin,
-    LeftFoot,
-    RightFoot,
-};
-inline constexpr int kBodyPartCount = 16;  // None included
+// The scene renderer's labels (ni_module/body_part_label.h), under the tracker's name.
+using BodyPart = ni_module::BodyPartLabel;
+inline constexpr int kBodyPartCount = ni_module::kBodyPartLabelCount;
 inline constexpr int kFarDepthMm = 10000;
 
 struct ForestNode {

@@ -6,27 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ni_module/point3.h"
+
 namespace tracker {
 
-struct Point3 {
-    float x = 0, y = 0, z = 0;
-};
-
-inline Point3 operator+(Point3 a, Point3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Point3 operator-(Point3 a, Point3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Point3 operator*(Point3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(Point3 a, Point3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline float Length(Point3 a) {
-    return std::sqrt(Dot(a, a));
-}
+using Point3 = ni_module::Point3;
+using ni_module::Dot;
+using ni_module::Length;
 
 struct DepthFrame {
     int width = 0, height = 0;

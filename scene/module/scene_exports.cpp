@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/module/depth_tree_offers.h"
+#include "ni_module/module/depth_tree_offers.h"
 #include "scene/module/problem_log.h"
 #include "scene/module/scene_depth_node.h"
 #include "scene/module/scene_file_location.h"
@@ -15,18 +15,14 @@
 
 namespace scene_module {
 
-void SceneDepthExport::GetDescription(XnProductionNodeDescription* description) {
-    *description = SceneNodeDescription(XN_NODE_TYPE_DEPTH);
-}
+namespace {
 
-XnStatus SceneDepthExport::EnumerateProductionTrees(xn::Context&, xn::NodeInfoList& trees,
-                                                    xn::EnumerationErrors*) {
-    XnProductionNodeDescription description = SceneNodeDescription(XN_NODE_TYPE_DEPTH);
+XnStatus OfferDepth(XnProductionNodeDescription& description, xn::Context&, xn::NodeInfoList& trees,
+                    xn::EnumerationErrors*) {
     return trees.Add(description, nullptr, nullptr);
 }
 
-XnStatus SceneDepthExport::Create(xn::Context&, const XnChar*, const XnChar*, xn::NodeInfoList*,
-                                  const XnChar*, xn::ModuleProductionNode** instance) {
+XnStatus BuildDepth(XnProductionNodeType, xn::NodeInfoList*, xn::ModuleProductionNode** instance) {
     XnStatus status = XN_STATUS_OK;
     std::shared_ptr<SharedScene> world = SharedScene::Open(status);
     if (!world) {
@@ -35,12 +31,6 @@ XnStatus SceneDepthExport::Create(xn::Context&, const XnChar*, const XnChar*, xn
     *instance = new SceneDepthNode(std::move(world));
     return XN_STATUS_OK;
 }
-
-void SceneDepthExport::Destroy(xn::ModuleProductionNode* instance) {
-    delete instance;
-}
-
-namespace {
 
 // Whether the scene of the depth node `depth` (null: of a depth node yet to be made, which
 // plays the scene the environment or the default names) lets the module offer a user node.
@@ -63,57 +53,37 @@ bool OffersUserNode(xn::ProductionNode* depth) {
            description.sensor.user_node;
 }
 
-}  // namespace
-
-void SceneDependentExport::GetDescription(XnProductionNodeDescription* description) {
-    *description = SceneNodeDescription(type_);
-}
-
-XnStatus SceneDependentExport::EnumerateProductionTrees(xn::Context& context,
-                                                        xn::NodeInfoList& trees,
-                                                        xn::EnumerationErrors* errors) {
+// The image and user nodes: offered over the module's depth trees (a user node only where the
+// scene has users), built on the scene of the depth node chosen.
+XnStatus OfferOnScene(XnProductionNodeDescription& description, xn::Context& context,
+                      xn::NodeInfoList& trees, xn::EnumerationErrors* errors) {
     xn::Query query;
     query.SetVendor(kVendor);
     query.SetName(kProductName);
-    xn::NodeInfoList depthTrees;
-    XnStatus status =
-        context.EnumerateProductionTrees(XN_NODE_TYPE_DEPTH, &query, depthTrees, errors);
-    if (status != XN_STATUS_OK) {
-        return status;
-    }
-    XnProductionNodeDescription description = SceneNodeDescription(type_);
-    return OfferOverDepthTrees(depthTrees, description, trees,
-                               [this](xn::ProductionNode* existing) {
-                                   return type_ != XN_NODE_TYPE_USER || OffersUserNode(existing);
-                               });
+    return ni_module::OfferOverDepthTrees(
+        context, &query, description, trees, errors, [&](xn::ProductionNode* existing) {
+            return description.Type != XN_NODE_TYPE_USER || OffersUserNode(existing);
+        });
 }
 
-XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*,
-                                      xn::NodeInfoList* neededTrees, const XnChar*,
-                                      xn::ModuleProductionNode** instance) {
+XnStatus BuildOnScene(XnProductionNodeType type, xn::NodeInfoList* neededTrees,
+                      xn::ModuleProductionNode** instance) {
     std::shared_ptr<SharedScene> world;
-    if (neededTrees != nullptr) {
-        for (xn::NodeInfoList::Iterator it = neededTrees->Begin(); it != neededTrees->End(); ++it) {
-            xn::NodeInfo depth = *it;
-            xn::ProductionNode node;
-            if (depth.GetInstance(node) != XN_STATUS_OK || !node.IsValid() ||
-                !IsSceneSensorNode(node.GetHandle(), XN_NODE_TYPE_DEPTH)) {
-                continue;
-            }
-            SharedScene* shared = nullptr;
-            if (xnGetGeneralProperty(node.GetHandle(), kWorldProperty, sizeof shared, &shared) ==
-                    XN_STATUS_OK &&
-                shared != nullptr) {
-                world = shared->shared_from_this();
-                break;
-            }
+    ni_module::UseNeededDepthNode(neededTrees, [&](xn::ProductionNode& node) {
+        SharedScene* shared = nullptr;
+        if (IsSceneSensorNode(node.GetHandle(), XN_NODE_TYPE_DEPTH) &&
+            xnGetGeneralProperty(node.GetHandle(), kWorldProperty, sizeof shared, &shared) ==
+                XN_STATUS_OK &&
+            shared != nullptr) {
+            world = shared->shared_from_this();
         }
-    }
+        return world != nullptr;
+    });
     if (!world) {
         LogSceneProblem("a scene node needs a scene sensor depth node to build on");
         return XN_STATUS_NO_NODE_PRESENT;
     }
-    if (type_ == XN_NODE_TYPE_IMAGE) {
+    if (type == XN_NODE_TYPE_IMAGE) {
         *instance = new SceneImageNode(std::move(world));
     } else {
         *instance = new SceneUserNode(std::move(world));
@@ -121,8 +91,13 @@ XnStatus SceneDependentExport::Create(xn::Context&, const XnChar*, const XnChar*
     return XN_STATUS_OK;
 }
 
-void SceneDependentExport::Destroy(xn::ModuleProductionNode* instance) {
-    delete instance;
-}
+}  // namespace
+
+SceneDepthExport::SceneDepthExport()
+    : NodeExport({XN_NODE_TYPE_DEPTH, kProductName, OfferDepth, BuildDepth}) {}
+SceneImageExport::SceneImageExport()
+    : NodeExport({XN_NODE_TYPE_IMAGE, kProductName, OfferOnScene, BuildOnScene}) {}
+SceneUserExport::SceneUserExport()
+    : NodeExport({XN_NODE_TYPE_USER, kProductName, OfferOnScene, BuildOnScene}) {}
 
 }  // namespace scene_module

@@ -5,34 +5,11 @@
 
 #include "scene/camera_projection.h"
 #include "scene/module/map_copy.h"
-#include "scene/module/skeleton_profile.h"
 
 namespace scene_module {
-namespace {
-
-XnStatus StatusOf(scene::TrackingStatus status) {
-    switch (status) {
-        case scene::TrackingStatus::Ok:
-            return XN_STATUS_OK;
-        case scene::TrackingStatus::NoSuchUser:
-            return XN_STATUS_NO_SUCH_USER;
-        case scene::TrackingStatus::NotCalibrated:
-            return XN_STATUS_INVALID_OPERATION;
-        case scene::TrackingStatus::WrongPose:
-            return XN_STATUS_BAD_PARAM;
-    }
-    return XN_STATUS_ERROR;
-}
-
-constexpr XnCalibrationStatus kFailedCalibration = XN_CALIBRATION_STATUS_TORSO;
-
-}  // namespace
 
 SceneUserNode::SceneUserNode(std::shared_ptr<SharedScene> world)
     : SceneGenerator(std::move(world)) {
-    for (scene::Joint joint : scene::kAllJoints) {
-        activeJoints_[static_cast<int>(joint)] = true;
-    }
     world_->AddUserNode();
     Attach({});
 }
@@ -67,12 +44,11 @@ void SceneUserNode::ReadFrame(const scene::ScenePlayback& session) {
     const scene::CameraProjection projection =
         session.renderer().ProjectionFor(frame.width, frame.height);
     std::lock_guard lock(stateMutex_);
-    labels_.resize(frame.labels.size());
-    CopyMap(frame.labels.data(), labels_.data(), frame.width, frame.height, 1, mirror);
+    CopyMap(frame.labels.data(), labels_.Renew(frame.labels.size()), frame.width, frame.height, 1,
+            mirror);
     labelsWidth_ = frame.width;
     labelsHeight_ = frame.height;
     labelsFps_ = session.scene().sensor.fps;
-    singleUserLabels_.clear();
 
     users_.clear();
     for (int id : session.tracking().PresentUsers()) {
@@ -156,10 +132,10 @@ void SceneUserNode::RaiseEvent(const scene::UserEvent& event, const std::string&
     const char* pose = poseName.c_str();
     switch (event.kind) {
         case scene::UserEventKind::NewUser:
-            userHandlers_.Raise([&](const auto& h, void* c) { h.first(id, c); });
+            RaiseNewUser(id);
             break;
         case scene::UserEventKind::LostUser:
-            userHandlers_.Raise([&](const auto& h, void* c) { h.second(id, c); });
+            RaiseLostUser(id);
             break;
         case scene::UserEventKind::PoseDetected:
             poseHandlers_.Raise([&](const auto& h, void* c) { h.first(pose, id, c); });
@@ -170,19 +146,13 @@ void SceneUserNode::RaiseEvent(const scene::UserEvent& event, const std::string&
             outOfPoseHandlers_.Raise([&](auto h, void* c) { h(pose, id, c); });
             break;
         case scene::UserEventKind::CalibrationStart:
-            calibrationHandlers_.Raise([&](const auto& h, void* c) { h.first(id, c); });
-            calibrationStartHandlers_.Raise([&](auto h, void* c) { h(id, c); });
+            RaiseCalibrationStart(id);
             break;
-        case scene::UserEventKind::CalibrationEnd: {
-            const XnBool success = event.success ? TRUE : FALSE;
-            const XnCalibrationStatus status =
-                event.success
-                    ? XN_CALIBRATION_STATUS_OK
-                    : (event.aborted ? XN_CALIBRATION_STATUS_MANUAL_ABORT : kFailedCalibration);
-            calibrationHandlers_.Raise([&](const auto& h, void* c) { h.second(id, success, c); });
-            calibrationCompleteHandlers_.Raise([&](auto h, void* c) { h(id, status, c); });
+        case scene::UserEventKind::CalibrationEnd:
+            RaiseCalibrationEnd(id, event.success   ? XN_CALIBRATION_STATUS_OK
+                                    : event.aborted ? XN_CALIBRATION_STATUS_MANUAL_ABORT
+                                                    : ni_module::kFailedCalibration);
             break;
-        }
     }
 }
 
@@ -203,12 +173,8 @@ XnUInt16 SceneUserNode::GetNumberOfUsers() {
 XnStatus SceneUserNode::GetUsers(XnUserID* users, XnUInt16& count) {
     std::lock_guard lock(stateMutex_);
     // As many as fit; a scene may have more users than a caller has room for.
-    const size_t filled = std::min<size_t>(count, users_.size());
-    for (size_t i = 0; i < filled; ++i) {
-        users[i] = users_[i].id;
-    }
-    count = static_cast<XnUInt16>(filled);
-    return XN_STATUS_OK;
+    return ni_module::CopyUserIds(
+        users_, [](const DeliveredUser& user) { return user.id; }, users, count);
 }
 
 XnStatus SceneUserNode::GetCoM(XnUserID user, XnPoint3D& com) {
@@ -222,155 +188,29 @@ XnStatus SceneUserNode::GetCoM(XnUserID user, XnPoint3D& com) {
 }
 
 XnStatus SceneUserNode::GetUserPixels(XnUserID user, XnSceneMetaData* metaData) {
-    if (metaData == nullptr || metaData->pMap == nullptr) {
-        return XN_STATUS_NULL_OUTPUT_PTR;
-    }
-    const XnUInt64 timestamp = static_cast<XnUInt64>(world_->TimestampOfTick(frameTick_));
+    ni_module::LabelFrame frame;
+    frame.timestamp = static_cast<XnUInt64>(world_->TimestampOfTick(frameTick_));
     std::lock_guard lock(stateMutex_);
-    const XnLabel* data = labels_.data();
-    if (user != 0) {
-        if (!FindDelivered(user)) {
-            return XN_STATUS_NO_SUCH_USER;
-        }
-        auto single = singleUserLabels_.find(user);
-        if (single == singleUserLabels_.end()) {
-            std::vector<XnLabel> own(labels_.size());
-            for (size_t p = 0; p < labels_.size(); ++p) {
-                own[p] = labels_[p] == user ? labels_[p] : 0;
-            }
-            single = singleUserLabels_.emplace(user, std::move(own)).first;
-        }
-        data = single->second.data();
-    }
-    XnMapMetaData& map = *metaData->pMap;
-    map.Res =
-        XnUInt32XYPair{static_cast<XnUInt32>(labelsWidth_), static_cast<XnUInt32>(labelsHeight_)};
-    map.Offset = XnUInt32XYPair{0, 0};
-    map.FullRes = map.Res;
-    map.PixelFormat = XN_PIXEL_FORMAT_GRAYSCALE_16_BIT;
-    map.nFPS = static_cast<XnUInt32>(labelsFps_);
-    if (map.pOutput != nullptr) {
-        map.pOutput->nTimestamp = timestamp;
-        map.pOutput->nFrameID = static_cast<XnUInt32>(frameTick_ + 1);
-        map.pOutput->nDataSize = static_cast<XnUInt32>(labels_.size() * sizeof(XnLabel));
-        map.pOutput->bIsNew = newFrame_ ? TRUE : FALSE;
-    }
-    metaData->pData = data;
-    return XN_STATUS_OK;
-}
-
-XnStatus SceneUserNode::RegisterUserCallbacks(XnModuleUserHandler newUser,
-                                              XnModuleUserHandler lostUser, void* cookie,
-                                              XnCallbackHandle& handle) {
-    return userHandlers_.Add({newUser, lostUser}, cookie, handle);
-}
-
-void SceneUserNode::UnregisterUserCallbacks(XnCallbackHandle handle) {
-    userHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::RegisterToUserExit(XnModuleUserHandler handler, void* cookie,
-                                           XnCallbackHandle& handle) {
-    return exitHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromUserExit(XnCallbackHandle handle) {
-    exitHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::RegisterToUserReEnter(XnModuleUserHandler handler, void* cookie,
-                                              XnCallbackHandle& handle) {
-    return reEnterHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromUserReEnter(XnCallbackHandle handle) {
-    reEnterHandlers_.Remove(handle);
+    frame.width = static_cast<XnUInt32>(labelsWidth_);
+    frame.height = static_cast<XnUInt32>(labelsHeight_);
+    frame.fps = static_cast<XnUInt32>(labelsFps_);
+    frame.frameId = static_cast<XnUInt32>(frameTick_ + 1);
+    frame.isNew = newFrame_;
+    return labels_.Deliver(user, FindDelivered(user) != nullptr, frame, metaData);
 }
 
 // Skeleton.
 
-XnBool SceneUserNode::IsJointAvailable(XnSkeletonJoint joint) {
-    return scene::JointFromNumber(static_cast<int>(joint)).has_value();
-}
-
-XnBool SceneUserNode::IsProfileAvailable(XnSkeletonProfile profile) {
-    return scene_module::IsSkeletonProfile(profile);
-}
-
-XnStatus SceneUserNode::SetSkeletonProfile(XnSkeletonProfile profile) {
-    if (!IsProfileAvailable(profile)) {
-        return XN_STATUS_BAD_PARAM;
-    }
-    {
-        std::lock_guard lock(stateMutex_);
-        activeJoints_.fill(false);
-        for (scene::Joint joint : scene::kAllJoints) {
-            activeJoints_[static_cast<int>(joint)] =
-                scene_module::JointInProfile(profile, static_cast<XnSkeletonJoint>(joint));
-        }
-    }
-    RaiseStateChanged(jointConfigurationHandlers_);
-    return XN_STATUS_OK;
-}
-
-XnStatus SceneUserNode::SetJointActive(XnSkeletonJoint joint, XnBool active) {
-    if (!IsJointAvailable(joint)) {
-        return XN_STATUS_BAD_PARAM;
-    }
-    {
-        std::lock_guard lock(stateMutex_);
-        activeJoints_[static_cast<int>(joint)] = active != FALSE;
-    }
-    RaiseStateChanged(jointConfigurationHandlers_);
-    return XN_STATUS_OK;
-}
-
-XnBool SceneUserNode::IsJointActive(XnSkeletonJoint joint) {
-    if (!IsJointAvailable(joint)) {
-        return FALSE;
-    }
+bool SceneUserNode::KnowsUser(XnUserID user) {
     std::lock_guard lock(stateMutex_);
-    return activeJoints_[static_cast<int>(joint)];
-}
-
-XnStatus SceneUserNode::RegisterToJointConfigurationChange(XnModuleStateChangedHandler handler,
-                                                           void* cookie, XnCallbackHandle& handle) {
-    return jointConfigurationHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromJointConfigurationChange(XnCallbackHandle handle) {
-    jointConfigurationHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::EnumerateActiveJoints(XnSkeletonJoint* joints, XnUInt16& count) {
-    std::lock_guard lock(stateMutex_);
-    XnUInt16 filled = 0;
-    for (scene::Joint joint : scene::kAllJoints) {
-        if (!activeJoints_[static_cast<int>(joint)]) {
-            continue;
-        }
-        if (filled == count) {
-            return XN_STATUS_OUTPUT_BUFFER_OVERFLOW;
-        }
-        joints[filled++] = static_cast<XnSkeletonJoint>(joint);
-    }
-    count = filled;
-    return XN_STATUS_OK;
-}
-
-XnStatus SceneUserNode::GetSkeletonJoint(XnUserID user, XnSkeletonJoint joint,
-                                         XnSkeletonJointTransformation& transformation) {
-    const XnStatus status = GetSkeletonJointPosition(user, joint, transformation.position);
-    if (status != XN_STATUS_OK) {
-        return status;
-    }
-    return GetSkeletonJointOrientation(user, joint, transformation.orientation);
+    return FindDelivered(user) != nullptr;
 }
 
 XnStatus SceneUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
                                                  XnSkeletonJointPosition& position) {
     position = XnSkeletonJointPosition{};
     const bool tracking = IsTracking(user);
+    const bool active = IsJointActive(joint);
     std::lock_guard lock(stateMutex_);
     const DeliveredUser* delivered = FindDelivered(user);
     if (!delivered) {
@@ -382,87 +222,20 @@ XnStatus SceneUserNode::GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint 
     }
     const int slot = scene::JointSlot(*modelled);
     position.position = delivered->joints[slot];
-    const bool active = activeJoints_[static_cast<int>(joint)];
     position.fConfidence = tracking && active ? delivered->confidence[slot] : 0.0f;
     return XN_STATUS_OK;
 }
 
-XnStatus SceneUserNode::GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoint,
-                                                    XnSkeletonJointOrientation& orientation) {
-    orientation = XnSkeletonJointOrientation{};
-    for (int i = 0; i < 3; ++i) {
-        orientation.orientation.elements[i * 4] = 1.0f;  // identity, not measured
-    }
-    std::lock_guard lock(stateMutex_);
-    return FindDelivered(user) ? XnStatus{XN_STATUS_OK} : XnStatus{XN_STATUS_NO_SUCH_USER};
-}
-
-XnBool SceneUserNode::IsTracking(XnUserID user) {
-    return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().IsTracking(static_cast<int>(user));
+bool SceneUserNode::UserIs(XnUserID user, ni_module::UserState state) {
+    return world_->WithPlayback([&](const scene::ScenePlayback& session) {
+        return ni_module::UserIn(session.tracking(), static_cast<int>(user), state);
     });
 }
 
-XnBool SceneUserNode::IsCalibrated(XnUserID user) {
+XnStatus SceneUserNode::Change(XnUserID user, ni_module::UserChange change, bool force) {
     return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().IsCalibrated(static_cast<int>(user));
+        return ni_module::ChangeUserOf(session.tracking(), static_cast<int>(user), change, force);
     });
-}
-
-XnBool SceneUserNode::IsCalibrating(XnUserID user) {
-    return world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().IsCalibrating(static_cast<int>(user));
-    });
-}
-
-XnStatus SceneUserNode::RequestCalibration(XnUserID user, XnBool force) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().RequestCalibration(static_cast<int>(user), force != FALSE);
-    }));
-}
-
-XnStatus SceneUserNode::AbortCalibration(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().AbortCalibration(static_cast<int>(user));
-    }));
-}
-
-// Calibration data cannot be kept: a scene's calibration is scripted.
-XnStatus SceneUserNode::SaveCalibrationDataToFile(XnUserID, const XnChar*) {
-    return XN_STATUS_NOT_IMPLEMENTED;
-}
-XnStatus SceneUserNode::LoadCalibrationDataFromFile(XnUserID, const XnChar*) {
-    return XN_STATUS_NOT_IMPLEMENTED;
-}
-XnStatus SceneUserNode::SaveCalibrationData(XnUserID, XnUInt32) {
-    return XN_STATUS_NOT_IMPLEMENTED;
-}
-XnStatus SceneUserNode::LoadCalibrationData(XnUserID, XnUInt32) {
-    return XN_STATUS_NOT_IMPLEMENTED;
-}
-XnStatus SceneUserNode::ClearCalibrationData(XnUInt32) {
-    return XN_STATUS_OK;
-}
-XnBool SceneUserNode::IsCalibrationData(XnUInt32) {
-    return FALSE;
-}
-
-XnStatus SceneUserNode::StartTracking(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().StartTracking(static_cast<int>(user));
-    }));
-}
-
-XnStatus SceneUserNode::StopTracking(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().StopTracking(static_cast<int>(user));
-    }));
-}
-
-XnStatus SceneUserNode::Reset(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
-        return session.tracking().ResetUser(static_cast<int>(user));
-    }));
 }
 
 XnBool SceneUserNode::NeedPoseForCalibration() {
@@ -479,52 +252,6 @@ XnStatus SceneUserNode::GetCalibrationPose(XnChar* pose) {
         [](const scene::ScenePlayback& session) { return session.scene().sensor.pose_name; });
     std::memcpy(pose, name.c_str(), name.size() + 1);
     return XN_STATUS_OK;
-}
-
-XnStatus SceneUserNode::SetSmoothing(XnFloat factor) {
-    if (factor < 0.0f || factor > 1.0f) {
-        return XN_STATUS_BAD_PARAM;
-    }
-    std::lock_guard lock(stateMutex_);
-    smoothing_ = factor;  // scripted joints have no noise to smooth
-    return XN_STATUS_OK;
-}
-
-XnStatus SceneUserNode::RegisterCalibrationCallbacks(XnModuleCalibrationStart start,
-                                                     XnModuleCalibrationEnd end, void* cookie,
-                                                     XnCallbackHandle& handle) {
-    return calibrationHandlers_.Add({start, end}, cookie, handle);
-}
-
-void SceneUserNode::UnregisterCalibrationCallbacks(XnCallbackHandle handle) {
-    calibrationHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::RegisterToCalibrationInProgress(XnModuleCalibrationInProgress handler,
-                                                        void* cookie, XnCallbackHandle& handle) {
-    return calibrationProgressHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromCalibrationInProgress(XnCallbackHandle handle) {
-    calibrationProgressHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::RegisterToCalibrationComplete(XnModuleCalibrationComplete handler,
-                                                      void* cookie, XnCallbackHandle& handle) {
-    return calibrationCompleteHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromCalibrationComplete(XnCallbackHandle handle) {
-    calibrationCompleteHandlers_.Remove(handle);
-}
-
-XnStatus SceneUserNode::RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
-                                                   XnCallbackHandle& handle) {
-    return calibrationStartHandlers_.Add(handler, cookie, handle);
-}
-
-void SceneUserNode::UnregisterFromCalibrationStart(XnCallbackHandle handle) {
-    calibrationStartHandlers_.Remove(handle);
 }
 
 // Pose detection.
@@ -555,19 +282,19 @@ XnStatus SceneUserNode::GetAllAvailablePoses(XnChar** poses, XnUInt32 nameLength
 }
 
 XnStatus SceneUserNode::StartPoseDetection(const XnChar* pose, XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracking().StartPoseDetection(static_cast<int>(user), pose);
     }));
 }
 
 XnStatus SceneUserNode::StopPoseDetection(XnUserID user) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         return session.tracking().StopPoseDetection(static_cast<int>(user));
     }));
 }
 
 XnStatus SceneUserNode::StopSinglePoseDetection(XnUserID user, const XnChar* pose) {
-    return StatusOf(world_->WithPlayback([&](scene::ScenePlayback& session) {
+    return ni_module::StatusOfRequest(world_->WithPlayback([&](scene::ScenePlayback& session) {
         if (pose == nullptr || session.scene().sensor.pose_name != pose) {
             return scene::TrackingStatus::WrongPose;
         }

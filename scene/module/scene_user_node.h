@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ni_module/module/skeleton_capability.h"
+#include "ni_module/module/user_node_parts.h"
 #include "scene/camera_projection.h"
 #include "scene/module/scene_generator.h"
 #include "scene/skeleton_joint.h"
@@ -21,7 +23,8 @@
 namespace scene_module {
 
 class SceneUserNode : public SceneGenerator<xn::ModuleUserGenerator>,
-                      public virtual xn::ModuleSkeletonInterface,
+                      public ni_module::UserEvents,
+                      public ni_module::SkeletonCapability,
                       public virtual xn::ModulePoseDetectionInteface {
 public:
     explicit SceneUserNode(std::shared_ptr<SharedScene> world);
@@ -35,64 +38,14 @@ public:
     XnStatus GetUsers(XnUserID* users, XnUInt16& count) override;
     XnStatus GetCoM(XnUserID user, XnPoint3D& com) override;
     XnStatus GetUserPixels(XnUserID user, XnSceneMetaData* scene) override;
-    XnStatus RegisterUserCallbacks(XnModuleUserHandler newUser, XnModuleUserHandler lostUser,
-                                   void* cookie, XnCallbackHandle& handle) override;
-    void UnregisterUserCallbacks(XnCallbackHandle handle) override;
     xn::ModuleSkeletonInterface* GetSkeletonInterface() override { return this; }
     xn::ModulePoseDetectionInteface* GetPoseDetectionInteface() override;
-    XnStatus RegisterToUserExit(XnModuleUserHandler handler, void* cookie,
-                                XnCallbackHandle& handle) override;
-    void UnregisterFromUserExit(XnCallbackHandle handle) override;
-    XnStatus RegisterToUserReEnter(XnModuleUserHandler handler, void* cookie,
-                                   XnCallbackHandle& handle) override;
-    void UnregisterFromUserReEnter(XnCallbackHandle handle) override;
 
     // Skeleton.
-    XnBool IsJointAvailable(XnSkeletonJoint joint) override;
-    XnBool IsProfileAvailable(XnSkeletonProfile profile) override;
-    XnStatus SetSkeletonProfile(XnSkeletonProfile profile) override;
-    XnStatus SetJointActive(XnSkeletonJoint joint, XnBool active) override;
-    XnBool IsJointActive(XnSkeletonJoint joint) override;
-    XnStatus RegisterToJointConfigurationChange(XnModuleStateChangedHandler handler, void* cookie,
-                                                XnCallbackHandle& handle) override;
-    void UnregisterFromJointConfigurationChange(XnCallbackHandle handle) override;
-    XnStatus EnumerateActiveJoints(XnSkeletonJoint* joints, XnUInt16& count) override;
-    XnStatus GetSkeletonJoint(XnUserID user, XnSkeletonJoint joint,
-                              XnSkeletonJointTransformation& transformation) override;
     XnStatus GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
                                       XnSkeletonJointPosition& position) override;
-    XnStatus GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoint joint,
-                                         XnSkeletonJointOrientation& orientation) override;
-    XnBool IsTracking(XnUserID user) override;
-    XnBool IsCalibrated(XnUserID user) override;
-    XnBool IsCalibrating(XnUserID user) override;
-    XnStatus RequestCalibration(XnUserID user, XnBool force) override;
-    XnStatus AbortCalibration(XnUserID user) override;
-    XnStatus SaveCalibrationDataToFile(XnUserID user, const XnChar* fileName) override;
-    XnStatus LoadCalibrationDataFromFile(XnUserID user, const XnChar* fileName) override;
-    XnStatus SaveCalibrationData(XnUserID user, XnUInt32 slot) override;
-    XnStatus LoadCalibrationData(XnUserID user, XnUInt32 slot) override;
-    XnStatus ClearCalibrationData(XnUInt32 slot) override;
-    XnBool IsCalibrationData(XnUInt32 slot) override;
-    XnStatus StartTracking(XnUserID user) override;
-    XnStatus StopTracking(XnUserID user) override;
-    XnStatus Reset(XnUserID user) override;
     XnBool NeedPoseForCalibration() override;
     XnStatus GetCalibrationPose(XnChar* pose) override;
-    XnStatus SetSmoothing(XnFloat factor) override;
-    XnStatus RegisterCalibrationCallbacks(XnModuleCalibrationStart start,
-                                          XnModuleCalibrationEnd end, void* cookie,
-                                          XnCallbackHandle& handle) override;
-    void UnregisterCalibrationCallbacks(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationInProgress(XnModuleCalibrationInProgress handler, void* cookie,
-                                             XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationInProgress(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationComplete(XnModuleCalibrationComplete handler, void* cookie,
-                                           XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationComplete(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
-                                        XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationStart(XnCallbackHandle handle) override;
 
     // Pose detection.
     XnUInt32 GetNumberOfPoses() override;
@@ -130,6 +83,9 @@ private:
         XnPoint3D centre{0, 0, 0};
     };
 
+    bool KnowsUser(XnUserID user) override;
+    bool UserIs(XnUserID user, ni_module::UserState state) override;
+    XnStatus Change(XnUserID user, ni_module::UserChange change, bool force) override;
     void ReadFrame(const scene::ScenePlayback& session) override;
     void AfterNewFrame() override;
     void ComputeCentres(const scene::SceneFrame& frame, const scene::CameraProjection& projection,
@@ -138,22 +94,11 @@ private:
     const DeliveredUser* FindDelivered(XnUserID user) const;  // under stateMutex_
     bool PoseDetectionOffered() const;
 
-    mutable std::mutex stateMutex_;  // the delivered frame and the joint configuration
+    mutable std::mutex stateMutex_;  // the delivered frame
     std::vector<DeliveredUser> users_;
-    std::vector<XnLabel> labels_;
+    ni_module::UserLabelMap labels_;
     int labelsWidth_ = 0, labelsHeight_ = 0, labelsFps_ = 0;
-    std::map<XnUserID, std::vector<XnLabel>> singleUserLabels_;  // built on request
-    std::array<bool, scene::kJointNumberLimit> activeJoints_{};
-    float smoothing_ = 0;
 
-    CallbackList<HandlerPair<XnModuleUserHandler, XnModuleUserHandler>> userHandlers_;
-    CallbackList<XnModuleUserHandler> exitHandlers_, reEnterHandlers_;
-    StateHandlers jointConfigurationHandlers_;
-    CallbackList<HandlerPair<XnModuleCalibrationStart, XnModuleCalibrationEnd>>
-        calibrationHandlers_;
-    CallbackList<XnModuleCalibrationStart> calibrationStartHandlers_;
-    CallbackList<XnModuleCalibrationInProgress> calibrationProgressHandlers_;
-    CallbackList<XnModuleCalibrationComplete> calibrationCompleteHandlers_;
     CallbackList<HandlerPair<XnModulePoseDetectionCallback, XnModulePoseDetectionCallback>>
         poseHandlers_;
     CallbackList<XnModulePoseDetectionInProgressCallback> poseProgressHandlers_;

@@ -18,18 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "ni_module/module/callback_list.h"
 #include "scene/frame_pacer.h"
-#include "scene/module/callback_list.h"
 #include "scene/scene_playback.h"
 
 namespace scene_module {
 
-using StateHandlers = CallbackList<XnModuleStateChangedHandler>;
-
-// Tells every handler of the list that the state it watches has changed.
-inline void RaiseStateChanged(StateHandlers& handlers) {
-    handlers.Raise([](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
-}
+using ni_module::CallbackList;
+using ni_module::RaiseStateChanged;
+using ni_module::StateHandlers;
 
 enum class MapKind { Depth, Image };
 

@@ -1,12 +1,12 @@
 // The include graph of the product's folders follows the layers of cmake/SaltiroLayers.cmake:
-// a folder includes headers of its own and of folders below it only, and the folders above the
-// sensor reach no OpenNI header, directly or through headers of ours; only the libraries that
-// tests alone link (a folder's testing/) include the seams those libraries set.
+// a folder includes headers of its own and of folders below it only, the folders above the
+// sensor reach no OpenNI header, directly or through headers of ours, and neither do the modules'
+// cores and kit outside their module/ subfolders; only the libraries that tests alone link (a
+// folder's testing/) include the seams those libraries set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -99,27 +99,37 @@ TEST(IncludeRules, NoFolderIncludesAHeaderOfAFolderAboveOrBesideIt) {
     EXPECT_EQ(violations.str(), "") << "includes against the layers:\n" << violations.str();
 }
 
-TEST(IncludeRules, FoldersAboveTheSensorReachNoOpenNiHeader) {
-    const auto files = ReadProduct(FolderLayers());
-    // Whether a file reaches OpenNI through the headers of ours it includes.
-    std::map<std::string, bool> reaches;
-    std::set<std::string> visiting;
-    std::function<bool(const std::string&)> Reaches = [&](const std::string& path) {
-        if (auto it = reaches.find(path); it != reaches.end()) {
+// Whether a file reaches OpenNI, directly or through the headers of ours it includes.
+class OpenNiReach {
+public:
+    explicit OpenNiReach(const std::map<std::string, SourceFile>& files) : files_(files) {}
+
+    bool operator()(const std::string& path) {
+        if (auto it = reaches_.find(path); it != reaches_.end()) {
             return it->second;
         }
-        const auto file = files.find(path);
-        if (file == files.end() || !visiting.insert(path).second) {
+        const auto file = files_.find(path);
+        if (file == files_.end() || !visiting_.insert(path).second) {
             return false;
         }
         bool bReaches = file->second.bIncludesOpenNi;
         for (const std::string& include : file->second.quoted) {
-            bReaches = Reaches(include) || bReaches;
+            bReaches = (*this)(include) || bReaches;
         }
-        visiting.erase(path);
-        reaches[path] = bReaches;
+        visiting_.erase(path);
+        reaches_[path] = bReaches;
         return bReaches;
-    };
+    }
+
+private:
+    const std::map<std::string, SourceFile>& files_;
+    std::map<std::string, bool> reaches_;
+    std::set<std::string> visiting_;
+};
+
+TEST(IncludeRules, FoldersAboveTheSensorReachNoOpenNiHeader) {
+    const auto files = ReadProduct(FolderLayers());
+    OpenNiReach Reaches(files);
     std::ostringstream violations;
     for (const auto& [path, file] : files) {
         if ((file.folder == "viewer" || file.folder == "games" || file.folder == "app") &&
@@ -155,6 +165,30 @@ TEST(IncludeRules, TheProductIncludesNoHeaderThatOnlyTestsUse) {
         }
     }
     EXPECT_EQ(violations.str(), "") << "product files that include what only tests use:\n"
+                                    << violations.str();
+}
+
+// The modules' folders keep OpenNI in their module/ subfolder: the rest (the modules' kit at the
+// bottom, the scene sensor's and the tracker's cores) is what tests, tools and the sensor layer
+// use without OpenNI.
+TEST(IncludeRules, TheModulesCoresReachNoOpenNiHeader) {
+    const auto files = ReadProduct(FolderLayers());
+    OpenNiReach Reaches(files);
+    std::ostringstream violations;
+    size_t coreFiles = 0;
+    for (const auto& [path, file] : files) {
+        const bool moduleFolder =
+            file.folder == "ni_module" || file.folder == "scene" || file.folder == "tracker";
+        if (!moduleFolder || path.starts_with(file.folder + "/module/")) {
+            continue;
+        }
+        ++coreFiles;
+        if (Reaches(path)) {
+            violations << "  " << path << "\n";
+        }
+    }
+    EXPECT_GT(coreFiles, 0u) << "no core file was read";
+    EXPECT_EQ(violations.str(), "") << "core files that reach an OpenNI header:\n"
                                     << violations.str();
 }
 

@@ -5,22 +5,14 @@
 // nodes first, so that a configuration's or xnCreateUserGenerator's user node builds on the
 // depth node already there.
 
-#include <XnModuleCppInterface.h>
+#include "ni_module/module/node_export.h"
 
 namespace tracker_module {
 
-inline constexpr const char* kVendor = "Saltiro";
 inline constexpr const char* kProductName = "DepthTracker";
 
-class TrackerUserExport : public xn::ModuleExportedProductionNode {
-public:
-    void GetDescription(XnProductionNodeDescription* description) override;
-    XnStatus EnumerateProductionTrees(xn::Context& context, xn::NodeInfoList& trees,
-                                      xn::EnumerationErrors* errors) override;
-    XnStatus Create(xn::Context& context, const XnChar* instanceName, const XnChar* creationInfo,
-                    xn::NodeInfoList* neededTrees, const XnChar* configurationDir,
-                    xn::ModuleProductionNode** instance) override;
-    void Destroy(xn::ModuleProductionNode* instance) override;
+struct TrackerUserExport : ni_module::NodeExport {
+    TrackerUserExport();
 };
 
 }  // namespace tracker_module

@@ -7,21 +7,17 @@
 
 #include <XnModuleCppInterface.h>
 
-#include <array>
-#include <map>
 #include <mutex>
 #include <vector>
 
-#include "scene/module/callback_list.h"
+#include "ni_module/module/callback_list.h"
+#include "ni_module/module/skeleton_capability.h"
+#include "ni_module/module/user_node_parts.h"
 #include "tracker/depth_tracker.h"
 
 namespace tracker_module {
 
-using scene_module::CallbackList;
-using StateHandlers = CallbackList<XnModuleStateChangedHandler>;
-
-class TrackerUserNode : public virtual xn::ModuleUserGenerator,
-                        public virtual xn::ModuleSkeletonInterface {
+class TrackerUserNode : public ni_module::UserEvents, public ni_module::SkeletonCapability {
 public:
     // `depth` is the node OpenNI built this one on; it outlives this node.
     explicit TrackerUserNode(XnNodeHandle depth);
@@ -52,71 +48,18 @@ public:
     XnStatus GetUsers(XnUserID* users, XnUInt16& count) override;
     XnStatus GetCoM(XnUserID user, XnPoint3D& com) override;
     XnStatus GetUserPixels(XnUserID user, XnSceneMetaData* scene) override;
-    XnStatus RegisterUserCallbacks(XnModuleUserHandler newUser, XnModuleUserHandler lostUser,
-                                   void* cookie, XnCallbackHandle& handle) override;
-    void UnregisterUserCallbacks(XnCallbackHandle handle) override;
     xn::ModuleSkeletonInterface* GetSkeletonInterface() override { return this; }
-    XnStatus RegisterToUserExit(XnModuleUserHandler handler, void* cookie,
-                                XnCallbackHandle& handle) override;
-    void UnregisterFromUserExit(XnCallbackHandle handle) override;
-    XnStatus RegisterToUserReEnter(XnModuleUserHandler handler, void* cookie,
-                                   XnCallbackHandle& handle) override;
-    void UnregisterFromUserReEnter(XnCallbackHandle handle) override;
 
     // Skeleton.
-    XnBool IsJointAvailable(XnSkeletonJoint joint) override;
-    XnBool IsProfileAvailable(XnSkeletonProfile profile) override;
-    XnStatus SetSkeletonProfile(XnSkeletonProfile profile) override;
-    XnStatus SetJointActive(XnSkeletonJoint joint, XnBool active) override;
-    XnBool IsJointActive(XnSkeletonJoint joint) override;
-    XnStatus RegisterToJointConfigurationChange(XnModuleStateChangedHandler handler, void* cookie,
-                                                XnCallbackHandle& handle) override;
-    void UnregisterFromJointConfigurationChange(XnCallbackHandle handle) override;
-    XnStatus EnumerateActiveJoints(XnSkeletonJoint* joints, XnUInt16& count) override;
-    XnStatus GetSkeletonJoint(XnUserID user, XnSkeletonJoint joint,
-                              XnSkeletonJointTransformation& transformation) override;
     XnStatus GetSkeletonJointPosition(XnUserID user, XnSkeletonJoint joint,
                                       XnSkeletonJointPosition& position) override;
-    XnStatus GetSkeletonJointOrientation(XnUserID user, XnSkeletonJoint joint,
-                                         XnSkeletonJointOrientation& orientation) override;
-    XnBool IsTracking(XnUserID user) override;
-    XnBool IsCalibrated(XnUserID user) override;
-    XnBool IsCalibrating(XnUserID user) override;
-    XnStatus RequestCalibration(XnUserID user, XnBool force) override;
-    XnStatus AbortCalibration(XnUserID user) override;
-    XnStatus SaveCalibrationDataToFile(XnUserID user, const XnChar* fileName) override;
-    XnStatus LoadCalibrationDataFromFile(XnUserID user, const XnChar* fileName) override;
-    XnStatus SaveCalibrationData(XnUserID user, XnUInt32 slot) override;
-    XnStatus LoadCalibrationData(XnUserID user, XnUInt32 slot) override;
-    XnStatus ClearCalibrationData(XnUInt32 slot) override;
-    XnBool IsCalibrationData(XnUInt32 slot) override;
-    XnStatus StartTracking(XnUserID user) override;
-    XnStatus StopTracking(XnUserID user) override;
-    XnStatus Reset(XnUserID user) override;
     XnBool NeedPoseForCalibration() override { return FALSE; }
     XnStatus GetCalibrationPose(XnChar* pose) override;
-    XnStatus SetSmoothing(XnFloat factor) override;
-    XnStatus RegisterCalibrationCallbacks(XnModuleCalibrationStart start,
-                                          XnModuleCalibrationEnd end, void* cookie,
-                                          XnCallbackHandle& handle) override;
-    void UnregisterCalibrationCallbacks(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationInProgress(XnModuleCalibrationInProgress handler, void* cookie,
-                                             XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationInProgress(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationComplete(XnModuleCalibrationComplete handler, void* cookie,
-                                           XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationComplete(XnCallbackHandle handle) override;
-    XnStatus RegisterToCalibrationStart(XnModuleCalibrationStart handler, void* cookie,
-                                        XnCallbackHandle& handle) override;
-    void UnregisterFromCalibrationStart(XnCallbackHandle handle) override;
 
 private:
-    template <typename First, typename Second>
-    struct HandlerPair {
-        First first;
-        Second second;
-    };
-
+    bool KnowsUser(XnUserID user) override;
+    bool UserIs(XnUserID user, ni_module::UserState state) override;
+    XnStatus Change(XnUserID user, ni_module::UserChange change, bool force) override;
     static void XN_CALLBACK_TYPE OnDepthNewData(XnNodeHandle, void* self);
     void RaiseEvent(const tracker::TrackerEvent& event);
 
@@ -124,25 +67,15 @@ private:
     XnCallbackHandle depthNewData_ = nullptr;
     bool generating_ = false;
 
-    mutable std::mutex mutex_;  // the tracker, the delivered frame and the joint configuration
+    mutable std::mutex mutex_;  // the tracker and the delivered frame
     tracker::DepthTracker tracker_;
-    std::vector<XnLabel> labels_;
-    std::map<XnUserID, std::vector<XnLabel>> singleUserLabels_;  // built on request
+    ni_module::UserLabelMap labels_;
     XnMapOutputMode mode_{};
     XnUInt32 frameId_ = 0;  // the depth frame the data shows; 0 before the first
     XnUInt64 timestamp_ = 0;
     bool newFrame_ = false;
-    std::array<bool, tracker::kJointNumberLimit> activeJoints_{};
-    float smoothing_ = 0;
 
-    StateHandlers newData_, generationChanged_, jointConfigurationHandlers_;
-    CallbackList<HandlerPair<XnModuleUserHandler, XnModuleUserHandler>> userHandlers_;
-    CallbackList<XnModuleUserHandler> exitHandlers_, reEnterHandlers_;
-    CallbackList<HandlerPair<XnModuleCalibrationStart, XnModuleCalibrationEnd>>
-        calibrationHandlers_;
-    CallbackList<XnModuleCalibrationStart> calibrationStartHandlers_;
-    CallbackList<XnModuleCalibrationInProgress> calibrationProgressHandlers_;
-    CallbackList<XnModuleCalibrationComplete> calibrationCompleteHandlers_;
+    ni_module::StateHandlers newData_, generationChanged_;
 };
 
 }  // namespace tracker_module

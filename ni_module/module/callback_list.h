@@ -4,13 +4,15 @@
 // of the same list while it is being called, and one unregistered during a call is not called
 // after its removal.
 
+#include <XnModuleInterface.h>
 #include <XnTypes.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-namespace scene_module {
+namespace ni_module {
 
 template <typename Handler>
 class CallbackList {
@@ -67,4 +69,13 @@ private:
     uintptr_t lastId_ = 0;
 };
 
-}  // namespace scene_module
+// The handlers of a state-changed event (XnModuleStateChangedHandler): generation, new data, a
+// capability's configuration.
+using StateHandlers = CallbackList<XnModuleStateChangedHandler>;
+
+// Tells every handler of the list that the state it watches has changed.
+inline void RaiseStateChanged(StateHandlers& handlers) {
+    handlers.Raise([](XnModuleStateChangedHandler handler, void* cookie) { handler(cookie); });
+}
+
+}  // namespace ni_module

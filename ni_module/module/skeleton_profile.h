@@ -4,7 +4,7 @@
 
 #include <XnTypes.h>
 
-namespace scene_module {
+namespace ni_module {
 
 inline bool IsSkeletonProfile(XnSkeletonProfile profile) {
     return profile >= XN_SKEL_PROFILE_NONE && profile <= XN_SKEL_PROFILE_HEAD_HANDS;
@@ -33,4 +33,4 @@ inline bool JointInProfile(XnSkeletonProfile profile, XnSkeletonJoint joint) {
     return false;
 }
 
-}  // namespace scene_module
+}  // namespace ni_module
