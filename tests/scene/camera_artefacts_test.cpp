@@ -312,6 +312,74 @@ TEST(CameraArtefacts, ThePresetPlaysThroughTheSensor) {
     }
 }
 
+// FNV-1a, 64 bits.
+uint64_t Digest(uint64_t value, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        value = (value ^ p[i]) * 0x100000001b3ull;
+    }
+    return value;
+}
+
+// Frames through a real camera, every artefact on at once (a preset, a tilted sensor, hair), as the
+// module measures them: rendered, then the noise, the shadow, the edge and hair holes and the
+// bands. The digests were recorded from this code's first form; any change to a pixel of the
+// rendered picture or the measured depth and labels changes them.
+struct MeasuredCase {
+    const char* file;  // from the source tree's top
+    const char* camera;
+    int frame, width, height;
+    uint64_t digest;
+};
+
+TEST(CameraArtefacts, MeasuredFramesKeepEveryByte) {
+    const MeasuredCase cases[] = {
+        {"scene/scenes/demo.json", "kinect-registered", 1330, 640, 480, 0xaaa923595cbaf540ull},
+        {"scene/scenes/demo.json", "kinect-registered", 1330, 320, 240, 0x1e27e64b8eda0a9dull},
+        {"scene/scenes/demo.json", "kinect-raw", 1330, 640, 480, 0xaad35958b14490f7ull},
+        {"scene/scenes/demo.json", "kinect-registered", 700, 640, 480, 0xbe82503a517ca4a4ull},
+        {"bench/scene/fifteen_players.json", "kinect-registered", 0, 640, 480,
+         0x6bca130cbeb63497ull},
+        {"bench/scene/fifteen_players.json", "kinect-raw", 0, 160, 120, 0x395f7a2901743809ull},
+    };
+    for (const MeasuredCase& c : cases) {
+        SceneDescription description;
+        const scene::SceneLoadResult loaded =
+            scene::LoadSceneFile(std::string(SALTIRO_SOURCE_DIR) + "/" + c.file, description);
+        ASSERT_TRUE(loaded.ok()) << loaded.message;
+        ASSERT_TRUE(scene::ApplyCameraPreset(c.camera, description.sensor));
+        description.sensor.artefacts.tilt_pitch_deg = 4.0f;
+        description.sensor.artefacts.tilt_roll_deg = 2.0f;
+        const scene::ScenePlayback session(std::move(description));
+        std::vector<scene::PlacedBody> bodies;
+        for (size_t index = 0; index < session.scene().users.size(); ++index) {
+            const scene::UserScript& user = session.scene().users[index];
+            if (c.frame >= user.enter && c.frame < user.exit) {
+                const scene::FrameUser sample = session.UserAt(index, c.frame);
+                bodies.push_back(
+                    {static_cast<uint16_t>(user.id), &user, sample.pose, sample.yaw_deg});
+            }
+        }
+        ASSERT_FALSE(bodies.empty()) << c.file;
+        scene::FrameRenderer renderer(session.scene());
+        scene::SensorEffects effects(session.scene().sensor);
+        scene::SceneFrame frame;
+        uint64_t digest = 0xcbf29ce484222325ull;
+        // Twice: the second frame is drawn over the first, as the module does.
+        for (int pass = 0; pass < 2; ++pass) {
+            renderer.Render(bodies, c.width, c.height, frame);
+            std::vector<uint16_t> depth = frame.depth_mm, labels = frame.labels;
+            effects.Apply(renderer.ProjectionFor(c.width, c.height), c.frame + pass,
+                          renderer.hairPixels(), depth, labels);
+            digest = Digest(digest, frame.rgb.data(), frame.rgb.size());
+            digest = Digest(digest, depth.data(), depth.size() * sizeof(uint16_t));
+            digest = Digest(digest, labels.data(), labels.size() * sizeof(uint16_t));
+        }
+        EXPECT_EQ(digest, c.digest) << c.file << " frame " << c.frame << " at " << c.width << "x"
+                                    << c.height << ": 0x" << std::hex << digest;
+    }
+}
+
 TEST(CameraArtefacts, BadKeysAreRefusedWithThePlace) {
     const struct {
         const char* sensor;
