@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu/features.h"
+#include "scene/camera_artefacts_kernel.h"
 #include "scene/noise_hash.h"
 #include "scene/sensor_noise.h"
 
@@ -23,29 +25,13 @@ void SetBand(float band[2], float first, float second) {
     band[1] = second;
 }
 
-inline void FindJumpsBody(const uint16_t* __restrict d, int w, uint8_t* __restrict jump) {
-    for (int i = 0; i + 1 < w; ++i) {
-        const int a = d[i], b = d[i + 1];
-        const int difference = a - b;
-        jump[i] = static_cast<uint8_t>(static_cast<int>(a != 0) & static_cast<int>(b != 0) &
-                                       (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
-                                        static_cast<int>(difference < -SensorNoise::kEdgeJumpMm)));
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void FindJumps(const uint16_t* d, int w, uint8_t* jump) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::FindJumps(d, w, jump);
+    } else {
+        FindJumpsBody(d, w, jump);
     }
-}
-
-__attribute__((target("avx2"))) void FindJumpsAvx2(const uint16_t* d, int w, uint8_t* jump) {
-    FindJumpsBody(d, w, jump);
-}
-
-void FindJumpsBaseline(const uint16_t* d, int w, uint8_t* jump) {
-    FindJumpsBody(d, w, jump);
-}
-
-using FindJumps = void (*)(const uint16_t*, int, uint8_t*);
-
-FindJumps ChooseFindJumps() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindJumpsAvx2 : FindJumpsBaseline;
 }
 
 }  // namespace
@@ -190,7 +176,6 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
             holes_.push_back(static_cast<uint32_t>(p));
         }
     };
-    static const FindJumps findJumps = ChooseFindJumps();
     thread_local std::vector<uint8_t> jumps;
     jumps.assign(static_cast<size_t>(w) + 8, 0);
     uint8_t* __restrict jump = jumps.data();
@@ -199,7 +184,7 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
         const uint16_t* __restrict d = depth_mm.data() + row;
         // Where depth jumps between a pixel and the next, without branches (vector code); the
         // scan below then skips eight pixels at a time where nothing jumps.
-        findJumps(d, w, jump);
+        FindJumps(d, w, jump);
         for (int i = 0; i + 1 < w; ++i) {
             if ((i & 7) == 0) {
                 uint64_t eight;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "cpu/features.h"
+#include "scene/frame_renderer_kernel.h"
+
 namespace scene {
 namespace {
 
@@ -481,80 +484,15 @@ bool QuadraticSpan(double a2, double a1, double a0, double& low, double& high) {
 
 namespace {
 
-// What one row of one shape needs, in single precision (RasterizeShape says what each is).
-struct ShapeRow {
-    bool sphere = true;
-    float fry = 0, ddRow = 0, eA = 0, eB = 0, ax = 0, bx = 0, ccA = 0, ccB = 0;
-    float qx = 0, bdRow = 0, bax = 0, bay = 0, baz = 0, baba = 0, wx = 0, wy = 0, wz = 0, k0 = 0,
-          baoa = 0;
-};
-
-// The distances of a row's span to one shape, then the depth test against the z-buffer. The
-// same arithmetic whatever the vector width: single-precision operations round alike in every
-// instruction set, and none is fused.
-inline void RasterizeRowBody(const ShapeRow& s, const float* __restrict rays, int count,
-                             float* __restrict distances, float* __restrict depths,
-                             int32_t* __restrict owners, int32_t index) {
-    if (s.sphere) {
-        for (int k = 0; k < count; ++k) {
-            const float rx = rays[k];
-            const float dd = rx * rx + s.ddRow;
-            const float bA = rx * s.ax + s.eA;
-            const float hA = bA * bA - dd * s.ccA;
-            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-            distances[k] = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-        }
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distances, float* depths,
+                  int32_t* owners, int32_t index) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::RasterizeRow(s, rays, count, distances, depths, owners, index);
     } else {
-        for (int k = 0; k < count; ++k) {
-            const float rx = rays[k];
-            const float qy = s.baz * rx - s.bax, qz = s.bax * s.fry - s.bay * rx;
-            const float k2 = s.qx * s.qx + qy * qy + qz * qz;
-            const float k1 = s.wx * s.qx + s.wy * qy + s.wz * qz;
-            const float disc = k1 * k1 - k2 * s.k0;
-            const float tBody = (-k1 - std::sqrt(std::max(disc, 0.0f))) / k2;
-            const float along = s.baoa + tBody * (s.bax * rx + s.bdRow);
-            const bool body = (disc >= 0.0f) & (tBody > 0.0f) & (along > 0.0f) & (along < s.baba);
-            // Past an end of the cylinder: the end caps decide.
-            const float dd = rx * rx + s.ddRow;
-            const float bA = rx * s.ax + s.eA;
-            const float hA = bA * bA - dd * s.ccA;
-            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-            const float bB = rx * s.bx + s.eB;
-            const float hB = bB * bB - dd * s.ccB;
-            const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
-            const float capA = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-            const float capB = ((hB >= 0.0f) & (tB > 0.0f)) ? tB : kNoSurface;
-            const float cap = capA < capB ? capA : capB;
-            distances[k] = body ? tBody : cap;
-        }
-    }
-    for (int k = 0; k < count; ++k) {
-        const bool nearer = distances[k] < depths[k];
-        depths[k] = nearer ? distances[k] : depths[k];
-        owners[k] = nearer ? index : owners[k];
+        RasterizeRowBody(s, rays, count, distances, depths, owners, index);
     }
 }
-
-__attribute__((target("avx2"))) void RasterizeRowAvx2(const ShapeRow& s, const float* rays,
-                                                      int count, float* distances, float* depths,
-                                                      int32_t* owners, int32_t index) {
-    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
-}
-
-void RasterizeRowBaseline(const ShapeRow& s, const float* rays, int count, float* distances,
-                          float* depths, int32_t* owners, int32_t index) {
-    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
-}
-
-using RasterizeRow = void (*)(const ShapeRow&, const float*, int, float*, float*, int32_t*,
-                              int32_t);
-
-RasterizeRow ChooseRasterizeRow() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? RasterizeRowAvx2 : RasterizeRowBaseline;
-}
-
-const RasterizeRow rasterizeRow = ChooseRasterizeRow();
 
 }  // namespace
 
@@ -653,7 +591,7 @@ void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Back
             shapeRow.baoa = fbaoa;
         }
         const size_t row = static_cast<size_t>(j) * w + first;
-        rasterizeRow(shapeRow, backdrop.rayXf.data() + first, count, rowDistances_.data(),
+        RasterizeRow(shapeRow, backdrop.rayXf.data() + first, count, rowDistances_.data(),
                      zbuffer_.data() + row, owner_.data() + row, index);
     }
 }

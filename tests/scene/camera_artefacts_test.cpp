@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_tiers.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_file_frame.h"
@@ -72,7 +73,13 @@ std::vector<uint16_t> EdgeHolesOf(const scene::SensorSettings& sensor, int frame
     return map.depth;
 }
 
-TEST(CameraArtefacts, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
+// What goes through the scene's fast paths (rendering, the noise, the edge holes) runs on every
+// vector tier.
+class CameraArtefactsOnTier : public scene_test::OnEveryTier {};
+INSTANTIATE_TEST_SUITE_P(Tiers, CameraArtefactsOnTier, ::testing::ValuesIn(cpu::TiersToTest()),
+                         scene_test::TierTestName);
+
+TEST_P(CameraArtefactsOnTier, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
     PostMap map;
     scene::SensorEffects effects(WithEdgeHoles(1.0f));
     effects.Apply(Projection(), 4, {}, map.depth, map.labels);
@@ -97,7 +104,7 @@ TEST(CameraArtefacts, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
     EXPECT_NEAR(lostRight / strip, 13.0 / 24.0, 0.05);
 }
 
-TEST(CameraArtefacts, EdgeHolesAreTheSameForAFrameAndFlickerBetweenFrames) {
+TEST_P(CameraArtefactsOnTier, EdgeHolesAreTheSameForAFrameAndFlickerBetweenFrames) {
     const scene::SensorSettings flickering = WithEdgeHoles(0.5f);
     EXPECT_EQ(EdgeHolesOf(flickering, 7), EdgeHolesOf(flickering, 7));
     EXPECT_NE(EdgeHolesOf(flickering, 7), EdgeHolesOf(flickering, 8));
@@ -172,7 +179,7 @@ TEST(CameraArtefacts, RegisteredBandsAreSkewed) {
     EXPECT_EQ(depth[At(640, 320, 240)], 2000);
 }
 
-TEST(CameraArtefacts, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
+TEST_P(CameraArtefactsOnTier, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
     const std::string box =
         R"({"min": [-300, -900, 1500], "max": [300, 0, 2100], "color": [200, 40, 40])";
     const scene::SceneFrame dark = Render(
@@ -193,7 +200,7 @@ TEST(CameraArtefacts, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
     EXPECT_EQ(dark.rgb, plain.rgb);
 }
 
-TEST(CameraArtefacts, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
+TEST_P(CameraArtefactsOnTier, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
     // A user behind a dark box: where the box covers the body, no label and no depth.
     const scene::SceneFrame frame = Render(
         R"({"length": 1, "background": {"boxes": [{"min": [-400, -900, 1200],
@@ -205,7 +212,7 @@ TEST(CameraArtefacts, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
     EXPECT_EQ(frame.labels[behindBox], 0);
 }
 
-TEST(CameraArtefacts, HairHolesTakeHairAndLeaveTheFace) {
+TEST_P(CameraArtefactsOnTier, HairHolesTakeHairAndLeaveTheFace) {
     const SceneDescription description =
         Parse(R"({"length": 1, "sensor": {"hair_holes": 1}, "users": [{"position": [0, 2000]}]})");
     const scene::ScenePlayback session(SceneDescription{description});
@@ -239,7 +246,7 @@ TEST(CameraArtefacts, HairHolesTakeHairAndLeaveTheFace) {
     EXPECT_EQ(frame.labels[At(640, static_cast<int>(face.x), static_cast<int>(face.y))], 1);
 }
 
-TEST(CameraArtefacts, ATiltedSensorSeesTheWorldTurnedAndItsJointsOnTheBodies) {
+TEST_P(CameraArtefactsOnTier, ATiltedSensorSeesTheWorldTurnedAndItsJointsOnTheBodies) {
     const std::string user = R"("users": [{"position": [300, 2400], "pose": "open_arms"}])";
     const scene::SceneFrame level = Render(R"({"length": 1, )" + user + "}", 0);
     const scene::SceneFrame tilted =
@@ -296,7 +303,7 @@ TEST(CameraArtefacts, PresetsSwitchOnARealCameraAndKeysBesideThemWin) {
     EXPECT_TRUE(plain.sensor.artefacts.onMap());
 }
 
-TEST(CameraArtefacts, ThePresetPlaysThroughTheSensor) {
+TEST_P(CameraArtefactsOnTier, ThePresetPlaysThroughTheSensor) {
     // A played scene delivers the measured map: the bands read 0 frame after frame.
     SceneDescription description = Parse(R"({"length": 3, "users": [{"position": [0, 2400]}]})");
     ASSERT_TRUE(scene::ApplyCameraPreset("kinect-raw", description.sensor));
@@ -332,7 +339,7 @@ struct MeasuredCase {
     uint64_t digest;
 };
 
-TEST(CameraArtefacts, MeasuredFramesKeepEveryByte) {
+TEST_P(CameraArtefactsOnTier, MeasuredFramesKeepEveryByte) {
     const MeasuredCase cases[] = {
         {"scene/scenes/demo.json", "kinect-registered", 1330, 640, 480, 0xaaa923595cbaf540ull},
         {"scene/scenes/demo.json", "kinect-registered", 1330, 320, 240, 0x1e27e64b8eda0a9dull},
