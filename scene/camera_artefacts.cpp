@@ -20,6 +20,12 @@ constexpr uint32_t kHairSalt = 0x165667b1u;
 // The maps the band widths are given for.
 constexpr double kBandWidth = 640.0, kBandHeight = 480.0;
 
+// How many pixels a band takes at `t` (0 to 1 along the map's edge), of `limit` at most.
+int BandPixels(const float band[2], double t, double scale, int limit) {
+    const double pixels = (band[0] + (band[1] - band[0]) * t) * scale;
+    return std::clamp(static_cast<int>(std::lround(pixels)), 0, limit);
+}
+
 void SetBand(float band[2], float first, float second) {
     band[0] = first;
     band[1] = second;
@@ -132,10 +138,16 @@ void SensorEffects::Apply(const CameraProjection& projection, int frame,
     if (artefacts.edge_holes.on && artefacts.edge_holes.share > 0.0f) {
         CollectEdgeHoles(w, h, frame, depth_mm);  // from the edges as rendered, before noise
     }
-    if (sensor_.noise) {
-        ApplySensorNoise(projection, frame, depth_mm, labels, artefacts.shadow);
-    }
     const bool withLabels = labels.size() >= pixels;
+    if (sensor_.noise) {
+        // The bands are cleared below, depth and labels alike: the noise need not measure them.
+        const bool bandsCleared = artefacts.border.any() && (withLabels || labels.empty());
+        if (bandsCleared) {
+            KeptColumns(w, h);
+        }
+        ApplySensorNoise(projection, frame, depth_mm, labels, artefacts.shadow,
+                         bandsCleared ? &kept_ : nullptr);
+    }
     auto lose = [&](size_t p) {
         depth_mm[p] = 0;
         if (withLabels) {
@@ -215,14 +227,33 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
     }
 }
 
+void SensorEffects::KeptColumns(int w, int h) {
+    const BorderBands& border = sensor_.artefacts.border;
+    const double sx = w / kBandWidth, sy = h / kBandHeight;
+    // Rows the top and bottom bands take at every column: those are cleared whole.
+    int top = h, bottom = h;
+    for (int i = 0; i < w; ++i) {
+        const double t = (i + 0.5) / w;
+        top = std::min(top, BandPixels(border.top, t, sy, h));
+        bottom = std::min(bottom, BandPixels(border.bottom, t, sy, h));
+    }
+    kept_.resize(static_cast<size_t>(h));
+    for (int j = 0; j < h; ++j) {
+        const double t = (j + 0.5) / h;
+        ColumnRange& range = kept_[j];
+        range.first = BandPixels(border.left, t, sx, w);
+        range.end = w - BandPixels(border.right, t, sx, w);
+        if (j < top || j >= h - bottom || range.first >= range.end) {
+            range = ColumnRange{};
+        }
+    }
+}
+
 void SensorEffects::ApplyBorder(int w, int h, std::vector<uint16_t>& depth_mm,
                                 std::vector<uint16_t>& labels) const {
     const BorderBands& border = sensor_.artefacts.border;
     const bool withLabels = labels.size() >= depth_mm.size();
-    auto width = [](const float band[2], double t, double scale, int limit) {
-        const double pixels = (band[0] + (band[1] - band[0]) * t) * scale;
-        return std::clamp(static_cast<int>(std::lround(pixels)), 0, limit);
-    };
+    auto width = BandPixels;
     const double sx = w / kBandWidth, sy = h / kBandHeight;
     for (int j = 0; j < h; ++j) {
         const double t = (j + 0.5) / h;

@@ -26,12 +26,15 @@ void MeasureRow(const NoiseRow& row) {
 
 void ApplySensorNoise(const CameraProjection& projection, int frame,
                       std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
-                      double shadowShare) {
+                      double shadowShare, const std::vector<ColumnRange>* kept) {
     const bool partialShadow = shadowShare < 1.0;
     bool inShadow = false;
     const int w = projection.width(), h = projection.height();
     if (w <= 0 || h <= 0 || depth_mm.size() < static_cast<size_t>(w) * h) {
         return;  // not a map of this projection
+    }
+    if (kept != nullptr && kept->size() != static_cast<size_t>(h)) {
+        kept = nullptr;  // not ranges of this map: every pixel is measured
     }
     const uint32_t seed = static_cast<uint32_t>(frame);
     const double shiftPerInverseMm = projection.focalX() * SensorNoise::kBaselineMm;
@@ -65,8 +68,29 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         } else {
             std::fill_n(following, w, 0);
         }
-        MeasureRow(NoiseRow{above, current, below, w, seed, static_cast<uint32_t>(row),
-                            shiftPerInverseMm, values, shiftKey, litKey, edge});
+        int first = 0, end = w;
+        if (kept != nullptr) {
+            first = std::clamp((*kept)[j].first, 0, w);
+            end = std::clamp((*kept)[j].end, first, w);
+            if (first == end) {
+                continue;  // the caller clears the whole row
+            }
+        }
+        MeasureRow(NoiseRow{above + first, current + first, below + first, end - first, first, seed,
+                            static_cast<uint32_t>(row + first), shiftPerInverseMm, values + first,
+                            shiftKey + first, litKey + first, edge + first});
+        // The pixels the caller clears still cast and take shadow: their keys as the kernel
+        // makes them.
+        auto keysOf = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const double z = static_cast<double>(current[i] + (current[i] == 0));
+                const double shifted = static_cast<double>(i) + shiftPerInverseMm / z;
+                shiftKey[i] = current[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
+                litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
+            }
+        };
+        keysOf(0, first);
+        keysOf(end, w);
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.

@@ -30,6 +30,7 @@ struct NoiseRow {
     const uint16_t* depth;
     const uint16_t* below;
     int count;
+    int firstColumn;  // of the row's first pixel here: where the shift starts from
     uint32_t seed, firstPixel;
     double shiftPerInverseMm;
     uint16_t* measured;
@@ -67,7 +68,7 @@ inline double RoundAtLeastOne(double x) {
 template <bool kHasFloor>
 inline void MeasureRowBody(const NoiseRow& row) {
     const uint16_t* __restrict depth = row.depth;
-    const int count = row.count;
+    const int count = row.count, firstColumn = row.firstColumn;
     const uint32_t seed = row.seed, firstPixel = row.firstPixel;
     const double shiftPerInverseMm = row.shiftPerInverseMm;
     uint16_t* __restrict measured = row.measured;
@@ -93,8 +94,8 @@ inline void MeasureRowBody(const NoiseRow& row) {
         const double depthOfStep = RoundAtLeastOne<kHasFloor>(SensorNoise::kDisparityScale / step);
         const double clamped = depthOfStep > 65535.0 ? 65535.0 : depthOfStep;
         measured[i] = static_cast<uint16_t>(static_cast<int32_t>(clamped));
-        // Positive: i >= 0 and the shift is.
-        const double shifted = static_cast<double>(i) + shiftPerInverseMm / z;
+        // Positive: the column and the shift are.
+        const double shifted = static_cast<double>(firstColumn + i) + shiftPerInverseMm / z;
         shiftKey[i] = depth[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
         litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
     }
