@@ -320,68 +320,90 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     }
 
     // Depth first, colour after: each pixel is shaded once, by the shape that won it. Only
-    // what the bodies can reach takes part: per row, the columns from the first any body's
-    // spans reach to the last (the frame's dirty span), so that pixels where bodies overlap are
-    // shaded once, not once per body.
+    // what the bodies can reach takes part: per row, the columns any body's spans reach, their
+    // overlaps merged (the frame's dirty spans, left to right), so that pixels where bodies
+    // overlap are shaded once, not once per body, and the gaps between bodies not at all.
     zbuffer_.resize(pixels);
     owner_.resize(pixels);
-    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
-        for (int j = 0; j < height; ++j) {
+    dirty_.clear();
+    dirtyRows_.assign(static_cast<size_t>(height) + 1, 0);
+    for (int j = 0; j < height; ++j) {
+        const size_t rowStart = dirty_.size();
+        for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
             const RowSpan& span = spans_[bodyIndex * height + j];
-            RowSpan& dirty = dirty_[j];
-            dirty.first = std::min(dirty.first, span.first);
-            dirty.last = std::max(dirty.last, span.last);
+            if (span.first > span.last) {
+                continue;
+            }
+            // Kept in order of their first column: bodies are few, so a step of insertion.
+            dirty_.push_back(span);
+            for (size_t k = dirty_.size() - 1;
+                 k > rowStart && dirty_[k - 1].first > dirty_[k].first; --k) {
+                std::swap(dirty_[k - 1], dirty_[k]);
+            }
         }
+        // Spans that overlap or touch become one.
+        size_t merged = rowStart;
+        for (size_t k = rowStart; k < dirty_.size(); ++k) {
+            if (merged > rowStart && dirty_[k].first <= dirty_[merged - 1].last + 1) {
+                dirty_[merged - 1].last = std::max(dirty_[merged - 1].last, dirty_[k].last);
+            } else {
+                dirty_[merged++] = dirty_[k];
+            }
+        }
+        dirty_.resize(merged);
+        dirtyRows_[j + 1] = static_cast<uint32_t>(dirty_.size());
     }
     for (int j = 0; j < height; ++j) {
-        const RowSpan& span = dirty_[j];
-        if (span.first > span.last) {
-            continue;
-        }
         const size_t row = static_cast<size_t>(j) * width;
-        std::copy(backdrop.distance.begin() + row + span.first,
-                  backdrop.distance.begin() + row + span.last + 1,
-                  zbuffer_.begin() + row + span.first);
-        std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+        for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+            const RowSpan& span = dirty_[k];
+            std::copy(backdrop.distance.begin() + row + span.first,
+                      backdrop.distance.begin() + row + span.last + 1,
+                      zbuffer_.begin() + row + span.first);
+            std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+        }
     }
     for (size_t index = 0; index < shapes_.size(); ++index) {
         RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
     }
     const Target target{out.rgb.data(), out.depth_mm.data(), out.labels.data()};
     for (int j = 0; j < height; ++j) {
-        const RowSpan& span = dirty_[j];
-        if (span.first > span.last) {
-            continue;
-        }
         const size_t row = static_cast<size_t>(j) * width;
         const float ry = backdrop.rayYf[j];
+        for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+            ShadeSpan(dirty_[k], row, ry, backdrop, target, withParts, out);
+        }
+    }
+}
+
+inline void FrameRenderer::ShadeSpan(const RowSpan& span, size_t row, float ry,
+                                     const Backdrop& backdrop, const Target& target, bool withParts,
+                                     SceneFrame& out) {
+    for (int i = span.first; i <= span.last; ++i) {
+        const int32_t owner = owner_[row + i];
+        if (owner >= 0 &&
+            ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner], target) &&
+            collectHair_) {
+            hairPixels_.push_back(static_cast<uint32_t>(row + i));
+        }
+    }
+    if (withParts) {
+        // Where the pixel keeps its user label: a body out of range shows no part either.
         for (int i = span.first; i <= span.last; ++i) {
             const int32_t owner = owner_[row + i];
-            if (owner >= 0 &&
-                ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                           target) &&
-                collectHair_) {
-                hairPixels_.push_back(static_cast<uint32_t>(row + i));
+            if (owner < 0 || out.labels[row + i] == 0) {
+                continue;
             }
-        }
-        if (withParts) {
-            // Where the pixel keeps its user label: a body out of range shows no part either.
-            for (int i = span.first; i <= span.last; ++i) {
-                const int32_t owner = owner_[row + i];
-                if (owner < 0 || out.labels[row + i] == 0) {
-                    continue;
+            const BodyShape& shape = shapes_[owner].shape;
+            BodyPartLabel label = shape.label;
+            if (shape.label_above != BodyPartLabel::None) {
+                const float z = zbuffer_[row + i];
+                const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
+                if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
+                    label = shape.label_above;
                 }
-                const BodyShape& shape = shapes_[owner].shape;
-                BodyPartLabel label = shape.label;
-                if (shape.label_above != BodyPartLabel::None) {
-                    const float z = zbuffer_[row + i];
-                    const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
-                    if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
-                        label = shape.label_above;
-                    }
-                }
-                out.parts[row + i] = static_cast<uint8_t>(label);
             }
+            out.parts[row + i] = static_cast<uint8_t>(label);
         }
     }
 }
@@ -394,20 +416,19 @@ void FrameRenderer::PrepareTarget(const Backdrop& backdrop, SceneFrame& out) {
                        out.depth_mm.size() == pixels && out.rgb.size() == pixels * 3 &&
                        out.labels.size() == pixels && out.depth_mm.data() == lastDepth_ &&
                        out.rgb.data() == lastRgb_ && out.labels.data() == lastLabels_ &&
-                       static_cast<int>(dirty_.size()) == height;
+                       dirtyRows_.size() == static_cast<size_t>(height) + 1;
     if (known) {
         for (int j = 0; j < height; ++j) {
-            const RowSpan& span = dirty_[j];
-            if (span.first > span.last) {
-                continue;
+            for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+                const RowSpan& span = dirty_[k];
+                const size_t from = static_cast<size_t>(j) * width + span.first;
+                const size_t to = static_cast<size_t>(j) * width + span.last + 1;
+                std::copy(backdrop.depth_mm.begin() + from, backdrop.depth_mm.begin() + to,
+                          out.depth_mm.begin() + from);
+                std::copy(backdrop.rgb.begin() + from * 3, backdrop.rgb.begin() + to * 3,
+                          out.rgb.begin() + from * 3);
+                std::fill(out.labels.begin() + from, out.labels.begin() + to, 0);
             }
-            const size_t from = static_cast<size_t>(j) * width + span.first;
-            const size_t to = static_cast<size_t>(j) * width + span.last + 1;
-            std::copy(backdrop.depth_mm.begin() + from, backdrop.depth_mm.begin() + to,
-                      out.depth_mm.begin() + from);
-            std::copy(backdrop.rgb.begin() + from * 3, backdrop.rgb.begin() + to * 3,
-                      out.rgb.begin() + from * 3);
-            std::fill(out.labels.begin() + from, out.labels.begin() + to, 0);
         }
     } else {
         out.width = width;
@@ -416,7 +437,8 @@ void FrameRenderer::PrepareTarget(const Backdrop& backdrop, SceneFrame& out) {
         out.rgb = backdrop.rgb;
         out.labels.assign(pixels, 0);
     }
-    dirty_.assign(height, RowSpan{});
+    dirty_.clear();
+    dirtyRows_.assign(static_cast<size_t>(height) + 1, 0);
     lastTarget_ = &out;
     lastDepth_ = out.depth_mm.data();
     lastRgb_ = out.rgb.data();
