@@ -17,7 +17,7 @@ struct Direction {
 };
 
 // Towards the light that brightens surfaces turned to it: above, left of and behind the sensor.
-constexpr Direction kLight{-0.3638f, 0.5717f, -0.7352f};
+constexpr Direction kLight{kLightX, kLightY, kLightZ};
 
 // `factor` is positive: only the top needs a limit. Limited after the conversion, the same
 // value as before it, but a select where the float's limit compiled to a branch that bright
@@ -75,6 +75,16 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
             return colors.skirt;
     }
     return colors.skin;
+}
+
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
+              uint8_t* rgb, uint16_t* depths, uint16_t* labels) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::ShadeRun(run, rays, distances, count, rgb, depths, labels);
+    } else {
+        ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
+    }
 }
 
 }  // namespace
@@ -379,13 +389,54 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
 inline void FrameRenderer::ShadeSpan(const RowSpan& span, size_t row, float ry,
                                      const Backdrop& backdrop, const Target& target, bool withParts,
                                      SceneFrame& out) {
-    for (int i = span.first; i <= span.last; ++i) {
+    // By runs of pixels that one shape took: heads pixel by pixel (their colour follows the
+    // face), every other part as a run of one colour, the same shading several pixels at once.
+    for (int i = span.first; i <= span.last;) {
         const int32_t owner = owner_[row + i];
-        if (owner >= 0 &&
-            ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner], target) &&
-            collectHair_) {
-            hairPixels_.push_back(static_cast<uint32_t>(row + i));
+        if (owner < 0) {
+            ++i;
+            continue;
         }
+        int end = i + 1;
+        while (end <= span.last && owner_[row + end] == owner) {
+            ++end;
+        }
+        const PlacedShape& placed = shapes_[owner];
+        const BodyPart part = placed.shape.part;
+        if (part == BodyPart::Head) {
+            for (int k = i; k < end; ++k) {
+                if (ShadePixel(row + k, backdrop.rayXf[k], ry, zbuffer_[row + k], placed, target) &&
+                    collectHair_) {
+                    hairPixels_.push_back(static_cast<uint32_t>(row + k));
+                }
+            }
+        } else {
+            RunShading run;
+            run.ax = placed.shape.a.x;
+            run.ay = placed.shape.a.y;
+            run.az = placed.shape.a.z;
+            run.axisX = placed.axisX;
+            run.axisY = placed.axisY;
+            run.axisZ = placed.axisZ;
+            run.inverseAxisSquared = placed.inverseAxisSquared;
+            run.inverseRadius = placed.inverseRadius;
+            run.ry = ry;
+            run.minDepth = minDepth_;
+            run.maxDepth = maxDepth_;
+            run.r = placed.color.r;
+            run.g = placed.color.g;
+            run.b = placed.color.b;
+            run.label = placed.body->label;
+            const size_t first = row + i;
+            ShadeRun(run, backdrop.rayXf.data() + i, zbuffer_.data() + first, end - i,
+                     target.rgb + first * 3, target.depth + first, target.labels + first);
+            if (part == BodyPart::Hair && collectHair_) {
+                for (int k = i; k < end; ++k) {
+                    hairPixels_.push_back(static_cast<uint32_t>(row + k));
+                }
+            }
+        }
+        i = end;
     }
     if (withParts) {
         // Where the pixel keeps its user label: a body out of range shows no part either.

@@ -90,4 +90,9 @@ void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distan
     }
 }
 
+void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
+              uint8_t* rgb, uint16_t* depths, uint16_t* labels) {
+    ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
+}
+
 }  // namespace scene::avx2

@@ -23,6 +23,16 @@ struct ShapeRow {
           baoa = 0;
 };
 
+// One run of pixels that one shape took, shaded with one colour (every part but the head).
+struct RunShading {
+    float ax = 0, ay = 0, az = 0;  // the shape's first centre
+    float axisX = 0, axisY = 0, axisZ = 0, inverseAxisSquared = 0, inverseRadius = 0;
+    float ry = 0;  // the row's ray
+    float minDepth = 0, maxDepth = 0;
+    uint8_t r = 0, g = 0, b = 0;
+    uint16_t label = 0;
+};
+
 namespace {
 
 constexpr float kRowNoSurface = std::numeric_limits<float>::infinity();
@@ -76,9 +86,50 @@ inline void RasterizeRowBody(const ShapeRow& s, const float* __restrict rays, in
     }
 }
 
+// The light that brightens surfaces turned to it: above, left of and behind the sensor.
+constexpr float kLightX = -0.3638f, kLightY = 0.5717f, kLightZ = -0.7352f;
+
+// What FrameRenderer::ShadePixel does for a pixel of such a run, for `count` pixels at once,
+// without branches: the same operations in the same order (std::max(a, b) is a < b ? b : a,
+// std::min(a, b) is b < a ? b : a, also for NaN). `rays` and `distances` are the pixels' ray
+// directions and z-buffer distances; `rgb`, `depths` and `labels` point at the run's first
+// pixel of the maps.
+inline uint8_t ShadeChannel(uint8_t channel, float factor) {
+    const int32_t value = static_cast<int32_t>(channel * factor);
+    return static_cast<uint8_t>(value < 255 ? value : 255);
+}
+
+inline void ShadeRunBody(const RunShading& run, const float* __restrict rays,
+                         const float* __restrict distances, int count, uint8_t* __restrict rgb,
+                         uint16_t* __restrict depths, uint16_t* __restrict labels) {
+    for (int k = 0; k < count; ++k) {
+        const float rx = rays[k], z = distances[k];
+        const float px = rx * z - run.ax, py = run.ry * z - run.ay, pz = z - run.az;
+        const float along =
+            (px * run.axisX + py * run.axisY + pz * run.axisZ) * run.inverseAxisSquared;
+        const float atLeastZero = along < 0.0f ? 0.0f : along;
+        const float s = 1.0f < atLeastZero ? 1.0f : atLeastZero;
+        const float nx = (px - s * run.axisX) * run.inverseRadius;
+        const float ny = (py - s * run.axisY) * run.inverseRadius;
+        const float nz = (pz - s * run.axisZ) * run.inverseRadius;
+        const float dot = nx * kLightX + ny * kLightY + nz * kLightZ;
+        const float diffuse = 0.0f < dot ? dot : 0.0f;
+        const float factor = 0.42f + 0.62f * diffuse;
+        rgb[k * 3] = ShadeChannel(run.r, factor);
+        rgb[k * 3 + 1] = ShadeChannel(run.g, factor);
+        rgb[k * 3 + 2] = ShadeChannel(run.b, factor);
+        const bool inRange = (z >= run.minDepth) & (z <= run.maxDepth);
+        depths[k] = inRange ? static_cast<uint16_t>(static_cast<int32_t>(z + 0.5f)) : 0;
+        labels[k] = inRange ? run.label : 0;
+    }
+}
+
 }  // namespace
 
 namespace avx2 {
+// ShadeRunBody as AVX2 code; only where cpu::Uses(cpu::Tier::Avx2).
+void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
+              uint8_t* rgb, uint16_t* depths, uint16_t* labels);
 // RasterizeRowBody as AVX2 code; only where cpu::Uses(cpu::Tier::Avx2).
 void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distances, float* depths,
                   int32_t* owners, int32_t index);
