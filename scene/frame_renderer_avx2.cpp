@@ -1,7 +1,8 @@
 // Compiled for AVX2 (scene/CMakeLists.txt): the renderer's row kernel, eight pixels at a time.
 // Called only where cpu::Uses(cpu::Tier::Avx2).
 //
-// Spheres are the shared template as the compiler vectorises it. Capsules are written out: the
+// Runs of one colour are shaded eight pixels at a time. Spheres are the shared template as the
+// compiler vectorises it. Capsules are written out: the
 // same operations in the same order as RasterizeRowBody (so the same bytes), but where all
 // eight rays of a block meet the capsule's body, its end caps cannot win and are not computed.
 
@@ -90,9 +91,69 @@ void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distan
     }
 }
 
+// ShadeRunBody written out eight pixels at a time, the same operations in the same order; the
+// pixels that are left go to the template.
 void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
               uint8_t* rgb, uint16_t* depths, uint16_t* labels) {
-    ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
+    const __m256 ax = _mm256_set1_ps(run.ax), ay = _mm256_set1_ps(run.ay),
+                 az = _mm256_set1_ps(run.az), ry = _mm256_set1_ps(run.ry);
+    const __m256 axisX = _mm256_set1_ps(run.axisX), axisY = _mm256_set1_ps(run.axisY),
+                 axisZ = _mm256_set1_ps(run.axisZ);
+    const __m256 inverseAxisSquared = _mm256_set1_ps(run.inverseAxisSquared),
+                 inverseRadius = _mm256_set1_ps(run.inverseRadius);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 lightX = _mm256_set1_ps(kLightX), lightY = _mm256_set1_ps(kLightY),
+                 lightZ = _mm256_set1_ps(kLightZ);
+    const __m256 ambient = _mm256_set1_ps(0.42f), direct = _mm256_set1_ps(0.62f),
+                 half = _mm256_set1_ps(0.5f);
+    const __m256 minDepth = _mm256_set1_ps(run.minDepth), maxDepth = _mm256_set1_ps(run.maxDepth);
+    const __m256 r = _mm256_set1_ps(run.r), g = _mm256_set1_ps(run.g), b = _mm256_set1_ps(run.b);
+    const __m256i top = _mm256_set1_epi32(255);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256 rx = _mm256_loadu_ps(rays + k), z = _mm256_loadu_ps(distances + k);
+        const __m256 px = _mm256_sub_ps(_mm256_mul_ps(rx, z), ax);
+        const __m256 py = _mm256_sub_ps(_mm256_mul_ps(ry, z), ay);
+        const __m256 pz = _mm256_sub_ps(z, az);
+        const __m256 along = _mm256_mul_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(px, axisX), _mm256_mul_ps(py, axisY)),
+                          _mm256_mul_ps(pz, axisZ)),
+            inverseAxisSquared);
+        // max(a, b) is a > b ? a : b, min(a, b) a < b ? a : b: the selects of the template.
+        const __m256 s = _mm256_min_ps(one, _mm256_max_ps(zero, along));
+        const __m256 nx = _mm256_mul_ps(_mm256_sub_ps(px, _mm256_mul_ps(s, axisX)), inverseRadius);
+        const __m256 ny = _mm256_mul_ps(_mm256_sub_ps(py, _mm256_mul_ps(s, axisY)), inverseRadius);
+        const __m256 nz = _mm256_mul_ps(_mm256_sub_ps(pz, _mm256_mul_ps(s, axisZ)), inverseRadius);
+        const __m256 dot =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, lightX), _mm256_mul_ps(ny, lightY)),
+                          _mm256_mul_ps(nz, lightZ));
+        const __m256 factor =
+            _mm256_add_ps(ambient, _mm256_mul_ps(direct, _mm256_max_ps(dot, zero)));
+        alignas(32) int32_t red[8], green[8], blue[8], depth[8], inRange[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(red),
+                           _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(r, factor)), top));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(green),
+                           _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(g, factor)), top));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(blue),
+                           _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(b, factor)), top));
+        const __m256 kept = _mm256_and_ps(_mm256_cmp_ps(z, minDepth, _CMP_GE_OQ),
+                                          _mm256_cmp_ps(z, maxDepth, _CMP_LE_OQ));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(depth),
+                           _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(z, half)),
+                                            _mm256_castps_si256(kept)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(inRange), _mm256_castps_si256(kept));
+        for (int j = 0; j < 8; ++j) {
+            uint8_t* pixel = rgb + (k + j) * 3;
+            pixel[0] = static_cast<uint8_t>(red[j]);
+            pixel[1] = static_cast<uint8_t>(green[j]);
+            pixel[2] = static_cast<uint8_t>(blue[j]);
+            depths[k + j] = static_cast<uint16_t>(depth[j]);
+            labels[k + j] = static_cast<uint16_t>(run.label & inRange[j]);
+        }
+    }
+    if (k < count) {
+        ShadeRunBody(run, rays + k, distances + k, count - k, rgb + k * 3, depths + k, labels + k);
+    }
 }
 
 }  // namespace scene::avx2
