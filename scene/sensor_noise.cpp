@@ -79,8 +79,8 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         MeasureRow(NoiseRow{above + first, current + first, below + first, end - first, first, seed,
                             static_cast<uint32_t>(row + first), shiftPerInverseMm, values + first,
                             shiftKey + first, litKey + first, edge + first});
-        // The pixels the caller clears still cast and take shadow: their keys as the kernel
-        // makes them.
+        // The pixels the caller clears before the kept ones still cast shadow on them: their
+        // keys as the kernel makes them. Those after the kept ones matter to none.
         auto keysOf = [&](int from, int to) {
             for (int i = from; i < to; ++i) {
                 const double z = static_cast<double>(current[i] + (current[i] == 0));
@@ -90,14 +90,13 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
             }
         };
         keysOf(0, first);
-        keysOf(end, w);
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
         int64_t front = 0;
         int stripStart = 0;  // with part of the shadow kept: where the strip began, how wide
         double stripWidth = 0;
-        for (int i = 0; i < w; ++i) {
+        for (int i = 0; i < end; ++i) {
             bool shadowed = front > litKey[i];
             if (partialShadow) {
                 if (shadowed && (i == 0 || !inShadow)) {
