@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "scene/scene_file_frame.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
+#include "scene/sensor_noise.h"
 #include "scene_test_files.h"
 
 namespace {
@@ -316,6 +318,53 @@ TEST_P(CameraArtefactsOnTier, ThePresetPlaysThroughTheSensor) {
             ASSERT_EQ(frame.depth_mm[At(640, 635, y)], 0);
         }
         EXPECT_NE(frame.depth_mm[At(640, 320, 60)], 0);
+    }
+}
+
+// The noise need not measure the pixels the bands clear: with bands on, the map is what the
+// noise over every pixel and then the bands alone give, whatever the bands leave of a row.
+TEST_P(CameraArtefactsOnTier, BandsClearWhatTheNoiseWouldHaveMeasured) {
+    struct Bands {
+        const char* what;
+        float left[2], right[2], top[2], bottom[2];
+    } const cases[] = {
+        {"skewed", {15, 0}, {31, 41}, {15, 19}, {11, 6}},
+        {"right only", {0, 0}, {8, 8}, {0, 0}, {0, 0}},
+        {"rows taken whole", {0, 0}, {0, 0}, {40, 3}, {0, 25}},
+        {"wider than the map", {300, 330}, {350, 0}, {0, 0}, {0, 0}},
+    };
+    for (const Bands& c : cases) {
+        for (float shadow : {1.0f, 0.1f}) {
+            scene::SensorSettings sensor;
+            sensor.noise = true;
+            sensor.artefacts.shadow = shadow;
+            std::copy_n(c.left, 2, sensor.artefacts.border.left);
+            std::copy_n(c.right, 2, sensor.artefacts.border.right);
+            std::copy_n(c.top, 2, sensor.artefacts.border.top);
+            std::copy_n(c.bottom, 2, sensor.artefacts.border.bottom);
+            scene::SensorSettings bandsAlone = sensor;
+            bandsAlone.noise = false;
+            // Posts before a wall that slopes, one inside the left bands, whose shadow falls
+            // beyond them, and a patch without depth: shadows, edges and depths of every kind
+            // near the bands.
+            PostMap map;
+            for (int y = 0; y < PostMap::kHeight; ++y) {
+                for (int x = 0; x < PostMap::kWidth; ++x) {
+                    uint16_t& depth = map.depth[At(PostMap::kWidth, x, y)];
+                    depth = x >= 600 && y < 40 ? 0 : static_cast<uint16_t>(depth + x * 3 - y);
+                    if ((x >= 4 && x < 14) || (x >= 290 && x < 296)) {
+                        depth = 1200;
+                    }
+                }
+            }
+            PostMap reference = map;
+            scene::SensorEffects(sensor).Apply(Projection(), 5, {}, map.depth, map.labels);
+            scene::ApplySensorNoise(Projection(), 5, reference.depth, reference.labels, shadow);
+            scene::SensorEffects(bandsAlone)
+                .Apply(Projection(), 5, {}, reference.depth, reference.labels);
+            EXPECT_EQ(map.depth, reference.depth) << c.what << ", shadow " << shadow;
+            EXPECT_EQ(map.labels, reference.labels) << c.what << ", shadow " << shadow;
+        }
     }
 }
 
