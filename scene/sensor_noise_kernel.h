@@ -5,13 +5,14 @@
 //
 // Everything here but the row's plain struct has internal linkage on purpose: the vector file's
 // copy of a helper must never be the one the linker hands to portable code. The body calls no
-// inline function of another header for the same reason (Mix below is this file's own copy of
-// noise_hash.h's).
+// inline function of another header for the same reason, but noise_hash.h's, which are internal
+// too.
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "scene/noise_hash.h"
 #include "scene/sensor_noise.h"
 
 namespace scene {
@@ -40,16 +41,6 @@ struct NoiseRow {
 };
 
 namespace {
-
-inline uint32_t KernelMix(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
 
 // std::round and std::lround (halves away from zero) of an x of at least 1 and below 2^31, as
 // selects rather than library calls or branches, so that the loop becomes vector code. With a
@@ -80,8 +71,8 @@ inline void MeasureRowBody(const NoiseRow& row) {
         const int32_t zi = depth[i] + (depth[i] == 0);
         const double z = static_cast<double>(zi);
         // Uniform() of two draws: 24-bit integers, exact in a double.
-        const double a = static_cast<double>(static_cast<int32_t>(KernelMix(seedA, p) >> 8));
-        const double b = static_cast<double>(static_cast<int32_t>(KernelMix(seedB, p) >> 8));
+        const double a = static_cast<double>(static_cast<int32_t>(Mix(seedA, p) >> 8));
+        const double b = static_cast<double>(static_cast<int32_t>(Mix(seedB, p) >> 8));
         const double sum = a * (1.0 / 16777216.0) + b * (1.0 / 16777216.0);
         const double jitter = (sum - 1.0) * 2.449489742783178;
         // At least 4.6: the jitter moves at most 0.74 of a step, the smallest disparity is 5.3.
