@@ -89,15 +89,17 @@ inline void RasterizeRowBody(const ShapeRow& s, const float* __restrict rays, in
 // The light that brightens surfaces turned to it: above, left of and behind the sensor.
 constexpr float kLightX = -0.3638f, kLightY = 0.5717f, kLightZ = -0.7352f;
 
-// What FrameRenderer::ShadePixel does for a pixel of such a run, for `count` pixels at once,
-// without branches: the same operations in the same order (std::max(a, b) is a < b ? b : a,
-// std::min(a, b) is b < a ? b : a, also for NaN). `rays` and `distances` are the pixels' ray
-// directions and z-buffer distances; `rgb`, `depths` and `labels` point at the run's first
-// pixel of the maps.
+// A colour channel brightened or darkened: `factor` is positive, only the top needs a limit.
 inline uint8_t ShadeChannel(uint8_t channel, float factor) {
     const int32_t value = static_cast<int32_t>(channel * factor);
     return static_cast<uint8_t>(value < 255 ? value : 255);
 }
+
+// What FrameRenderer::ShadePixel does for a pixel of such a run, for `count` pixels at once,
+// without branches: the same operations in the same order (std::max(a, b) is a < b ? b : a,
+// std::min(a, b) is b < a ? b : a, also for NaN). `rays` and `distances` are the pixels' ray
+// directions and z-buffer distances; `rgb`, `depths` and `labels` point at the run's first
+// pixel of the maps. Depths lie within 0 and 65535 where they are kept (the scene's limits).
 
 inline void ShadeRunBody(const RunShading& run, const float* __restrict rays,
                          const float* __restrict distances, int count, uint8_t* __restrict rgb,
