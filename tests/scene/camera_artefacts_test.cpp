@@ -380,8 +380,7 @@ uint64_t Digest(uint64_t value, const void* data, size_t bytes) {
 // Frames through a real camera, every artefact on at once (a preset, a tilted sensor, hair), as the
 // module measures them: rendered, then the noise, the shadow, the edge and hair holes and the
 // bands. The digests were recorded before the renderer's and the noise's fast paths last changed;
-// any change to a pixel of the
-// rendered picture or the measured depth and labels changes them.
+// any change to a pixel of the rendered picture or the measured depth and labels changes them.
 struct MeasuredCase {
     const char* file;  // from the source tree's top
     const char* camera;
