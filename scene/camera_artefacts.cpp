@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu/features.h"
+#include "scene/camera_artefacts_kernel.h"
 #include "scene/noise_hash.h"
 #include "scene/sensor_noise.h"
 
@@ -18,34 +20,24 @@ constexpr uint32_t kHairSalt = 0x165667b1u;
 // The maps the band widths are given for.
 constexpr double kBandWidth = 640.0, kBandHeight = 480.0;
 
+// How many pixels a band takes at `t` (0 to 1 along the map's edge), of `limit` at most.
+int BandPixels(const float band[2], double t, double scale, int limit) {
+    const double pixels = (band[0] + (band[1] - band[0]) * t) * scale;
+    return std::clamp(static_cast<int>(std::lround(pixels)), 0, limit);
+}
+
 void SetBand(float band[2], float first, float second) {
     band[0] = first;
     band[1] = second;
 }
 
-inline void FindJumpsBody(const uint16_t* __restrict d, int w, uint8_t* __restrict jump) {
-    for (int i = 0; i + 1 < w; ++i) {
-        const int a = d[i], b = d[i + 1];
-        const int difference = a - b;
-        jump[i] = static_cast<uint8_t>(static_cast<int>(a != 0) & static_cast<int>(b != 0) &
-                                       (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
-                                        static_cast<int>(difference < -SensorNoise::kEdgeJumpMm)));
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void FindJumps(const uint16_t* d, int w, uint8_t* jump) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::FindJumps(d, w, jump);
+    } else {
+        FindJumpsBody(d, w, jump);
     }
-}
-
-__attribute__((target("avx2"))) void FindJumpsAvx2(const uint16_t* d, int w, uint8_t* jump) {
-    FindJumpsBody(d, w, jump);
-}
-
-void FindJumpsBaseline(const uint16_t* d, int w, uint8_t* jump) {
-    FindJumpsBody(d, w, jump);
-}
-
-using FindJumps = void (*)(const uint16_t*, int, uint8_t*);
-
-FindJumps ChooseFindJumps() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindJumpsAvx2 : FindJumpsBaseline;
 }
 
 }  // namespace
@@ -146,10 +138,16 @@ void SensorEffects::Apply(const CameraProjection& projection, int frame,
     if (artefacts.edge_holes.on && artefacts.edge_holes.share > 0.0f) {
         CollectEdgeHoles(w, h, frame, depth_mm);  // from the edges as rendered, before noise
     }
-    if (sensor_.noise) {
-        ApplySensorNoise(projection, frame, depth_mm, labels, artefacts.shadow);
-    }
     const bool withLabels = labels.size() >= pixels;
+    if (sensor_.noise) {
+        // The bands are cleared below, depth and labels alike: the noise need not measure them.
+        const bool bandsCleared = artefacts.border.any() && (withLabels || labels.empty());
+        if (bandsCleared) {
+            KeptColumns(w, h);
+        }
+        ApplySensorNoise(projection, frame, depth_mm, labels, artefacts.shadow,
+                         bandsCleared ? &kept_ : nullptr);
+    }
     auto lose = [&](size_t p) {
         depth_mm[p] = 0;
         if (withLabels) {
@@ -190,7 +188,6 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
             holes_.push_back(static_cast<uint32_t>(p));
         }
     };
-    static const FindJumps findJumps = ChooseFindJumps();
     thread_local std::vector<uint8_t> jumps;
     jumps.assign(static_cast<size_t>(w) + 8, 0);
     uint8_t* __restrict jump = jumps.data();
@@ -199,7 +196,7 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
         const uint16_t* __restrict d = depth_mm.data() + row;
         // Where depth jumps between a pixel and the next, without branches (vector code); the
         // scan below then skips eight pixels at a time where nothing jumps.
-        findJumps(d, w, jump);
+        FindJumps(d, w, jump);
         for (int i = 0; i + 1 < w; ++i) {
             if ((i & 7) == 0) {
                 uint64_t eight;
@@ -230,14 +227,33 @@ void SensorEffects::CollectEdgeHoles(int w, int h, int frame,
     }
 }
 
+void SensorEffects::KeptColumns(int w, int h) {
+    const BorderBands& border = sensor_.artefacts.border;
+    const double sx = w / kBandWidth, sy = h / kBandHeight;
+    // Rows the top and bottom bands take at every column: those are cleared whole.
+    int top = h, bottom = h;
+    for (int i = 0; i < w; ++i) {
+        const double t = (i + 0.5) / w;
+        top = std::min(top, BandPixels(border.top, t, sy, h));
+        bottom = std::min(bottom, BandPixels(border.bottom, t, sy, h));
+    }
+    kept_.resize(static_cast<size_t>(h));
+    for (int j = 0; j < h; ++j) {
+        const double t = (j + 0.5) / h;
+        ColumnRange& range = kept_[j];
+        range.first = BandPixels(border.left, t, sx, w);
+        range.end = w - BandPixels(border.right, t, sx, w);
+        if (j < top || j >= h - bottom || range.first >= range.end) {
+            range = ColumnRange{};
+        }
+    }
+}
+
 void SensorEffects::ApplyBorder(int w, int h, std::vector<uint16_t>& depth_mm,
                                 std::vector<uint16_t>& labels) const {
     const BorderBands& border = sensor_.artefacts.border;
     const bool withLabels = labels.size() >= depth_mm.size();
-    auto width = [](const float band[2], double t, double scale, int limit) {
-        const double pixels = (band[0] + (band[1] - band[0]) * t) * scale;
-        return std::clamp(static_cast<int>(std::lround(pixels)), 0, limit);
-    };
+    auto width = BandPixels;
     const double sx = w / kBandWidth, sy = h / kBandHeight;
     for (int j = 0; j < h; ++j) {
         const double t = (j + 0.5) / h;

@@ -19,6 +19,7 @@
 #include "scene/camera_projection.h"
 #include "scene/scene_description.h"
 #include "scene/scene_frame.h"
+#include "scene/sensor_noise.h"
 #include "scene/vec3.h"
 
 namespace scene {
@@ -72,9 +73,13 @@ private:
     void CollectEdgeHoles(int width, int height, int frame, const std::vector<uint16_t>& depth_mm);
     void ApplyBorder(int width, int height, std::vector<uint16_t>& depth_mm,
                      std::vector<uint16_t>& labels) const;
+    // Fills kept_: per row, the columns outside every border band (none where a band takes
+    // the whole row).
+    void KeptColumns(int width, int height);
 
     SensorSettings sensor_;
-    std::vector<uint32_t> holes_;  // pixels the edges lose this frame
+    std::vector<uint32_t> holes_;    // pixels the edges lose this frame
+    std::vector<ColumnRange> kept_;  // what the noise measures when bands are on
 };
 
 }  // namespace scene

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "cpu/features.h"
+#include "scene/frame_renderer_kernel.h"
+
 namespace scene {
 namespace {
 
@@ -14,7 +17,7 @@ struct Direction {
 };
 
 // Towards the light that brightens surfaces turned to it: above, left of and behind the sensor.
-constexpr Direction kLight{-0.3638f, 0.5717f, -0.7352f};
+constexpr Direction kLight{kLightX, kLightY, kLightZ};
 
 // `factor` is positive: only the top needs a limit. Limited after the conversion, the same
 // value as before it, but a select where the float's limit compiled to a branch that bright
@@ -72,6 +75,16 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
             return colors.skirt;
     }
     return colors.skin;
+}
+
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
+              uint8_t* rgb, uint16_t* depths, uint16_t* labels) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::ShadeRun(run, rays, distances, count, rgb, depths, labels);
+    } else {
+        ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
+    }
 }
 
 }  // namespace
@@ -317,68 +330,131 @@ void FrameRenderer::Render(const std::vector<PlacedBody>& bodies, int width, int
     }
 
     // Depth first, colour after: each pixel is shaded once, by the shape that won it. Only
-    // what the bodies can reach takes part: per row, the columns from the first any body's
-    // spans reach to the last (the frame's dirty span), so that pixels where bodies overlap are
-    // shaded once, not once per body.
+    // what the bodies can reach takes part: per row, the columns any body's spans reach, their
+    // overlaps merged (the frame's dirty spans, left to right), so that pixels where bodies
+    // overlap are shaded once, not once per body, and the gaps between bodies not at all.
     zbuffer_.resize(pixels);
     owner_.resize(pixels);
-    for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
-        for (int j = 0; j < height; ++j) {
+    dirty_.clear();
+    dirtyRows_.assign(static_cast<size_t>(height) + 1, 0);
+    for (int j = 0; j < height; ++j) {
+        const size_t rowStart = dirty_.size();
+        for (size_t bodyIndex = 0; bodyIndex < bodies.size(); ++bodyIndex) {
             const RowSpan& span = spans_[bodyIndex * height + j];
-            RowSpan& dirty = dirty_[j];
-            dirty.first = std::min(dirty.first, span.first);
-            dirty.last = std::max(dirty.last, span.last);
+            if (span.first > span.last) {
+                continue;
+            }
+            // Kept in order of their first column: bodies are few, so a step of insertion.
+            dirty_.push_back(span);
+            for (size_t k = dirty_.size() - 1;
+                 k > rowStart && dirty_[k - 1].first > dirty_[k].first; --k) {
+                std::swap(dirty_[k - 1], dirty_[k]);
+            }
         }
+        // Spans that overlap or touch become one.
+        size_t merged = rowStart;
+        for (size_t k = rowStart; k < dirty_.size(); ++k) {
+            if (merged > rowStart && dirty_[k].first <= dirty_[merged - 1].last + 1) {
+                dirty_[merged - 1].last = std::max(dirty_[merged - 1].last, dirty_[k].last);
+            } else {
+                dirty_[merged++] = dirty_[k];
+            }
+        }
+        dirty_.resize(merged);
+        dirtyRows_[j + 1] = static_cast<uint32_t>(dirty_.size());
     }
     for (int j = 0; j < height; ++j) {
-        const RowSpan& span = dirty_[j];
-        if (span.first > span.last) {
-            continue;
-        }
         const size_t row = static_cast<size_t>(j) * width;
-        std::copy(backdrop.distance.begin() + row + span.first,
-                  backdrop.distance.begin() + row + span.last + 1,
-                  zbuffer_.begin() + row + span.first);
-        std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+        for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+            const RowSpan& span = dirty_[k];
+            std::copy(backdrop.distance.begin() + row + span.first,
+                      backdrop.distance.begin() + row + span.last + 1,
+                      zbuffer_.begin() + row + span.first);
+            std::fill(owner_.begin() + row + span.first, owner_.begin() + row + span.last + 1, -1);
+        }
     }
     for (size_t index = 0; index < shapes_.size(); ++index) {
         RasterizeShape(shapes_[index].shape, static_cast<int>(index), backdrop);
     }
     const Target target{out.rgb.data(), out.depth_mm.data(), out.labels.data()};
     for (int j = 0; j < height; ++j) {
-        const RowSpan& span = dirty_[j];
-        if (span.first > span.last) {
-            continue;
-        }
         const size_t row = static_cast<size_t>(j) * width;
         const float ry = backdrop.rayYf[j];
-        for (int i = span.first; i <= span.last; ++i) {
-            const int32_t owner = owner_[row + i];
-            if (owner >= 0 &&
-                ShadePixel(row + i, backdrop.rayXf[i], ry, zbuffer_[row + i], shapes_[owner],
-                           target) &&
-                collectHair_) {
-                hairPixels_.push_back(static_cast<uint32_t>(row + i));
+        for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+            ShadeSpan(dirty_[k], row, ry, backdrop, target, withParts, out);
+        }
+    }
+}
+
+inline void FrameRenderer::ShadeSpan(const RowSpan& span, size_t row, float ry,
+                                     const Backdrop& backdrop, const Target& target, bool withParts,
+                                     SceneFrame& out) {
+    // By runs of pixels that one shape took: heads pixel by pixel (their colour follows the
+    // face), every other part as a run of one colour, the same shading several pixels at once.
+    for (int i = span.first; i <= span.last;) {
+        const int32_t owner = owner_[row + i];
+        if (owner < 0) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end <= span.last && owner_[row + end] == owner) {
+            ++end;
+        }
+        const PlacedShape& placed = shapes_[owner];
+        const BodyPart part = placed.shape.part;
+        if (part == BodyPart::Head) {
+            for (int k = i; k < end; ++k) {
+                if (ShadePixel(row + k, backdrop.rayXf[k], ry, zbuffer_[row + k], placed, target) &&
+                    collectHair_) {
+                    hairPixels_.push_back(static_cast<uint32_t>(row + k));
+                }
+            }
+        } else {
+            RunShading run;
+            run.ax = placed.shape.a.x;
+            run.ay = placed.shape.a.y;
+            run.az = placed.shape.a.z;
+            run.axisX = placed.axisX;
+            run.axisY = placed.axisY;
+            run.axisZ = placed.axisZ;
+            run.inverseAxisSquared = placed.inverseAxisSquared;
+            run.inverseRadius = placed.inverseRadius;
+            run.ry = ry;
+            run.minDepth = minDepth_;
+            run.maxDepth = maxDepth_;
+            run.r = placed.color.r;
+            run.g = placed.color.g;
+            run.b = placed.color.b;
+            run.label = placed.body->label;
+            const size_t first = row + i;
+            ShadeRun(run, backdrop.rayXf.data() + i, zbuffer_.data() + first, end - i,
+                     target.rgb + first * 3, target.depth + first, target.labels + first);
+            if (part == BodyPart::Hair && collectHair_) {
+                for (int k = i; k < end; ++k) {
+                    hairPixels_.push_back(static_cast<uint32_t>(row + k));
+                }
             }
         }
-        if (withParts) {
-            // Where the pixel keeps its user label: a body out of range shows no part either.
-            for (int i = span.first; i <= span.last; ++i) {
-                const int32_t owner = owner_[row + i];
-                if (owner < 0 || out.labels[row + i] == 0) {
-                    continue;
-                }
-                const BodyShape& shape = shapes_[owner].shape;
-                BodyPartLabel label = shape.label;
-                if (shape.label_above != BodyPartLabel::None) {
-                    const float z = zbuffer_[row + i];
-                    const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
-                    if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
-                        label = shape.label_above;
-                    }
-                }
-                out.parts[row + i] = static_cast<uint8_t>(label);
+        i = end;
+    }
+    if (withParts) {
+        // Where the pixel keeps its user label: a body out of range shows no part either.
+        for (int i = span.first; i <= span.last; ++i) {
+            const int32_t owner = owner_[row + i];
+            if (owner < 0 || out.labels[row + i] == 0) {
+                continue;
             }
+            const BodyShape& shape = shapes_[owner].shape;
+            BodyPartLabel label = shape.label;
+            if (shape.label_above != BodyPartLabel::None) {
+                const float z = zbuffer_[row + i];
+                const Vec3 hit{backdrop.rayXf[i] * z, ry * z, z};
+                if (Dot(hit - shape.split_point, shape.split_normal) > 0.0f) {
+                    label = shape.label_above;
+                }
+            }
+            out.parts[row + i] = static_cast<uint8_t>(label);
         }
     }
 }
@@ -391,20 +467,19 @@ void FrameRenderer::PrepareTarget(const Backdrop& backdrop, SceneFrame& out) {
                        out.depth_mm.size() == pixels && out.rgb.size() == pixels * 3 &&
                        out.labels.size() == pixels && out.depth_mm.data() == lastDepth_ &&
                        out.rgb.data() == lastRgb_ && out.labels.data() == lastLabels_ &&
-                       static_cast<int>(dirty_.size()) == height;
+                       dirtyRows_.size() == static_cast<size_t>(height) + 1;
     if (known) {
         for (int j = 0; j < height; ++j) {
-            const RowSpan& span = dirty_[j];
-            if (span.first > span.last) {
-                continue;
+            for (uint32_t k = dirtyRows_[j]; k < dirtyRows_[j + 1]; ++k) {
+                const RowSpan& span = dirty_[k];
+                const size_t from = static_cast<size_t>(j) * width + span.first;
+                const size_t to = static_cast<size_t>(j) * width + span.last + 1;
+                std::copy(backdrop.depth_mm.begin() + from, backdrop.depth_mm.begin() + to,
+                          out.depth_mm.begin() + from);
+                std::copy(backdrop.rgb.begin() + from * 3, backdrop.rgb.begin() + to * 3,
+                          out.rgb.begin() + from * 3);
+                std::fill(out.labels.begin() + from, out.labels.begin() + to, 0);
             }
-            const size_t from = static_cast<size_t>(j) * width + span.first;
-            const size_t to = static_cast<size_t>(j) * width + span.last + 1;
-            std::copy(backdrop.depth_mm.begin() + from, backdrop.depth_mm.begin() + to,
-                      out.depth_mm.begin() + from);
-            std::copy(backdrop.rgb.begin() + from * 3, backdrop.rgb.begin() + to * 3,
-                      out.rgb.begin() + from * 3);
-            std::fill(out.labels.begin() + from, out.labels.begin() + to, 0);
         }
     } else {
         out.width = width;
@@ -413,7 +488,8 @@ void FrameRenderer::PrepareTarget(const Backdrop& backdrop, SceneFrame& out) {
         out.rgb = backdrop.rgb;
         out.labels.assign(pixels, 0);
     }
-    dirty_.assign(height, RowSpan{});
+    dirty_.clear();
+    dirtyRows_.assign(static_cast<size_t>(height) + 1, 0);
     lastTarget_ = &out;
     lastDepth_ = out.depth_mm.data();
     lastRgb_ = out.rgb.data();
@@ -481,80 +557,15 @@ bool QuadraticSpan(double a2, double a1, double a0, double& low, double& high) {
 
 namespace {
 
-// What one row of one shape needs, in single precision (RasterizeShape says what each is).
-struct ShapeRow {
-    bool sphere = true;
-    float fry = 0, ddRow = 0, eA = 0, eB = 0, ax = 0, bx = 0, ccA = 0, ccB = 0;
-    float qx = 0, bdRow = 0, bax = 0, bay = 0, baz = 0, baba = 0, wx = 0, wy = 0, wz = 0, k0 = 0,
-          baoa = 0;
-};
-
-// The distances of a row's span to one shape, then the depth test against the z-buffer. The
-// same arithmetic whatever the vector width: single-precision operations round alike in every
-// instruction set, and none is fused.
-inline void RasterizeRowBody(const ShapeRow& s, const float* __restrict rays, int count,
-                             float* __restrict distances, float* __restrict depths,
-                             int32_t* __restrict owners, int32_t index) {
-    if (s.sphere) {
-        for (int k = 0; k < count; ++k) {
-            const float rx = rays[k];
-            const float dd = rx * rx + s.ddRow;
-            const float bA = rx * s.ax + s.eA;
-            const float hA = bA * bA - dd * s.ccA;
-            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-            distances[k] = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-        }
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distances, float* depths,
+                  int32_t* owners, int32_t index) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::RasterizeRow(s, rays, count, distances, depths, owners, index);
     } else {
-        for (int k = 0; k < count; ++k) {
-            const float rx = rays[k];
-            const float qy = s.baz * rx - s.bax, qz = s.bax * s.fry - s.bay * rx;
-            const float k2 = s.qx * s.qx + qy * qy + qz * qz;
-            const float k1 = s.wx * s.qx + s.wy * qy + s.wz * qz;
-            const float disc = k1 * k1 - k2 * s.k0;
-            const float tBody = (-k1 - std::sqrt(std::max(disc, 0.0f))) / k2;
-            const float along = s.baoa + tBody * (s.bax * rx + s.bdRow);
-            const bool body = (disc >= 0.0f) & (tBody > 0.0f) & (along > 0.0f) & (along < s.baba);
-            // Past an end of the cylinder: the end caps decide.
-            const float dd = rx * rx + s.ddRow;
-            const float bA = rx * s.ax + s.eA;
-            const float hA = bA * bA - dd * s.ccA;
-            const float tA = (bA - std::sqrt(std::max(hA, 0.0f))) / dd;
-            const float bB = rx * s.bx + s.eB;
-            const float hB = bB * bB - dd * s.ccB;
-            const float tB = (bB - std::sqrt(std::max(hB, 0.0f))) / dd;
-            const float capA = ((hA >= 0.0f) & (tA > 0.0f)) ? tA : kNoSurface;
-            const float capB = ((hB >= 0.0f) & (tB > 0.0f)) ? tB : kNoSurface;
-            const float cap = capA < capB ? capA : capB;
-            distances[k] = body ? tBody : cap;
-        }
-    }
-    for (int k = 0; k < count; ++k) {
-        const bool nearer = distances[k] < depths[k];
-        depths[k] = nearer ? distances[k] : depths[k];
-        owners[k] = nearer ? index : owners[k];
+        RasterizeRowBody(s, rays, count, distances, depths, owners, index);
     }
 }
-
-__attribute__((target("avx2"))) void RasterizeRowAvx2(const ShapeRow& s, const float* rays,
-                                                      int count, float* distances, float* depths,
-                                                      int32_t* owners, int32_t index) {
-    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
-}
-
-void RasterizeRowBaseline(const ShapeRow& s, const float* rays, int count, float* distances,
-                          float* depths, int32_t* owners, int32_t index) {
-    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
-}
-
-using RasterizeRow = void (*)(const ShapeRow&, const float*, int, float*, float*, int32_t*,
-                              int32_t);
-
-RasterizeRow ChooseRasterizeRow() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? RasterizeRowAvx2 : RasterizeRowBaseline;
-}
-
-const RasterizeRow rasterizeRow = ChooseRasterizeRow();
 
 }  // namespace
 
@@ -653,7 +664,7 @@ void FrameRenderer::RasterizeShape(const BodyShape& shape, int index, const Back
             shapeRow.baoa = fbaoa;
         }
         const size_t row = static_cast<size_t>(j) * w + first;
-        rasterizeRow(shapeRow, backdrop.rayXf.data() + first, count, rowDistances_.data(),
+        RasterizeRow(shapeRow, backdrop.rayXf.data() + first, count, rowDistances_.data(),
                      zbuffer_.data() + row, owner_.data() + row, index);
     }
 }

@@ -114,12 +114,18 @@ private:
     std::vector<float> rowDistances_;
     std::vector<RowSpan> spans_;  // per body and row: what its shapes can reach
 
-    // The frame drawn last and the rows its bodies took, to put back before the next one.
+    // Shading and part labels of the pixels of one dirty span of a row.
+    void ShadeSpan(const RowSpan& span, size_t row, float ry, const Backdrop& backdrop,
+                   const Target& target, bool withParts, SceneFrame& out);
+
+    // The frame drawn last and the spans its bodies took, to put back before the next one:
+    // row j's are dirty_[dirtyRows_[j]] to dirty_[dirtyRows_[j + 1]], disjoint, left to right.
     const SceneFrame* lastTarget_ = nullptr;
     const void* lastDepth_ = nullptr;
     const void* lastRgb_ = nullptr;
     const void* lastLabels_ = nullptr;
     std::vector<RowSpan> dirty_;
+    std::vector<uint32_t> dirtyRows_;
 };
 
 }  // namespace scene

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 namespace scene {
+// Internal linkage: the vector bodies' files (built for AVX2) inline these too, and their copy
+// must never be the one the linker hands to portable code.
+namespace {
 
 inline uint32_t Mix(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
@@ -21,4 +24,5 @@ inline double Uniform(uint32_t h) {
     return (h >> 8) * (1.0 / 16777216.0);
 }
 
+}  // namespace
 }  // namespace scene

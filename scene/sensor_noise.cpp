@@ -3,125 +3,38 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
+#include "cpu/features.h"
 #include "scene/noise_hash.h"
+#include "scene/sensor_noise_kernel.h"
 
 namespace scene {
 namespace {
 
-// std::round and std::lround (halves away from zero) of an x of at least 1 and below 2^31, as
-// selects rather than library calls or branches, so that the loop below becomes vector code.
-// With a floor instruction, floor(x + 0.5): x + 0.5 is exact for 1 <= x < 2^51. Without one,
-// the whole part and a select: x minus its whole part is exact.
-template <bool kHasFloor>
-inline double RoundAtLeastOne(double x) {
-    if constexpr (kHasFloor) {
-        return std::floor(x + 0.5);
+// The portable body; the AVX2 one is the same template compiled for AVX2.
+void MeasureRow(const NoiseRow& row) {
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        avx2::MeasureRow(row);
     } else {
-        const double whole = static_cast<double>(static_cast<int32_t>(x));
-        return x - whole >= 0.5 ? whole + 1.0 : whole;
+        MeasureRowBody<false>(row);
     }
-}
-
-// The depth each pixel of a row would measure if lit: quantised to a disparity step after the
-// frame's jitter, exactly as one pixel at a time (a depth of 0 gives a value nobody uses). No
-// branches and no tables: most of what the noise costs, as vector code.
-// Also the keys of the projector's shadow: the order of positive doubles is that of their bits,
-// so the scan below compares integers. `shiftKey`: where the pixel's pattern lands (0 for a
-// pixel without depth, below every landing place); `litKey`: where a pattern must land beyond
-// to shadow it.
-// Then which pixels are edges: a neighbour more than a jump away in depth (neighbours of 0 do
-// not count; `depth` carries a 0 on either side).
-struct NoiseRow {
-    const uint16_t* above;
-    const uint16_t* depth;
-    const uint16_t* below;
-    int count;
-    uint32_t seed, firstPixel;
-    double shiftPerInverseMm;
-    uint16_t* measured;
-    int64_t* shiftKey;
-    int64_t* litKey;
-    uint8_t* edge;
-};
-
-template <bool kHasFloor>
-inline void MeasureRowBody(const NoiseRow& row) {
-    const uint16_t* __restrict depth = row.depth;
-    const int count = row.count;
-    const uint32_t seed = row.seed, firstPixel = row.firstPixel;
-    const double shiftPerInverseMm = row.shiftPerInverseMm;
-    uint16_t* __restrict measured = row.measured;
-    int64_t* __restrict shiftKey = row.shiftKey;
-    int64_t* __restrict litKey = row.litKey;
-    const uint32_t seedA = seed * 2, seedB = seed * 2 + 1;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t p = firstPixel + static_cast<uint32_t>(i);
-        const int32_t zi = depth[i] + (depth[i] == 0);
-        const double z = static_cast<double>(zi);
-        // Uniform() of two draws: 24-bit integers, exact in a double.
-        const double a = static_cast<double>(static_cast<int32_t>(Mix(seedA, p) >> 8));
-        const double b = static_cast<double>(static_cast<int32_t>(Mix(seedB, p) >> 8));
-        const double sum = a * (1.0 / 16777216.0) + b * (1.0 / 16777216.0);
-        const double jitter = (sum - 1.0) * 2.449489742783178;
-        // At least 4.6: the jitter moves at most 0.74 of a step, the smallest disparity is 5.3.
-        // The quotient of a step is at least 1 as long as depths of 1 mm measure (a step
-        // below 350000).
-        const double disparity =
-            SensorNoise::kDisparityScale / z + SensorNoise::kJitterSteps * jitter;
-        const double rounded = RoundAtLeastOne<kHasFloor>(disparity);
-        const double step = rounded < 1.0 ? 1.0 : rounded;
-        const double depthOfStep = RoundAtLeastOne<kHasFloor>(SensorNoise::kDisparityScale / step);
-        const double clamped = depthOfStep > 65535.0 ? 65535.0 : depthOfStep;
-        measured[i] = static_cast<uint16_t>(static_cast<int32_t>(clamped));
-        // Positive: i >= 0 and the shift is.
-        const double shifted = static_cast<double>(i) + shiftPerInverseMm / z;
-        shiftKey[i] = depth[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
-        litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
-    }
-    const uint16_t* __restrict above = row.above;
-    const uint16_t* __restrict below = row.below;
-    uint8_t* __restrict edge = row.edge;
-    for (int i = 0; i < count; ++i) {
-        const int z = depth[i];
-        auto jump = [z](int other) {
-            const int difference = other - z;
-            return static_cast<int>(other != 0) &
-                   (static_cast<int>(difference > SensorNoise::kEdgeJumpMm) |
-                    static_cast<int>(difference < -SensorNoise::kEdgeJumpMm));
-        };
-        edge[i] = static_cast<uint8_t>(jump(depth[i - 1]) | jump(depth[i + 1]) | jump(above[i]) |
-                                       jump(below[i]));
-    }
-}
-
-__attribute__((target("avx2"))) void MeasureRowAvx2(const NoiseRow& row) {
-    MeasureRowBody<true>(row);
-}
-
-void MeasureRowBaseline(const NoiseRow& row) {
-    MeasureRowBody<false>(row);
-}
-
-using MeasureRow = void (*)(const NoiseRow&);
-
-MeasureRow ChooseMeasureRow() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? MeasureRowAvx2 : MeasureRowBaseline;
 }
 
 }  // namespace
 
 void ApplySensorNoise(const CameraProjection& projection, int frame,
                       std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
-                      double shadowShare) {
+                      double shadowShare, const std::vector<ColumnRange>* kept) {
     const bool partialShadow = shadowShare < 1.0;
     bool inShadow = false;
-    static const MeasureRow measureRow = ChooseMeasureRow();
     const int w = projection.width(), h = projection.height();
     if (w <= 0 || h <= 0 || depth_mm.size() < static_cast<size_t>(w) * h) {
         return;  // not a map of this projection
+    }
+    if (kept != nullptr && kept->size() != static_cast<size_t>(h)) {
+        kept = nullptr;  // not ranges of this map: every pixel is measured
     }
     const uint32_t seed = static_cast<uint32_t>(frame);
     const double shiftPerInverseMm = projection.focalX() * SensorNoise::kBaselineMm;
@@ -155,15 +68,35 @@ void ApplySensorNoise(const CameraProjection& projection, int frame,
         } else {
             std::fill_n(following, w, 0);
         }
-        measureRow(NoiseRow{above, current, below, w, seed, static_cast<uint32_t>(row),
-                            shiftPerInverseMm, values, shiftKey, litKey, edge});
+        int first = 0, end = w;
+        if (kept != nullptr) {
+            first = std::clamp((*kept)[j].first, 0, w);
+            end = std::clamp((*kept)[j].end, first, w);
+            if (first == end) {
+                continue;  // the caller clears the whole row
+            }
+        }
+        MeasureRow(NoiseRow{above + first, current + first, below + first, end - first, first, seed,
+                            static_cast<uint32_t>(row + first), shiftPerInverseMm, values + first,
+                            shiftKey + first, litKey + first, edge + first});
+        // The pixels the caller clears before the kept ones still cast shadow on them: their
+        // keys as the kernel makes them. Those after the kept ones matter to none.
+        auto keysOf = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const double z = static_cast<double>(current[i] + (current[i] == 0));
+                const double shifted = static_cast<double>(i) + shiftPerInverseMm / z;
+                shiftKey[i] = current[i] != 0 ? std::bit_cast<int64_t>(shifted) : 0;
+                litKey[i] = std::bit_cast<int64_t>(shifted + 0.5);
+            }
+        };
+        keysOf(0, first);
         uint16_t* out = depth_mm.data() + row;
         // The projector's shadow: scanning from the projector's side, a pixel is lit only if
         // no pixel before it, shifted by its own disparity, lands beyond it.
         int64_t front = 0;
         int stripStart = 0;  // with part of the shadow kept: where the strip began, how wide
         double stripWidth = 0;
-        for (int i = 0; i < w; ++i) {
+        for (int i = 0; i < end; ++i) {
             bool shadowed = front > litKey[i];
             if (partialShadow) {
                 if (shadowed && (i == 0 || !inShadow)) {

@@ -25,11 +25,19 @@ struct SensorNoise {
     static constexpr double kEdgeDropShare = 0.5;  // edge pixels that read 0
 };
 
+// Columns [first, end) of one row.
+struct ColumnRange {
+    int first = 0, end = 0;
+};
+
 // Applies the noise to `depth_mm` (width x height, row 0 at the top) of frame `frame`, and
 // clears the labels of pixels that lost their depth. `shadowShare` below 1 keeps only that
 // part of each projector's shadow, nearest its edge (a registered map's holes are narrower).
+// `kept`, when given, holds one range per row: the pixels whose depth the caller keeps. The
+// others (a camera's border bands) are left to the caller, which must clear their depth and
+// label; their depth still casts its shadow on the kept ones, which measure as without `kept`.
 void ApplySensorNoise(const CameraProjection& projection, int frame,
                       std::vector<uint16_t>& depth_mm, std::vector<uint16_t>& labels,
-                      double shadowShare = 1.0);
+                      double shadowShare = 1.0, const std::vector<ColumnRange>* kept = nullptr);
 
 }  // namespace scene

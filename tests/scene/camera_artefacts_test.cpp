@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cpu_tiers.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_file_frame.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
+#include "scene/sensor_noise.h"
 #include "scene_test_files.h"
 
 namespace {
@@ -72,7 +75,13 @@ std::vector<uint16_t> EdgeHolesOf(const scene::SensorSettings& sensor, int frame
     return map.depth;
 }
 
-TEST(CameraArtefacts, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
+// What goes through the scene's fast paths (rendering, the noise, the edge holes) runs on every
+// vector tier.
+class CameraArtefactsOnTier : public scene_test::OnEveryTier {};
+INSTANTIATE_TEST_SUITE_P(Tiers, CameraArtefactsOnTier, ::testing::ValuesIn(cpu::TiersToTest()),
+                         scene_test::TierTestName);
+
+TEST_P(CameraArtefactsOnTier, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
     PostMap map;
     scene::SensorEffects effects(WithEdgeHoles(1.0f));
     effects.Apply(Projection(), 4, {}, map.depth, map.labels);
@@ -97,7 +106,7 @@ TEST(CameraArtefacts, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
     EXPECT_NEAR(lostRight / strip, 13.0 / 24.0, 0.05);
 }
 
-TEST(CameraArtefacts, EdgeHolesAreTheSameForAFrameAndFlickerBetweenFrames) {
+TEST_P(CameraArtefactsOnTier, EdgeHolesAreTheSameForAFrameAndFlickerBetweenFrames) {
     const scene::SensorSettings flickering = WithEdgeHoles(0.5f);
     EXPECT_EQ(EdgeHolesOf(flickering, 7), EdgeHolesOf(flickering, 7));
     EXPECT_NE(EdgeHolesOf(flickering, 7), EdgeHolesOf(flickering, 8));
@@ -172,7 +181,7 @@ TEST(CameraArtefacts, RegisteredBandsAreSkewed) {
     EXPECT_EQ(depth[At(640, 320, 240)], 2000);
 }
 
-TEST(CameraArtefacts, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
+TEST_P(CameraArtefactsOnTier, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
     const std::string box =
         R"({"min": [-300, -900, 1500], "max": [300, 0, 2100], "color": [200, 40, 40])";
     const scene::SceneFrame dark = Render(
@@ -193,7 +202,7 @@ TEST(CameraArtefacts, SurfacesThatReturnNothingReadZeroButShowInThePicture) {
     EXPECT_EQ(dark.rgb, plain.rgb);
 }
 
-TEST(CameraArtefacts, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
+TEST_P(CameraArtefactsOnTier, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
     // A user behind a dark box: where the box covers the body, no label and no depth.
     const scene::SceneFrame frame = Render(
         R"({"length": 1, "background": {"boxes": [{"min": [-400, -900, 1200],
@@ -205,7 +214,7 @@ TEST(CameraArtefacts, SurfacesThatReturnNothingStillHideWhatIsBehindThem) {
     EXPECT_EQ(frame.labels[behindBox], 0);
 }
 
-TEST(CameraArtefacts, HairHolesTakeHairAndLeaveTheFace) {
+TEST_P(CameraArtefactsOnTier, HairHolesTakeHairAndLeaveTheFace) {
     const SceneDescription description =
         Parse(R"({"length": 1, "sensor": {"hair_holes": 1}, "users": [{"position": [0, 2000]}]})");
     const scene::ScenePlayback session(SceneDescription{description});
@@ -239,7 +248,7 @@ TEST(CameraArtefacts, HairHolesTakeHairAndLeaveTheFace) {
     EXPECT_EQ(frame.labels[At(640, static_cast<int>(face.x), static_cast<int>(face.y))], 1);
 }
 
-TEST(CameraArtefacts, ATiltedSensorSeesTheWorldTurnedAndItsJointsOnTheBodies) {
+TEST_P(CameraArtefactsOnTier, ATiltedSensorSeesTheWorldTurnedAndItsJointsOnTheBodies) {
     const std::string user = R"("users": [{"position": [300, 2400], "pose": "open_arms"}])";
     const scene::SceneFrame level = Render(R"({"length": 1, )" + user + "}", 0);
     const scene::SceneFrame tilted =
@@ -296,7 +305,7 @@ TEST(CameraArtefacts, PresetsSwitchOnARealCameraAndKeysBesideThemWin) {
     EXPECT_TRUE(plain.sensor.artefacts.onMap());
 }
 
-TEST(CameraArtefacts, ThePresetPlaysThroughTheSensor) {
+TEST_P(CameraArtefactsOnTier, ThePresetPlaysThroughTheSensor) {
     // A played scene delivers the measured map: the bands read 0 frame after frame.
     SceneDescription description = Parse(R"({"length": 3, "users": [{"position": [0, 2400]}]})");
     ASSERT_TRUE(scene::ApplyCameraPreset("kinect-raw", description.sensor));
@@ -309,6 +318,121 @@ TEST(CameraArtefacts, ThePresetPlaysThroughTheSensor) {
             ASSERT_EQ(frame.depth_mm[At(640, 635, y)], 0);
         }
         EXPECT_NE(frame.depth_mm[At(640, 320, 60)], 0);
+    }
+}
+
+// The noise need not measure the pixels the bands clear: with bands on, the map is what the
+// noise over every pixel and then the bands alone give, whatever the bands leave of a row.
+TEST_P(CameraArtefactsOnTier, BandsClearWhatTheNoiseWouldHaveMeasured) {
+    struct Bands {
+        const char* what;
+        float left[2], right[2], top[2], bottom[2];
+    } const cases[] = {
+        {"skewed", {15, 0}, {31, 41}, {15, 19}, {11, 6}},
+        {"right only", {0, 0}, {8, 8}, {0, 0}, {0, 0}},
+        {"rows taken whole", {0, 0}, {0, 0}, {40, 3}, {0, 25}},
+        {"wider than the map", {300, 330}, {350, 0}, {0, 0}, {0, 0}},
+    };
+    for (const Bands& c : cases) {
+        for (float shadow : {1.0f, 0.1f}) {
+            scene::SensorSettings sensor;
+            sensor.noise = true;
+            sensor.artefacts.shadow = shadow;
+            std::copy_n(c.left, 2, sensor.artefacts.border.left);
+            std::copy_n(c.right, 2, sensor.artefacts.border.right);
+            std::copy_n(c.top, 2, sensor.artefacts.border.top);
+            std::copy_n(c.bottom, 2, sensor.artefacts.border.bottom);
+            scene::SensorSettings bandsAlone = sensor;
+            bandsAlone.noise = false;
+            // Posts before a wall that slopes, one inside the left bands, whose shadow falls
+            // beyond them, and a patch without depth: shadows, edges and depths of every kind
+            // near the bands.
+            PostMap map;
+            for (int y = 0; y < PostMap::kHeight; ++y) {
+                for (int x = 0; x < PostMap::kWidth; ++x) {
+                    uint16_t& depth = map.depth[At(PostMap::kWidth, x, y)];
+                    depth = x >= 600 && y < 40 ? 0 : static_cast<uint16_t>(depth + x * 3 - y);
+                    if ((x >= 4 && x < 14) || (x >= 290 && x < 296)) {
+                        depth = 1200;
+                    }
+                }
+            }
+            PostMap reference = map;
+            scene::SensorEffects(sensor).Apply(Projection(), 5, {}, map.depth, map.labels);
+            scene::ApplySensorNoise(Projection(), 5, reference.depth, reference.labels, shadow);
+            scene::SensorEffects(bandsAlone)
+                .Apply(Projection(), 5, {}, reference.depth, reference.labels);
+            EXPECT_EQ(map.depth, reference.depth) << c.what << ", shadow " << shadow;
+            EXPECT_EQ(map.labels, reference.labels) << c.what << ", shadow " << shadow;
+        }
+    }
+}
+
+// FNV-1a, 64 bits.
+uint64_t Digest(uint64_t value, const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        value = (value ^ p[i]) * 0x100000001b3ull;
+    }
+    return value;
+}
+
+// Frames through a real camera, every artefact on at once (a preset, a tilted sensor, hair), as the
+// module measures them: rendered, then the noise, the shadow, the edge and hair holes and the
+// bands. The digests were recorded before the renderer's and the noise's fast paths last changed;
+// any change to a pixel of the rendered picture or the measured depth and labels changes them.
+struct MeasuredCase {
+    const char* file;  // from the source tree's top
+    const char* camera;
+    int frame, width, height;
+    uint64_t digest;
+};
+
+TEST_P(CameraArtefactsOnTier, MeasuredFramesKeepEveryByte) {
+    const MeasuredCase cases[] = {
+        {"scene/scenes/demo.json", "kinect-registered", 1330, 640, 480, 0xaaa923595cbaf540ull},
+        {"scene/scenes/demo.json", "kinect-registered", 1330, 320, 240, 0x1e27e64b8eda0a9dull},
+        {"scene/scenes/demo.json", "kinect-raw", 1330, 640, 480, 0xaad35958b14490f7ull},
+        {"scene/scenes/demo.json", "kinect-registered", 700, 640, 480, 0xbe82503a517ca4a4ull},
+        {"bench/scene/fifteen_players.json", "kinect-registered", 0, 640, 480,
+         0x6bca130cbeb63497ull},
+        {"bench/scene/fifteen_players.json", "kinect-raw", 0, 160, 120, 0x395f7a2901743809ull},
+    };
+    for (const MeasuredCase& c : cases) {
+        SceneDescription description;
+        const scene::SceneLoadResult loaded =
+            scene::LoadSceneFile(std::string(SALTIRO_SOURCE_DIR) + "/" + c.file, description);
+        ASSERT_TRUE(loaded.ok()) << loaded.message;
+        ASSERT_TRUE(scene::ApplyCameraPreset(c.camera, description.sensor));
+        description.sensor.artefacts.tilt_pitch_deg = 4.0f;
+        description.sensor.artefacts.tilt_roll_deg = 2.0f;
+        const scene::ScenePlayback session(std::move(description));
+        std::vector<scene::PlacedBody> bodies;
+        for (size_t index = 0; index < session.scene().users.size(); ++index) {
+            const scene::UserScript& user = session.scene().users[index];
+            if (c.frame >= user.enter && c.frame < user.exit) {
+                const scene::FrameUser sample = session.UserAt(index, c.frame);
+                bodies.push_back(
+                    {static_cast<uint16_t>(user.id), &user, sample.pose, sample.yaw_deg});
+            }
+        }
+        ASSERT_FALSE(bodies.empty()) << c.file;
+        scene::FrameRenderer renderer(session.scene());
+        scene::SensorEffects effects(session.scene().sensor);
+        scene::SceneFrame frame;
+        uint64_t digest = 0xcbf29ce484222325ull;
+        // Twice: the second frame is drawn over the first, as the module does.
+        for (int pass = 0; pass < 2; ++pass) {
+            renderer.Render(bodies, c.width, c.height, frame);
+            std::vector<uint16_t> depth = frame.depth_mm, labels = frame.labels;
+            effects.Apply(renderer.ProjectionFor(c.width, c.height), c.frame + pass,
+                          renderer.hairPixels(), depth, labels);
+            digest = Digest(digest, frame.rgb.data(), frame.rgb.size());
+            digest = Digest(digest, depth.data(), depth.size() * sizeof(uint16_t));
+            digest = Digest(digest, labels.data(), labels.size() * sizeof(uint16_t));
+        }
+        EXPECT_EQ(digest, c.digest) << c.file << " frame " << c.frame << " at " << c.width << "x"
+                                    << c.height << ": 0x" << std::hex << digest;
     }
 }
 

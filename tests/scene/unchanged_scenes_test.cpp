@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "cpu_tiers.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
@@ -94,10 +96,12 @@ const char* const kEveryOldMove = R"({
   ]
 })";
 
-class UnchangedScenes : public ::testing::TestWithParam<Case> {};
+// Each case on every vector tier the machine has.
+class UnchangedScenes : public ::testing::TestWithParam<std::tuple<Case, cpu::Tier>> {};
 
 TEST_P(UnchangedScenes, RenderAndMoveAsBefore) {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
+    const cpu::ScopedTierCap cap(std::get<1>(GetParam()));
     scene::SceneDescription description;
     const scene::SceneLoadResult loaded =
         *c.text ? scene::ParseSceneText(c.text, c.what, description)
@@ -113,24 +117,29 @@ TEST_P(UnchangedScenes, RenderAndMoveAsBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hashes, UnchangedScenes,
-    ::testing::Values(Case{"demo",
-                           "",
-                           {0, 200, 700, 1330, 1600},
-                           {15319848415208046745ull, 7481446061364875785ull, 8978299045570552037ull,
-                            11010837139144845960ull, 5169250336887728416ull}},
-                      Case{"every_old_move",
-                           kEveryOldMove,
-                           {0, 30, 65, 95, 140, 185, 205, 240, 275, 290, 335, 375},
-                           {14503178432615616140ull, 5065966358395403363ull,
-                            17596086233884520372ull, 3293761479126711002ull, 6534924620746263753ull,
-                            7803793251664871746ull, 9638327005681082077ull, 14400379275638239138ull,
-                            15216335977068948092ull, 12718360738587870136ull,
-                            17216479357437410999ull, 15340448797271535335ull}},
-                      Case{"standing_still",
-                           R"({"length": 3, "users": [{"position": [0, 2400]}]})",
-                           {0},
-                           {18373174556750260159ull}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+    ::testing::Combine(
+        ::testing::Values(
+            Case{"demo",
+                 "",
+                 {0, 200, 700, 1330, 1600},
+                 {15319848415208046745ull, 7481446061364875785ull, 8978299045570552037ull,
+                  11010837139144845960ull, 5169250336887728416ull}},
+            Case{"every_old_move",
+                 kEveryOldMove,
+                 {0, 30, 65, 95, 140, 185, 205, 240, 275, 290, 335, 375},
+                 {14503178432615616140ull, 5065966358395403363ull, 17596086233884520372ull,
+                  3293761479126711002ull, 6534924620746263753ull, 7803793251664871746ull,
+                  9638327005681082077ull, 14400379275638239138ull, 15216335977068948092ull,
+                  12718360738587870136ull, 17216479357437410999ull, 15340448797271535335ull}},
+            Case{"standing_still",
+                 R"({"length": 3, "users": [{"position": [0, 2400]}]})",
+                 {0},
+                 {18373174556750260159ull}}),
+        ::testing::ValuesIn(cpu::TiersToTest())),
+    [](const ::testing::TestParamInfo<std::tuple<Case, cpu::Tier>>& info) {
+        return std::string(std::get<0>(info.param).what) + "_" +
+               cpu::TierName(std::get<1>(info.param));
+    });
 
 // Plays `path` to each of `frames` (ascending) and digests what the sensor shows there.
 uint64_t DigestScene(const std::string& path, bool forceNoise, const std::vector<int>& frames) {
@@ -169,7 +178,11 @@ struct PlaybackCase {
     uint64_t digest;
 };
 
-TEST(UnchangedPlayback, ShowsWhatItShowedBeforeTheNewKeys) {
+class UnchangedPlayback : public scene_test::OnEveryTier {};
+INSTANTIATE_TEST_SUITE_P(Tiers, UnchangedPlayback, ::testing::ValuesIn(cpu::TiersToTest()),
+                         scene_test::TierTestName);
+
+TEST_P(UnchangedPlayback, ShowsWhatItShowedBeforeTheNewKeys) {
     const std::string top = SALTIRO_SOURCE_DIR;
     const PlaybackCase cases[] = {
         {"scene/scenes/demo.json", false, {0, 400, 1330}, 0xde03cda78594c8dfull},
