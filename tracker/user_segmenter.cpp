@@ -585,30 +585,41 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 std::clamp(static_cast<int>(std::lround(moved)), -kMaxShiftPixels, kMaxShiftPixels);
         }
     }
-    // Each user's depth: the median of its pixels last frame (every other one each way), its
-    // body's as a whole, not what it held of a shared region (that may be a piece of the
-    // other body that last frame's boundary gave it).
+    // Each sharing user's depth: the median of its pixels last frame (every other one each
+    // way, within its bounds), its body's as a whole, not what it held of a shared region
+    // (that may be a piece of the other body that last frame's boundary gave it).
     std::array<int, kMaxUsers + 1> layer;
     layer.fill(-1);
     if (havePrevious) {
-        for (auto& samples : partDepths_) {
-            samples.clear();
-        }
-        for (int j = 0; j < h; j += 2) {
-            const uint16_t* label = labels_.data() + static_cast<size_t>(j) * w;
-            const uint16_t* was = previousDepth_.data() + static_cast<size_t>(j) * w;
-            for (int i = 0; i < w; i += 2) {
-                if (label[i] >= 1 && label[i] <= kMaxUsers) {
-                    partDepths_[label[i]].push_back(was[i]);
+        std::array<bool, kMaxUsers + 1> needed{};
+        for (const Component& c : components_) {
+            if (c.shared && c.cutColumn < 0) {
+                const int share =
+                    std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+                for (int slot = 0; slot < kMaxUsers; ++slot) {
+                    needed[slot + 1] = needed[slot + 1] || c.votes[slot] >= share;
                 }
             }
         }
-        for (uint16_t id = 1; id <= kMaxUsers; ++id) {
-            std::vector<uint16_t>& samples = partDepths_[id];
+        for (const UserRegion& user : users_) {
+            if (!needed[user.id] || !user.visible) {
+                continue;
+            }
+            std::vector<uint16_t>& samples = partDepths_[user.id];
+            samples.clear();
+            for (int j = (user.top + 1) & ~1; j <= user.bottom; j += 2) {
+                const uint16_t* label = labels_.data() + static_cast<size_t>(j) * w;
+                const uint16_t* was = previousDepth_.data() + static_cast<size_t>(j) * w;
+                for (int i = (user.left + 1) & ~1; i <= user.right; i += 2) {
+                    if (label[i] == user.id) {
+                        samples.push_back(was[i]);
+                    }
+                }
+            }
             if (!samples.empty()) {
                 auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
                 std::nth_element(samples.begin(), middle, samples.end());
-                layer[id] = *middle;
+                layer[user.id] = *middle;
             }
         }
     }
@@ -632,26 +643,28 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
         auto sharing = [&](uint16_t user) {
             return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
         };
-        // Seeds: what each user held last frame on the same surface (moved by its walk).
-        partPixels_.clear();
-        for (size_t r = 0; r < runs.size(); ++r) {
-            const DepthRun& run = runs[r];
+        partOpen_.clear();
+        // Seeds: what each user held last frame on the same surface (moved by its walk), on
+        // its side of the depth between it and any other user here well apart from it in
+        // depth (last frame's boundary may have put a pixel on the wrong body: the growth
+        // reaches it).
+        for (const DepthRun& run : runs) {
             if (componentOf_[run.region] != static_cast<int32_t>(k)) {
                 continue;
             }
             const size_t rowStart = static_cast<size_t>(run.row) * w;
+            std::fill(partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.first),
+                      partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.last + 1),
+                      mark);
+            if (!havePrevious) {
+                continue;  // parted_ is all 0 between frames: nothing seeds
+            }
             // A run is one surface: its first depth's margin serves it all.
             const int sameSurface = SameSurfaceMm(depth[rowStart + run.first]);
             for (int i = run.first; i <= run.last; ++i) {
                 const size_t p = rowStart + i;
-                partRegion_[p] = mark;
-                partCost_[p] = kUnreached;
-                partPixels_.push_back(static_cast<int32_t>(p));
+                const int d = depth[p];
                 uint16_t label = 0;
-                if (!havePrevious) {
-                    parted_[p] = 0;
-                    continue;
-                }
                 if (anyMoving) {
                     // Only where one user's moved pixels land: where two land (bodies walking
                     // into each other) the unmoved pixels decide.
@@ -659,8 +672,8 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                     for (int m = 0; m < sharerCount; ++m) {
                         const int from = i - shift[sharers[m]];
                         if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
-                            std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
-                                     static_cast<int>(depth[p])) < sameSurface) {
+                            std::abs(static_cast<int>(previousDepth_[rowStart + from]) - d) <
+                                sameSurface) {
                             label = sharers[m];
                             ++claims;
                         }
@@ -669,38 +682,65 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 }
                 if (label == 0) {
                     const uint16_t was = labels_[p];
-                    if (sharing(was) && std::abs(static_cast<int>(previousDepth_[p]) -
-                                                 static_cast<int>(depth[p])) < sameSurface) {
+                    if (sharing(was) &&
+                        std::abs(static_cast<int>(previousDepth_[p]) - d) < sameSurface) {
                         label = was;
                     }
                 }
+                if (label != 0) {
+                    const int own = layer[label];
+                    bool kept = own >= 0;
+                    for (int m = 0; m < sharerCount && kept; ++m) {
+                        const int other = layer[sharers[m]];
+                        kept = sharers[m] == label || other < 0 ||
+                               std::abs(other - own) < kLayerApartMm ||
+                               std::abs(d - own) <= std::abs(d - other);
+                    }
+                    label = kept ? label : 0;
+                }
                 parted_[p] = label;
+                partCost_[p] = label != 0 ? 0 : kUnreached;
+                if (label == 0) {
+                    partOpen_.push_back(static_cast<int32_t>(p));
+                }
             }
         }
-        // A seed that lies nearer the depth of another user standing well apart in depth is
-        // not taken (last frame's boundary may have put it on the wrong body); the growth
-        // reaches it.
+        // The cost of a step from p to its neighbour q (kUnreached across a jump that parts
+        // surfaces).
+        auto stepCost = [&](int32_t p, int32_t q, uint32_t base) {
+            const int d = depth[p];
+            const int jump = std::abs(static_cast<int>(depth[q]) - d);
+            if (jump >= ContinuityMargin(d)) {
+                return kUnreached;
+            }
+            const int quantum = static_cast<int>(kQuantumPerMm2 * static_cast<float>(d) * d);
+            const int over = std::max(0, jump - quantum);
+            return base + std::min<uint32_t>(kJumpCostCap, over * over / kJumpCostScale);
+        };
+        // The growth starts at the pixels left to reach that lie beside a seed (most pixels,
+        // in a region that held still, are seeds that would reach nothing).
         partQueue_.resize(kCostBuckets);  // every bucket is left empty
         size_t queued = 0;
-        for (const int32_t p : partPixels_) {
-            const uint16_t seed = parted_[p];
-            if (seed == 0) {
-                continue;
+        for (const int32_t q : partOpen_) {
+            const int column = q % w;
+            const int32_t from[4] = {column > 0 ? q - 1 : -1, column + 1 < w ? q + 1 : -1,
+                                     q >= w ? q - w : -1,
+                                     q + w < static_cast<int32_t>(pixels) ? q + w : -1};
+            for (int dir = 0; dir < 4; ++dir) {
+                const int32_t p = from[dir];
+                if (p < 0 || partRegion_[p] != mark || parted_[p] == 0 || partCost_[p] != 0) {
+                    continue;
+                }
+                const uint32_t cost = stepCost(p, q, dir == 2 ? kDownStepCost : kSideStepCost);
+                if (cost < partCost_[q]) {
+                    partCost_[q] = cost;
+                    parted_[q] = parted_[p];
+                }
             }
-            const int d = depth[p], own = layer[seed];
-            bool kept = own >= 0;
-            for (int m = 0; m < sharerCount && kept; ++m) {
-                const int other = layer[sharers[m]];
-                kept = sharers[m] == seed || other < 0 || std::abs(other - own) < kLayerApartMm ||
-                       std::abs(d - own) <= std::abs(d - other);
+            if (partCost_[q] != kUnreached) {
+                partQueue_[partCost_[q] % kCostBuckets].push_back(q);
+                ++queued;
             }
-            if (!kept) {
-                parted_[p] = 0;
-                continue;
-            }
-            partCost_[p] = 0;
-            partQueue_[0].push_back(p);
-            ++queued;
         }
         // The growth, cheapest first (a bucket per cost, round a ring longer than any step).
         for (uint32_t cost = 0; queued > 0; ++cost) {
@@ -710,29 +750,19 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 if (partCost_[p] != cost) {
                     continue;  // reached cheaper since
                 }
-                const int d = depth[p];
-                const int margin = ContinuityMargin(d);
-                const int quantum = static_cast<int>(kQuantumPerMm2 * static_cast<float>(d) * d);
                 const int column = p % w;
-                constexpr uint32_t stepCost[4] = {kSideStepCost, kSideStepCost, kSideStepCost,
-                                                  kDownStepCost};
+                constexpr uint32_t base[4] = {kSideStepCost, kSideStepCost, kSideStepCost,
+                                              kDownStepCost};
                 const int32_t next[4] = {column > 0 ? p - 1 : -1, column + 1 < w ? p + 1 : -1,
                                          p >= w ? p - w : -1,
                                          p + w < static_cast<int32_t>(pixels) ? p + w : -1};
                 for (int dir = 0; dir < 4; ++dir) {
                     const int32_t q = next[dir];
-                    if (q < 0 || partRegion_[q] != mark) {
+                    if (q < 0 || partRegion_[q] != mark || partCost_[q] <= cost) {
                         continue;
                     }
-                    const int jump = std::abs(static_cast<int>(depth[q]) - d);
-                    if (jump >= margin) {
-                        continue;
-                    }
-                    const int over = std::max(0, jump - quantum);
-                    const uint32_t step =
-                        stepCost[dir] +
-                        std::min<uint32_t>(kJumpCostCap, over * over / kJumpCostScale);
-                    if (cost + step < partCost_[q]) {
+                    const uint32_t step = stepCost(p, q, base[dir]);
+                    if (step != kUnreached && cost + step < partCost_[q]) {
                         partCost_[q] = cost + step;
                         parted_[q] = parted_[p];
                         partQueue_[(cost + step) % kCostBuckets].push_back(q);
@@ -743,8 +773,13 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
             queued -= bucket.size();
             bucket.clear();
         }
-        for (const int32_t p : partPixels_) {
-            partRegion_[p] = 0;
+        for (const DepthRun& run : runs) {
+            if (componentOf_[run.region] == static_cast<int32_t>(k)) {
+                const size_t rowStart = static_cast<size_t>(run.row) * w;
+                std::fill(
+                    partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.first),
+                    partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.last + 1), 0);
+            }
         }
     }
     for (size_t k = 0; k < runs.size(); ++k) {
