@@ -63,6 +63,22 @@ constexpr int kMaxShiftPixels = 24;
 constexpr float kWalkingShiftPixels = 3.0f;
 constexpr float kKneeBandLow = 0.2f, kKneeBandHigh = 0.35f;
 constexpr float kTwoStancesMm = 750.0f, kStandingBodyMm = 1300.0f;
+// Parting a shared region: a step to a neighbouring pixel costs kSideStepCost across or up and
+// kDownStepCost down (a body hangs from its head and shoulders: what lies below a user's pixels
+// is that user's more often than what lies beside them, where another body may touch), and
+// more for a jump in depth beyond the camera's depth quantum there (kQuantumPerMm2 z², 18 mm
+// at 2.5 m): the square of the excess over kJumpCostScale, at most kJumpCostCap. A surface's
+// own slope is mostly steps of one quantum; where one body touches another behind it, the
+// steps between them are the largest on the way, and the parting settles there.
+constexpr uint32_t kSideStepCost = 24, kDownStepCost = 1;
+constexpr uint32_t kJumpCostScale = 4, kJumpCostCap = 120;
+constexpr uint32_t kCostBuckets = 256;  // a ring of costs longer than the dearest step
+static_assert(kSideStepCost + kJumpCostCap < kCostBuckets);
+constexpr uint32_t kUnreached = 0xffffffffu;
+constexpr float kQuantumPerMm2 = 2.8e-6f;
+// Users sharing a region whose depths there lie this far apart stand one behind the other:
+// a pixel a user held last frame seeds its part only on its side of the middle depth.
+constexpr int kLayerApartMm = 70;
 
 }  // namespace
 
@@ -512,32 +528,6 @@ void UserSegmenter::SplitSideBySide(const DepthFrame& frame, SegmentationEvents&
     }
 }
 
-namespace {
-
-// Fills `out[0..n)` from the sources (non-zero entries of `source`): each pixel takes the
-// nearest source along the row, the earlier one on a tie. `distance` is scratch of n entries.
-void NearestAlongRow(const uint16_t* source, uint16_t* out, int* distance, int n) {
-    int lastAt = -1;
-    for (int i = 0; i < n; ++i) {
-        if (source[i] != 0) {
-            lastAt = i;
-        }
-        out[i] = lastAt >= 0 ? source[lastAt] : 0;
-        distance[i] = lastAt >= 0 ? i - lastAt : n + 1;
-    }
-    int nextAt = -1;
-    for (int i = n - 1; i >= 0; --i) {
-        if (source[i] != 0) {
-            nextAt = i;
-        }
-        if (nextAt >= 0 && nextAt - i < distance[i]) {
-            out[i] = source[nextAt];
-        }
-    }
-}
-
-}  // namespace
-
 void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     labeledRuns_.clear();
     const std::vector<DepthRun>& runs = regions_.runs();
@@ -568,19 +558,18 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     if (!anyShared) {
         return;
     }
-    // The shared regions' pixels, parted: first down the map (a run with no pixel of last
-    // frame's users takes the users of the pixels above it), then up for what is left.
-    const int w = frame.width;
-    const size_t pixels = static_cast<size_t>(w) * frame.height;
+    // The shared regions' pixels, parted by growing each user's part from its seeds (pixels
+    // it held last frame on the same surface, on its side of the depth between the bodies)
+    // over the region, the cheapest way: a step costs little along a surface and the more
+    // the bigger the jump in depth it takes, so that where bodies touch with one behind the
+    // other the boundary settles on the step between them, whatever last frame's boundary.
+    const int w = frame.width, h = frame.height;
+    const size_t pixels = static_cast<size_t>(w) * h;
     if (parted_.size() != pixels) {
-        parted_.assign(pixels, 0);  // kept all 0 between frames
+        parted_.assign(pixels, 0);      // kept all 0 between frames
+        partRegion_.assign(pixels, 0);  // likewise
+        partCost_.assign(pixels, 0);
     }
-    std::vector<uint16_t>& source = partSource_;
-    std::vector<int>& distance = partDistance_;
-    std::vector<uint8_t>& open = partOpen_;  // per run: not parted yet
-    source.resize(static_cast<size_t>(w));
-    distance.resize(static_cast<size_t>(w));
-    open.assign(runs.size(), 0);
     const bool havePrevious = labels_.size() == pixels && previousDepth_.size() == pixels;
     // Each user's walk across the picture, in pixels a frame: last frame's pixels are looked
     // up where the user stood then, so that bodies walking together touching keep their
@@ -590,22 +579,58 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
     for (const UserRegion& user : users_) {
         const Motion& motion = motion_[user.id];
         if (motion.known && user.centre.z > 0) {
-            float pixels = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
-            pixels = std::fabs(pixels) < kWalkingShiftPixels ? 0.0f : pixels;
-            shift[user.id] = std::clamp(static_cast<int>(std::lround(pixels)), -kMaxShiftPixels,
-                                        kMaxShiftPixels);
+            float moved = motion.velocity.x / (projection.inverseFocalX() * user.centre.z);
+            moved = std::fabs(moved) < kWalkingShiftPixels ? 0.0f : moved;
+            shift[user.id] =
+                std::clamp(static_cast<int>(std::lround(moved)), -kMaxShiftPixels, kMaxShiftPixels);
         }
     }
-    auto partRun = [&](size_t k, bool first) {
-        const DepthRun& run = runs[k];
-        const Component& c = *ComponentOf(run);
-        const int n = run.last - run.first + 1;
-        const size_t rowStart = static_cast<size_t>(run.row) * w;
-        const size_t row = rowStart + run.first;
+    // Each sharing user's depth: the median of its pixels last frame (every other one each
+    // way, within its bounds), its body's as a whole, not what it held of a shared region
+    // (that may be a piece of the other body that last frame's boundary gave it).
+    std::array<int, kMaxUsers + 1> layer;
+    layer.fill(-1);
+    if (havePrevious) {
+        std::array<bool, kMaxUsers + 1> needed{};
+        for (const Component& c : components_) {
+            if (c.shared && c.cutColumn < 0) {
+                const int share =
+                    std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
+                for (int slot = 0; slot < kMaxUsers; ++slot) {
+                    needed[slot + 1] = needed[slot + 1] || c.votes[slot] >= share;
+                }
+            }
+        }
+        for (const UserRegion& user : users_) {
+            if (!needed[user.id] || !user.visible) {
+                continue;
+            }
+            std::vector<uint16_t>& samples = partDepths_[user.id];
+            samples.clear();
+            for (int j = (user.top + 1) & ~1; j <= user.bottom; j += 2) {
+                const uint16_t* label = labels_.data() + static_cast<size_t>(j) * w;
+                const uint16_t* was = previousDepth_.data() + static_cast<size_t>(j) * w;
+                for (int i = (user.left + 1) & ~1; i <= user.right; i += 2) {
+                    if (label[i] == user.id) {
+                        samples.push_back(was[i]);
+                    }
+                }
+            }
+            if (!samples.empty()) {
+                auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+                std::nth_element(samples.begin(), middle, samples.end());
+                layer[user.id] = *middle;
+            }
+        }
+    }
+    const uint16_t* depth = frame.depth_mm;
+    for (size_t k = 0; k < components_.size(); ++k) {
+        const Component& c = components_[k];
+        if (!c.shared || c.cutColumn >= 0) {
+            continue;
+        }
+        const int32_t mark = static_cast<int32_t>(k) + 1;
         const int share = std::max(kShareMinPixels, static_cast<int>(kShareMinShare * c.pixels));
-        auto sharing = [&](uint16_t user) {
-            return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
-        };
         std::array<uint16_t, kMaxUsers> sharers{};
         int sharerCount = 0;
         bool anyMoving = false;
@@ -615,63 +640,146 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 anyMoving |= shift[slot + 1] != 0;
             }
         }
-        // A run is one surface: its first depth's margin serves it all.
-        const int sameSurface = SameSurfaceMm(frame.depth_mm[row]);
-        const uint16_t* depth = frame.depth_mm + row;
-        bool any = false;
-        for (int i = 0; i < n; ++i) {
-            uint16_t label = 0;
-            if (anyMoving && first && havePrevious) {
-                // Only where one user's moved pixels land: where two land (bodies walking into
-                // each other) the unmoved pixels below decide.
-                int claims = 0;
-                for (int m = 0; m < sharerCount; ++m) {
-                    const int from = run.first + i - shift[sharers[m]];
-                    if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
-                        std::abs(static_cast<int>(previousDepth_[rowStart + from]) -
-                                 static_cast<int>(depth[i])) < sameSurface) {
-                        label = sharers[m];
-                        ++claims;
+        auto sharing = [&](uint16_t user) {
+            return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
+        };
+        partOpen_.clear();
+        // Seeds: what each user held last frame on the same surface (moved by its walk), on
+        // its side of the depth between it and any other user here well apart from it in
+        // depth (last frame's boundary may have put a pixel on the wrong body: the growth
+        // reaches it).
+        for (const DepthRun& run : runs) {
+            if (componentOf_[run.region] != static_cast<int32_t>(k)) {
+                continue;
+            }
+            const size_t rowStart = static_cast<size_t>(run.row) * w;
+            std::fill(partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.first),
+                      partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.last + 1),
+                      mark);
+            if (!havePrevious) {
+                continue;  // parted_ is all 0 between frames: nothing seeds
+            }
+            // A run is one surface: its first depth's margin serves it all.
+            const int sameSurface = SameSurfaceMm(depth[rowStart + run.first]);
+            for (int i = run.first; i <= run.last; ++i) {
+                const size_t p = rowStart + i;
+                const int d = depth[p];
+                uint16_t label = 0;
+                if (anyMoving) {
+                    // Only where one user's moved pixels land: where two land (bodies walking
+                    // into each other) the unmoved pixels decide.
+                    int claims = 0;
+                    for (int m = 0; m < sharerCount; ++m) {
+                        const int from = i - shift[sharers[m]];
+                        if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
+                            std::abs(static_cast<int>(previousDepth_[rowStart + from]) - d) <
+                                sameSurface) {
+                            label = sharers[m];
+                            ++claims;
+                        }
+                    }
+                    label = claims == 1 ? label : 0;
+                }
+                if (label == 0) {
+                    const uint16_t was = labels_[p];
+                    if (sharing(was) &&
+                        std::abs(static_cast<int>(previousDepth_[p]) - d) < sameSurface) {
+                        label = was;
                     }
                 }
-                label = claims == 1 ? label : 0;
-            }
-            if (label == 0 && first && havePrevious) {
-                const uint16_t was = labels_[row + i];
-                if (sharing(was) && std::abs(static_cast<int>(previousDepth_[row + i]) -
-                                             static_cast<int>(depth[i])) < sameSurface) {
-                    label = was;
+                if (label != 0) {
+                    const int own = layer[label];
+                    bool kept = own >= 0;
+                    for (int m = 0; m < sharerCount && kept; ++m) {
+                        const int other = layer[sharers[m]];
+                        kept = sharers[m] == label || other < 0 ||
+                               std::abs(other - own) < kLayerApartMm ||
+                               std::abs(d - own) <= std::abs(d - other);
+                    }
+                    label = kept ? label : 0;
+                }
+                parted_[p] = label;
+                partCost_[p] = label != 0 ? 0 : kUnreached;
+                if (label == 0) {
+                    partOpen_.push_back(static_cast<int32_t>(p));
                 }
             }
-            if (label == 0) {
-                // The pixel above in the first pass, below in the second, when it is parted
-                // already among this region's users.
-                if (first && run.row > 0) {
-                    label = parted_[row + i - w];
-                } else if (!first && run.row + 1 < frame.height) {
-                    label = parted_[row + i + w];
-                }
-                label = sharing(label) ? label : 0;
+        }
+        // The cost of a step from p to its neighbour q (kUnreached across a jump that parts
+        // surfaces).
+        auto stepCost = [&](int32_t p, int32_t q, uint32_t base) {
+            const int d = depth[p];
+            const int jump = std::abs(static_cast<int>(depth[q]) - d);
+            if (jump >= ContinuityMargin(d)) {
+                return kUnreached;
             }
-            source[i] = label;
-            any |= label != 0;
+            const int quantum = static_cast<int>(kQuantumPerMm2 * static_cast<float>(d) * d);
+            const int over = std::max(0, jump - quantum);
+            return base + std::min<uint32_t>(kJumpCostCap, over * over / kJumpCostScale);
+        };
+        // The growth starts at the pixels left to reach that lie beside a seed (most pixels,
+        // in a region that held still, are seeds that would reach nothing).
+        partQueue_.resize(kCostBuckets);  // every bucket is left empty
+        size_t queued = 0;
+        for (const int32_t q : partOpen_) {
+            const int column = q % w;
+            const int32_t from[4] = {column > 0 ? q - 1 : -1, column + 1 < w ? q + 1 : -1,
+                                     q >= w ? q - w : -1,
+                                     q + w < static_cast<int32_t>(pixels) ? q + w : -1};
+            for (int dir = 0; dir < 4; ++dir) {
+                const int32_t p = from[dir];
+                if (p < 0 || partRegion_[p] != mark || parted_[p] == 0 || partCost_[p] != 0) {
+                    continue;
+                }
+                const uint32_t cost = stepCost(p, q, dir == 2 ? kDownStepCost : kSideStepCost);
+                if (cost < partCost_[q]) {
+                    partCost_[q] = cost;
+                    parted_[q] = parted_[p];
+                }
+            }
+            if (partCost_[q] != kUnreached) {
+                partQueue_[partCost_[q] % kCostBuckets].push_back(q);
+                ++queued;
+            }
         }
-        if (std::find(source.begin(), source.begin() + n, uint16_t{0}) == source.begin() + n) {
-            std::copy(source.begin(), source.begin() + n, parted_.begin() + row);  // all kept
-        } else if (any) {
-            NearestAlongRow(source.data(), parted_.data() + row, distance.data(), n);
+        // The growth, cheapest first (a bucket per cost, round a ring longer than any step).
+        for (uint32_t cost = 0; queued > 0; ++cost) {
+            std::vector<int32_t>& bucket = partQueue_[cost % kCostBuckets];
+            for (size_t b = 0; b < bucket.size(); ++b) {
+                const int32_t p = bucket[b];
+                if (partCost_[p] != cost) {
+                    continue;  // reached cheaper since
+                }
+                const int column = p % w;
+                constexpr uint32_t base[4] = {kSideStepCost, kSideStepCost, kSideStepCost,
+                                              kDownStepCost};
+                const int32_t next[4] = {column > 0 ? p - 1 : -1, column + 1 < w ? p + 1 : -1,
+                                         p >= w ? p - w : -1,
+                                         p + w < static_cast<int32_t>(pixels) ? p + w : -1};
+                for (int dir = 0; dir < 4; ++dir) {
+                    const int32_t q = next[dir];
+                    if (q < 0 || partRegion_[q] != mark || partCost_[q] <= cost) {
+                        continue;
+                    }
+                    const uint32_t step = stepCost(p, q, base[dir]);
+                    if (step != kUnreached && cost + step < partCost_[q]) {
+                        partCost_[q] = cost + step;
+                        parted_[q] = parted_[p];
+                        partQueue_[(cost + step) % kCostBuckets].push_back(q);
+                        ++queued;
+                    }
+                }
+            }
+            queued -= bucket.size();
+            bucket.clear();
         }
-        open[k] = any ? 0 : 1;
-    };
-    for (size_t k = 0; k < runs.size(); ++k) {
-        const Component* c = ComponentOf(runs[k]);
-        if (c && c->shared && c->cutColumn < 0) {
-            partRun(k, true);
-        }
-    }
-    for (size_t k = runs.size(); k-- > 0;) {
-        if (open[k]) {
-            partRun(k, false);
+        for (const DepthRun& run : runs) {
+            if (componentOf_[run.region] == static_cast<int32_t>(k)) {
+                const size_t rowStart = static_cast<size_t>(run.row) * w;
+                std::fill(
+                    partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.first),
+                    partRegion_.begin() + static_cast<std::ptrdiff_t>(rowStart + run.last + 1), 0);
+            }
         }
     }
     for (size_t k = 0; k < runs.size(); ++k) {

@@ -91,8 +91,9 @@ private:
     // The larger side keeps the id, the other becomes a new user.
     void SplitSideBySide(const DepthFrame& frame, SegmentationEvents& events);
     // Cuts the regions' runs into the users' runs, parting shared regions pixel by pixel:
-    // each pixel takes the user it was last frame (on the same surface), or the nearest such
-    // along its row, or the one above or below it.
+    // each user's part grows from the pixels it held last frame (on the same surface, on its
+    // side of the depth between bodies one behind the other) the cheapest way over the
+    // region, where jumps in depth are dear.
     void LabelRuns(const DepthFrame& frame);
     void MeasureUsers(const DepthFrame& frame, const ValidArea* valid);
     uint16_t FreeId() const;
@@ -111,10 +112,12 @@ private:
         return k < 0 ? nullptr : &components_[k];
     }
     std::vector<LabeledRun> labeledRuns_;
-    std::vector<uint16_t> parted_;  // per pixel of a shared region: its user (0 between frames)
-    std::vector<uint16_t> partSource_;
-    std::vector<int> partDistance_;
-    std::vector<uint8_t> partOpen_;
+    std::vector<uint16_t> parted_;     // per pixel of a shared region: its user (0 between frames)
+    std::vector<int32_t> partRegion_;  // per pixel: its shared component + 1 (0 between)
+    std::vector<uint32_t> partCost_;   // per pixel of a shared region: its cost from a seed
+    std::vector<int32_t> partOpen_;    // the shared region's pixels no seed holds
+    std::array<std::vector<uint16_t>, kMaxUsers + 1> partDepths_;  // per user: its seeds' depths
+    std::vector<std::vector<int32_t>> partQueue_;                  // pixels by cost, round a ring
     std::vector<uint16_t> labels_;
     std::vector<uint16_t> previousDepth_;  // the depth map the labels were found in
     std::vector<UserRegion> users_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "depth_fixture.h"
@@ -158,6 +159,74 @@ TEST_F(UserSegmentation, UserPassingCloseBehindAnotherKeepsWhatShowsOfIt) {
     }
     EXPECT_EQ(LabelAt(900, -200, farZ), 2);
     EXPECT_EQ(LabelAt(0, -200, 2500), 1);
+    EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(UserSegmentation, BodyTouchingAnotherFromBehindKeepsWhatShowsOfIt) {
+    // The far user stands 150 mm behind the near one's shoulder, half hidden; the near one's
+    // edge curves back to the far one's depth in steps under the continuity margin, so both
+    // are one region. Each keeps its own pixels: also the near one's arm held out across the
+    // far one (at the depth of the near one's edge, in front of the far one), and the far
+    // one's pixels once the arm is lowered again.
+    const float nearZ = 2500, farZ = 2650, armZ = nearZ + 55;
+    auto scene = [&](float farX, float armReach) {
+        std::vector<FlatBox> boxes{FlatBox{-550, -50, 1700, nearZ}, FlatBox{-50, -30, 1650, armZ},
+                                   FlatBox{-30, -10, 1600, nearZ + 105}, Person(farX, farZ, 1650)};
+        if (armReach > 0) {
+            boxes.push_back(FlatBox{-50, armReach, 1350, armZ, 1250});
+        }
+        return boxes;
+    };
+    // Of the near body, the arm beyond its edge, and the far body: how many pixels show, how
+    // many their own user holds and how many the other one.
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const tracker::FrameProjection projection(last());
+        const float edge = projection.ToProjective({0, 0, armZ}).x;
+        const std::vector<uint16_t>& depth = fixture_.depth();
+        const std::vector<uint16_t>& labels = tracker_.labels();
+        std::array<int, 3> pixels{}, own{}, taken{};
+        for (size_t p = 0; p < depth.size(); ++p) {
+            const bool arm =
+                depth[p] == armZ && static_cast<float>(p % DepthFixture::kWidth) > edge;
+            const int part = depth[p] == nearZ ? 0 : arm ? 1 : depth[p] == farZ ? 2 : -1;
+            if (part >= 0) {
+                const uint16_t user = part < 2 ? 1 : 2;
+                ++pixels[part];
+                own[part] += labels[p] == user ? 1 : 0;
+                taken[part] += labels[p] == 3 - user ? 1 : 0;
+            }
+        }
+        for (int part = 0; part < 3; ++part) {
+            SCOPED_TRACE(part == 0 ? "near body" : part == 1 ? "arm" : "far body");
+            EXPECT_EQ(taken[part], 0) << "of " << pixels[part];
+            // Where a body meets the floor it is too near the floor to tell apart.
+            EXPECT_GE(own[part], pixels[part] * 97 / 100) << "of " << pixels[part];
+        }
+    };
+    float farX = 1100;
+    ASSERT_EQ(Process(scene(farX, 0)).size(), 2u) << "two users while apart";
+    for (; farX > 0; farX -= 25) {
+        Process(scene(farX, 0));
+    }
+    for (int k = 0; k < 30; ++k) {
+        Process(scene(farX, 0));
+    }
+    check("standing");
+    for (float reach = 50; reach <= 500; reach += 50) {
+        Process(scene(farX, reach));
+    }
+    for (int k = 0; k < 10; ++k) {
+        Process(scene(farX, 500));
+    }
+    check("the arm held out");
+    for (float reach = 450; reach > 0; reach -= 50) {
+        Process(scene(farX, reach));
+    }
+    for (int k = 0; k < 10; ++k) {
+        Process(scene(farX, 0));
+    }
+    check("the arm lowered");
     EXPECT_EQ(tracker_.Users(), (std::vector<uint16_t>{1, 2}));
 }
 
