@@ -226,6 +226,14 @@ bool DepthTracker::IsCalibrated(uint16_t user) const {
     return state && state->fitter.has_value();
 }
 
+std::optional<BodyMeasure> DepthTracker::Measure(uint16_t user) const {
+    const UserState* state = Find(user);
+    if (!state || !state->fitter) {
+        return std::nullopt;
+    }
+    return state->fitter->body();
+}
+
 bool DepthTracker::IsTracking(uint16_t user) const {
     const UserState* state = Find(user);
     return state && state->tracking;

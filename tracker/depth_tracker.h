@@ -58,6 +58,8 @@ public:
     bool IsCalibrating(uint16_t user) const;
     bool IsCalibrated(uint16_t user) const;
     bool IsTracking(uint16_t user) const;
+    // What the calibration measured of the user's body; nothing before it succeeded.
+    std::optional<BodyMeasure> Measure(uint16_t user) const;
 
     // The user's joint `jointNumber` (OpenNI's numbering); confidence 0 unless tracked.
     // Nothing for a user not present. Always finite: a joint the fit left without a finite

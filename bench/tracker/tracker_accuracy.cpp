@@ -27,7 +27,10 @@
 // right or top edge and its head, neck, torso, shoulders and hips each project into the picture
 // onto its own labels (a 5 x 5 window): the body is neither cut at the sides or top nor hidden
 // behind someone. The bottom edge is allowed, so a player near the sensor with the feet out of
-// view, or at a desk with the legs out of view, is in view.
+// view, or at a desk with the legs out of view, is in view. The picture's edges are those of
+// the part of the map that carries depth, as the tracker finds it (tracker::ValidArea, within
+// its margin of a ragged edge): a camera's border bands never carry depth, and a body that
+// reaches a band is cut there however far the map itself goes on.
 //
 // A tracker user matches the scene user it shares most labelled pixels with.
 //
@@ -43,8 +46,9 @@
 // of the scene's own sensor keys, the games' runs included; the scene files stay as written.
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given (the
 // games' runs always have it on). --no-games leaves the games' runs out (they double the time).
-// --misses prints every joint estimate more than 100 mm off or not finite, with its frame, and
-// every id switch and merge. --trace FIRST LAST prints, for those frames, every tracker user
+// --misses prints every joint estimate more than 100 mm off or not finite, with its frame,
+// every id switch and merge, and every calibration with the stature and trunk it measured.
+// --trace FIRST LAST prints, for those frames, every tracker user
 // (its scene user, pixels, centre of mass, whether tracked) and every scene user's torso.
 //
 // Real frames (--real): a sequence of 16-bit binary PGM depth maps (P5, millimetres, 0 for no
@@ -53,13 +57,15 @@
 // every non-zero pixel, as in frames whose background was removed), which users are calibrated
 // and tracked, and the joints' confidences. --fov H V (degrees) or --focal F (pixels) gives the
 // camera's field of view (default 58 x 45 degrees); --empty-first holds an all-zero frame
-// first, an empty room for data that has none. Without files it plays the copies under
-// realdepth/: the room (f = 525 px, no people) and the upper bodies (58 x 45 degrees, an empty
-// frame first, person = non-zero pixels).
+// first, an empty room for data that has none; --each gives every file a tracker of its
+// own after an empty frame, so that each is calibrated on itself. A calibrated user's stature
+// (metres) follows its state. Without files it plays the copies under realdepth/: the room
+// (f = 525 px, no people) and the upper bodies (58 x 45 degrees, an empty frame first, person =
+// non-zero pixels), the upper bodies once in a row and once each on its own.
 //
 //   tracker_accuracy [--clean] [--camera NAME] [--no-games] [--misses] [--trace FIRST LAST]
 //                    [--tuning | --heldout | --set NAME ... | scene.json ...]
-//   tracker_accuracy --real [--hold N] [--fov H V | --focal F] [--empty-first]
+//   tracker_accuracy --real [--hold N] [--fov H V | --focal F] [--empty-first] [--each]
 //                    [--person-nonzero] [frame.pgm ...]
 
 #include <algorithm>
@@ -251,18 +257,20 @@ float Percentile(std::vector<float> values, float share) {
 
 // Whether the scene user is in view (see the top of the file).
 bool InView(const scene::SceneFrame& frame, const tracker::FrameProjection& projection,
-            const scene::FrameUser& user) {
+            const tracker::ValidArea& valid, const scene::FrameUser& user) {
     const uint16_t id = static_cast<uint16_t>(user.id);
     bool any = false;
     for (int j = 0; j < frame.height; ++j) {
         const uint16_t* row = frame.labels.data() + static_cast<size_t>(j) * frame.width;
-        if (row[0] == id || row[frame.width - 1] == id) {
-            return false;
+        for (int i = 0; i < frame.width; ++i) {
+            if (row[i] != id) {
+                continue;
+            }
+            if (valid.OnLeft(i, j) || valid.OnRight(i, j) || valid.OnTop(i, j)) {
+                return false;
+            }
+            any = true;
         }
-        if (j == 0 && std::find(row, row + frame.width, id) != row + frame.width) {
-            return false;
-        }
-        any = any || std::find(row, row + frame.width, id) != row + frame.width;
     }
     if (!any) {
         return false;
@@ -434,6 +442,19 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 totals.calibrationSeconds.push_back(
                     since == inViewSince.end() ? 0.0 : std::max(0, k - since->second) / fps);
             }
+            if (options.misses && std::find(calibratedNow.begin(), calibratedNow.end(),
+                                            trackerId) != calibratedNow.end()) {
+                const auto measure = tracker.Measure(trackerId);
+                float height = 0;
+                for (const scene::UserScript& script : playback.scene().users) {
+                    height = script.id == sceneId ? script.height_mm : height;
+                }
+                std::printf(
+                    "frame %d: tracker user %d calibrated on scene user %d (%.0f mm tall):"
+                    " stature %.0f mm, trunk radius %.0f mm\n",
+                    k, trackerId, sceneId, height, measure ? measure->stature_mm : 0.0f,
+                    measure ? measure->torsoRadius_mm : 0.0f);
+            }
         }
         std::set<uint16_t> followed;  // scene users a tracked user matches
         for (const auto& [trackerId, sceneId] : match) {
@@ -446,7 +467,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
         int inView = 0;
         for (const scene::FrameUser& user : playback.users()) {
             const uint16_t id = static_cast<uint16_t>(user.id);
-            if (!InView(frame, projection, user)) {
+            if (!InView(frame, projection, tracker.validArea(), user)) {
                 continue;
             }
             ++inView;
@@ -777,6 +798,8 @@ struct RealOptions {
     double fovH = 58, fovV = 45;
     bool emptyFirst = false;
     bool personNonZero = false;
+    // Every file to a tracker of its own, after the empty frame: each is calibrated on itself.
+    bool each = false;
 };
 
 // Plays the files, each held for options.hold frames; prints one row per file.
@@ -784,7 +807,9 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
              const RealOptions& options) {
     std::printf("\n== real frames: %s (%.1f x %.1f degrees, each held %d frames%s%s)\n",
                 title.c_str(), options.fovH, options.fovV, options.hold,
-                options.emptyFirst ? ", an empty frame first" : "",
+                options.each         ? ", each to a new tracker after an empty frame"
+                : options.emptyFirst ? ", an empty frame first"
+                                     : "",
                 options.personNonZero ? ", person = non-zero pixels" : "");
     struct Map {
         std::string name;
@@ -810,10 +835,10 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
     if (maps.empty()) {
         return true;
     }
-    if (options.emptyFirst) {
-        Map empty{"(empty)", maps[0].width, maps[0].height, {}};
-        empty.depth.assign(static_cast<size_t>(empty.width) * empty.height, 0);
-        maps.insert(maps.begin(), std::move(empty));
+    Map empty{"(empty)", maps[0].width, maps[0].height, {}};
+    empty.depth.assign(static_cast<size_t>(empty.width) * empty.height, 0);
+    if (options.emptyFirst && !options.each) {
+        maps.insert(maps.begin(), empty);
     }
     std::printf("%-14s %5s %5s %9s %9s %-24s %s\n", "file", "zero%", "users",
                 options.personNonZero ? "kept% 1st" : "px 1st",
@@ -824,6 +849,18 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
     int firstCalibrated = -1;
     double worstMs = 0, sumMs = 0;
     for (const Map& map : maps) {
+        if (options.each) {
+            tracker.Reset();
+            tracker::DepthFrame none;
+            none.width = empty.width;
+            none.height = empty.height;
+            none.depth_mm = empty.depth.data();
+            none.fov_h_rad = scene::DegreesToRadians(options.fovH);
+            none.fov_v_rad = scene::DegreesToRadians(options.fovV);
+            for (int h = 0; h < options.hold; ++h) {
+                saltiro_bench::AnswerEvents(tracker, tracker.ProcessFrame(none));
+            }
+        }
         tracker::DepthFrame depth;
         depth.width = map.width;
         depth.height = map.height;
@@ -865,6 +902,9 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
         for (uint16_t id : users) {
             states += (states.empty() ? "" : " ") + std::to_string(id) + ":" +
                       (tracker.IsCalibrated(id) ? "c" : "-") + (tracker.IsTracking(id) ? "t" : "-");
+            if (const auto measure = tracker.Measure(id)) {
+                states += Figure(measure->stature_mm / 1000, 2, true);
+            }
         }
         // The confidences of the user with the most pixels.
         uint16_t biggest = 0;
@@ -933,6 +973,8 @@ int RealMain(int argc, char** argv, int first) {
             options.emptyFirst = true;
         } else if (arg == "--person-nonzero") {
             options.personNonZero = true;
+        } else if (arg == "--each") {
+            options.each = true;
         } else {
             files.push_back(arg);
         }
@@ -967,7 +1009,12 @@ int RealMain(int argc, char** argv, int first) {
         std::fprintf(stderr, "no frames under %s/realdepth\n", SALTIRO_TRACKER_BENCH_DIR);
         return 1;
     }
-    return RunReal("room", roomFiles, room) && RunReal("upper-bodies", bodyFiles, bodies) ? 0 : 1;
+    RealOptions eachBody = bodies;
+    eachBody.each = true;
+    return RunReal("room", roomFiles, room) && RunReal("upper-bodies", bodyFiles, bodies) &&
+                   RunReal("upper-bodies", bodyFiles, eachBody)
+               ? 0
+               : 1;
 }
 
 }  // namespace
