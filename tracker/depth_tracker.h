@@ -77,9 +77,15 @@ private:
         std::vector<BodyMeasure> measures;
         std::optional<SkeletonFitter> fitter;  // once calibrated
         bool tracking = false;
+        // Out of sight for so many frames; the body's measures since it came back, and the
+        // frames left to take them in.
+        int framesHidden = 0;
+        std::vector<BodyMeasure> rechecks;
+        int recheckFrames = 0;
     };
 
     const UserState* Find(uint16_t user) const;
+    void RecheckBody(UserState& state, const DepthFrame& frame, const UserRegion& region);
     void AdvanceCalibration(uint16_t id, UserState& state, const DepthFrame& frame,
                             std::vector<TrackerEvent>& events);
 

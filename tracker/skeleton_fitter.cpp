@@ -60,6 +60,17 @@ constexpr float kShoulderWidening = 1.8f;
 // and shoulders within this share.
 constexpr float kHeadCrownMm = 120.0f, kShoulderTopBelowMm = 150.0f;
 constexpr float kHeadOverShoulderTop = 0.13f;
+// The head's middle over the top of the shoulders, a share of the stature; the rows within this
+// share of the head's width count as its middle; hair reaches at most this far down past the
+// crown; head and neck together are never longer than this.
+constexpr float kHeadMiddleOverShoulderTop = 0.069f;
+constexpr float kHeadWidthShare = 0.92f;
+constexpr float kMostHairMm = 80.0f;
+constexpr float kLongestHeadAndNeckMm = 500.0f;
+constexpr float kShoulderOverHead = 1.15f;
+constexpr float kHairAgreement = 0.08f;
+// The outline through a head goes on across gaps of at most this many sampled cells.
+constexpr int kHeadGapCells = 3;
 constexpr float kStandingAgreement = 0.12f;
 // Feet that stand on the floor reach down within this share of the stature from it.
 constexpr float kFeetNearFloor = 0.1f;
@@ -72,6 +83,8 @@ constexpr float kHipBelowShown = 0.03f;
 constexpr float kSeatedThighs = 0.06f;
 constexpr int kNarrowRows = 3;
 constexpr float kWidestHeadMm = 260.0f;
+// A head with hair over it (the outline of a head seen whole) is at most this wide.
+constexpr float kWidestHairyHeadMm = 340.0f;
 // The turn of the shoulders is measured on their points outside the chest (beyond this share
 // of its radius, within this share of the stature from the centre line, no farther behind the
 // axis than this share), with this many points on either side; it is followed with this gain
@@ -243,11 +256,20 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
 }
 
 // For a body whose head shows whole: the stature from the height of the head over the top of
-// the shoulders, where the silhouette through the head's middle first grows wider than
-// kShoulderWidening head widths, this far below the top. Nothing when no row does so.
+// the shoulders. The outline through the head's middle is followed down: the head's widest
+// rows, then the neck (the narrowest below them), then the top of the shoulders, the first row
+// below the neck wider than kShoulderWidening necks and than kShoulderOverHead heads (a real
+// body's sloping shoulders widen gradually from the neck). The head's top lies this far over
+// the shoulders' top (kHeadOverShoulderTop of the stature), its middle (the mean height of its
+// widest rows) kHeadMiddleOverShoulderTop: hair raises the top and widens the head but moves
+// its middle little, so the smaller of the two statures is taken when they disagree by more
+// than kHairAgreement. Nothing when no row widens so.
 std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, float top) {
     const int w = sampled.gridWidth;
-    float headWidth = 0;
+    struct Row {
+        float below, width;
+    };
+    std::vector<Row> rows;
     int centre = -1;
     for (int row = 0; row < sampled.gridHeight; ++row) {
         const int32_t* cells = sampled.grid.data() + static_cast<size_t>(row) * w;
@@ -287,25 +309,65 @@ std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, f
             } else {
                 first = last = centre;
             }
-            while (first > 0 && cells[first - 1] >= 0) {
-                --first;
+            // Across the few cells a real camera loses within a head (hair, a face's sides).
+            for (int c = first - 1; c >= 0 && c >= first - 1 - kHeadGapCells; --c) {
+                if (cells[c] >= 0) {
+                    first = c;
+                }
             }
-            while (last < w - 1 && cells[last + 1] >= 0) {
-                ++last;
+            for (int c = last + 1; c < w && c <= last + 1 + kHeadGapCells; ++c) {
+                if (cells[c] >= 0) {
+                    last = c;
+                }
             }
         }
         const Point3& a = sampled.points[cells[first]];
         const Point3& b = sampled.points[cells[last]];
-        const float width = std::fabs(b.x - a.x);
         const float below = top - (a.y + b.y) / 2;
-        if (below < kHeadCrownMm) {
-            headWidth = std::max(headWidth, width);
-        } else if (headWidth > 0 && below > kShoulderTopBelowMm &&
-                   width > kShoulderWidening * headWidth) {
-            return below / kHeadOverShoulderTop;
+        if (below > kLongestHeadAndNeckMm) {
+            break;
         }
-        if (headWidth > kWidestHeadMm) {
-            return std::nullopt;
+        rows.push_back({below, std::fabs(b.x - a.x)});
+    }
+    // The head: its widest in the crown, or lower down for hair that covers it, above the first
+    // row that widens as shoulders do (a child's come within that reach).
+    float headWidth = 0;
+    size_t widest = 0;
+    for (size_t r = 0; r < rows.size() && rows[r].below < kHeadCrownMm + kMostHairMm; ++r) {
+        if (rows[r].below > kHeadCrownMm && rows[r].width > kShoulderWidening * headWidth) {
+            break;
+        }
+        if (rows[r].width > headWidth) {
+            headWidth = rows[r].width;
+            widest = r;
+        }
+    }
+    if (headWidth <= 0 || headWidth > kWidestHairyHeadMm) {
+        return std::nullopt;
+    }
+    // The head's middle: the mean height of the rows about its widest that are nearly as wide.
+    float middleSum = rows[widest].below;
+    int middleRows = 1;
+    for (size_t r = widest; r-- > 0 && rows[r].width >= kHeadWidthShare * headWidth;) {
+        middleSum += rows[r].below;
+        ++middleRows;
+    }
+    float neck = headWidth;
+    bool inMiddle = true;
+    for (size_t r = widest; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row.below > kShoulderTopBelowMm &&
+            row.width > std::max(kShoulderWidening * neck, kShoulderOverHead * headWidth)) {
+            const float fromTop = row.below / kHeadOverShoulderTop;
+            const float fromMiddle =
+                (row.below - middleSum / middleRows) / kHeadMiddleOverShoulderTop;
+            return fromTop > (1 + kHairAgreement) * fromMiddle ? fromMiddle : fromTop;
+        }
+        neck = std::min(neck, row.width);
+        inMiddle = inMiddle && row.width >= kHeadWidthShare * headWidth;
+        if (inMiddle && r > widest) {
+            middleSum += row.below;
+            ++middleRows;
         }
     }
     return std::nullopt;

@@ -5,7 +5,8 @@
 //     errors over 100 mm, the share of estimates below confidence 0.5 (counted in the errors
 //     too), how many estimates were not finite (NaN or infinity: counted as misses over 100 mm,
 //     left out of the mean and percentile) and the mean offset;
-//   - the share of tracked user frames with all fifteen joints within 100 mm;
+//   - the share of tracked user frames with all fifteen joints within 100 mm, and with those of
+//     the upper body (head, neck, shoulders, elbows, hands: what a player at a desk shows);
 //   - the confidence line: of the joints reported at confidence >= 0.5, the share within 150 mm
 //     of the truth (a joint that is not finite is not within), and how many there were;
 //   - the user-pixel IoU against the scene's labels; id switches: a player's holder (the
@@ -108,6 +109,7 @@ struct JointTotals {
 struct Totals {
     std::map<int, JointTotals> joints;  // per joint number
     long trackedUserFrames = 0, allWithin100 = 0;
+    long upperWithin100 = 0;  // head, neck, shoulders, elbows and hands all within 100 mm
     long confident = 0, confidentWithin = 0;
     long notFiniteCentres = 0;
     double intersection = 0, unionPixels = 0;
@@ -140,6 +142,7 @@ struct Totals {
         }
         trackedUserFrames += other.trackedUserFrames;
         allWithin100 += other.allWithin100;
+        upperWithin100 += other.upperWithin100;
         confident += other.confident;
         confidentWithin += other.confidentWithin;
         notFiniteCentres += other.notFiniteCentres;
@@ -214,6 +217,11 @@ const char* JointName(int number) {
             return "right_foot";
     }
     return "?";
+}
+
+// The joints a player at a desk shows: head, neck, shoulders, elbows, hands.
+bool UpperBody(int number) {
+    return number == 1 || number == 2 || (number >= 6 && number <= 15);
 }
 
 bool Finite(tracker::Point3 p) {
@@ -507,7 +515,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 continue;
             }
             const scene::SceneUserSample sample = scene::ToUserSample(*truth);
-            bool allWithin = true;
+            bool allWithin = true, upperWithin = true;
             bool any = false;
             for (scene::Joint joint : scene::kAllJoints) {
                 const int number = static_cast<int>(joint);
@@ -516,6 +524,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                     // What an OpenNI client would receive, whatever the confidence: a miss.
                     any = true;
                     allWithin = false;
+                    upperWithin = upperWithin && !UpperBody(number);
                     JointTotals& stats = totals.joints[number];
                     ++stats.notFinite;
                     stats.unsure += estimate->confidence < kConfident ? 1 : 0;
@@ -528,6 +537,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 }
                 if (!estimate || estimate->confidence <= 0) {
                     allWithin = false;
+                    upperWithin = upperWithin && !UpperBody(number);
                     continue;
                 }
                 any = true;
@@ -547,6 +557,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                     totals.confidentWithin += error <= kConfidentMm ? 1 : 0;
                 }
                 allWithin = allWithin && error <= kMissMm;
+                upperWithin = upperWithin && (!UpperBody(number) || error <= kMissMm);
                 if (options.misses && error > kMissMm) {
                     std::printf(
                         "  frame %d user %d: %s %.0f mm off (%.0f %.0f %.0f), confidence %.2f\n", k,
@@ -556,6 +567,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
             if (any) {
                 ++totals.trackedUserFrames;
                 totals.allWithin100 += allWithin ? 1 : 0;
+                totals.upperWithin100 += upperWithin ? 1 : 0;
             }
         }
     }
@@ -673,7 +685,8 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
     std::printf("\n== set %s: per joint\n", name.c_str());
     PrintJointTable(t);
     std::printf(
-        "all 15 joints within 100 mm: %s %% of %ld tracked user frames\n"
+        "all 15 joints within 100 mm: %s %% of %ld tracked user frames (the upper body: head,"
+        " neck, shoulders, elbows, hands, %s %%)\n"
         "confidence: %s %% of %ld joints at >= 0.5 within 150 mm\n"
         "user-pixel IoU: %s; id switches: %d (best-match changes of any tracker user: %d)\n"
         "untracked in view: %ld of %ld player frames (%s %%)\n"
@@ -683,6 +696,8 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
         Figure(100 * Share(t.allWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
             .c_str(),
         t.trackedUserFrames,
+        Figure(100 * Share(t.upperWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
+            .c_str(),
         Figure(100 * Share(t.confidentWithin, t.confident), 1, t.confident > 0).c_str(),
         t.confident, Figure(Share(t.intersection, t.unionPixels), 4, t.unionPixels > 0).c_str(),
         t.idSwitches, t.matchChanges, t.untrackedInView, t.inViewFrames,
