@@ -69,8 +69,6 @@ constexpr float kMostHairMm = 80.0f;
 constexpr float kLongestHeadAndNeckMm = 500.0f;
 constexpr float kShoulderOverHead = 1.15f;
 constexpr float kHairAgreement = 0.08f;
-// The outline through a head goes on across gaps of at most this many sampled cells.
-constexpr int kHeadGapCells = 3;
 constexpr float kStandingAgreement = 0.12f;
 // Feet that stand on the floor reach down within this share of the stature from it.
 constexpr float kFeetNearFloor = 0.1f;
@@ -309,16 +307,11 @@ std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, f
             } else {
                 first = last = centre;
             }
-            // Across the few cells a real camera loses within a head (hair, a face's sides).
-            for (int c = first - 1; c >= 0 && c >= first - 1 - kHeadGapCells; --c) {
-                if (cells[c] >= 0) {
-                    first = c;
-                }
+            while (first > 0 && cells[first - 1] >= 0) {
+                --first;
             }
-            for (int c = last + 1; c < w && c <= last + 1 + kHeadGapCells; ++c) {
-                if (cells[c] >= 0) {
-                    last = c;
-                }
+            while (last < w - 1 && cells[last + 1] >= 0) {
+                ++last;
             }
         }
         const Point3& a = sampled.points[cells[first]];
@@ -329,14 +322,10 @@ std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, f
         }
         rows.push_back({below, std::fabs(b.x - a.x)});
     }
-    // The head: its widest in the crown, or lower down for hair that covers it, above the first
-    // row that widens as shoulders do (a child's come within that reach).
+    // The head: its widest in the crown, or lower down for hair that covers it.
     float headWidth = 0;
     size_t widest = 0;
     for (size_t r = 0; r < rows.size() && rows[r].below < kHeadCrownMm + kMostHairMm; ++r) {
-        if (rows[r].below > kHeadCrownMm && rows[r].width > kShoulderWidening * headWidth) {
-            break;
-        }
         if (rows[r].width > headWidth) {
             headWidth = rows[r].width;
             widest = r;

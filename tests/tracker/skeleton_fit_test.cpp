@@ -197,12 +197,15 @@ TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
         const char* fixture;
         int frame;
         float floorY, height;
+        float tolerance = 0.04f;  // a share of the height
     };
     // Arms hanging against the trunk leave no gap to end the chest at (counted in, the chest
     // came out some 80 mm wider); a player seated behind a desk shows no feet on the floor
-    // (measured from it, 0.4 m short).
+    // (measured from it, 0.4 m short); hair over a seated player's head raised its top and
+    // widened it (measured from the top, 1.82 m came out over 2.1 m, or not at all).
     for (const Case& c : {Case{"/arms_against_trunk.json", 40, -900, 1750},
-                          Case{"/seated_at_desk.json", 50, -1100, 1750}}) {
+                          Case{"/seated_at_desk.json", 50, -1100, 1750},
+                          Case{"/seated_with_hair.json", 10, -1250, 1820, 0.07f}}) {
         SCOPED_TRACE(c.fixture);
         scene::SceneDescription description;
         ASSERT_TRUE(
@@ -241,7 +244,7 @@ TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
         tracker::BodyMeasure measure;
         ASSERT_TRUE(tracker::MeasureBody(frame, labels, user, c.floorY, measure));
         // The scene's head reaches 0.987 of its height; its chest is 0.17 of it wide.
-        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, 0.04f * c.height);
+        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, c.tolerance * c.height);
         EXPECT_NEAR(measure.torsoRadius_mm, 0.085f * c.height, 20.0f);
     }
 }
