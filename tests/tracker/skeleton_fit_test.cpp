@@ -281,4 +281,27 @@ TEST(SkeletonFit, SeatedAtTheDeskUpperBodyOnly) {
     }
 }
 
+TEST(SkeletonFit, TheNextPlayerAtTheDeskIsMeasuredAgain) {
+    // The second player takes the first one's user and is measured again rather than fitted
+    // with the tall one's body; the fit follows the new measure.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/next_at_desk.json");
+    struct Stage {
+        int frame;
+        float height;
+    };
+    for (const Stage& stage : {Stage{70, 1950}, Stage{130, 1600}}) {
+        SCOPED_TRACE(stage.frame);
+        player.PlayTo(stage.frame);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        EXPECT_FALSE(player.tracker().Joint(2, 1)) << "the second player is another user";
+        const auto measure = player.tracker().Measure(1);
+        ASSERT_TRUE(measure);
+        EXPECT_NEAR(measure->stature_mm, stage.height, 0.08f * stage.height);
+        for (BodyJoint joint : {BodyJoint::Head, BodyJoint::Neck, BodyJoint::LeftShoulder,
+                                BodyJoint::RightShoulder}) {
+            EXPECT_LT(player.Compare(joint).first, 100.0f) << "joint " << static_cast<int>(joint);
+        }
+    }
+}
+
 }  // namespace
