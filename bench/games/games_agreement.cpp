@@ -104,16 +104,26 @@ private:
     DepthNodeProjection m_projection;
 };
 
-// The hand a sign is thrown with, as the game chooses it: the nearer of the usable hands.
-const char* ThrustHand(const JointSet& aJoints) {
+// The thrust of a sign, with the hand the game chooses for it: the nearer of the usable hands.
+GameEvent Thrust(const JointSet& aJoints, int nPlayer, int nFrame) {
     const SkeletonJointPosition& right = aJoints[JOINT_SET_RIGHT_HAND];
     const SkeletonJointPosition& left = aJoints[JOINT_SET_LEFT_HAND];
     const bool bRight = right.fConfidence > 0.5f;
     const bool bLeft = left.fConfidence > 0.5f;
-    if (bLeft && (!bRight || left.position.Z < right.position.Z)) {
-        return "thrust left";
-    }
-    return "thrust right";
+    const bool bLeftHand = bLeft && (!bRight || left.position.Z < right.position.Z);
+    return {nPlayer, bLeftHand ? "thrust left" : "thrust right", nFrame,
+            bLeft && bRight && std::fabs(left.position.Z - right.position.Z) < kLevelHandsMm};
+}
+
+bool IsThrust(const GameEvent& event) {
+    return event.what.rfind("thrust", 0) == 0;
+}
+
+// Whether a tracker event may stand for the scene event (the frames aside).
+bool SameEvent(const GameEvent& scene, const GameEvent& tracked) {
+    return tracked.nPlayer == scene.nPlayer &&
+           (tracked.what == scene.what ||
+            (scene.bHandsLevel && IsThrust(scene) && IsThrust(tracked)));
 }
 
 // The off-screen picture and switches of the program's frame, and what one run saw.
@@ -153,7 +163,7 @@ public:
             m_events.push_back({nPlayer, "reveal", nFrame});
         }
         if (nSignBefore == 0 && player.m_nHandSign != 0) {
-            m_events.push_back({nPlayer, ThrustHand(ReadJointSet(sensor, nUser)), nFrame});
+            m_events.push_back(Thrust(ReadJointSet(sensor, nUser), nPlayer, nFrame));
         }
         if (!m_trackedLastFrame.count(nPlayer) && m_trackedFrom.count(nPlayer) == 0) {
             m_trackedFrom[nPlayer] = nFrame;
@@ -325,7 +335,9 @@ std::vector<GameEvent> PlayOnTrackerJoints(scene::SceneDescription description,
 }
 
 // Pairs the runs' events of one player and kind, each scene event with the nearest tracker
-// event not yet taken within kSameEventFrames; the rest stay alone.
+// event not yet taken within kSameEventFrames; the rest stay alone. A scene thrust with the
+// hands level takes a tracker thrust of either hand: the tracker's hands cannot be expected to
+// break a tie of a few millimetres the way the scene's do.
 std::vector<TableRow> PairEvents(const std::vector<GameEvent>& scene,
                                  const std::vector<GameEvent>& tracked) {
     std::vector<TableRow> rows;
@@ -333,7 +345,7 @@ std::vector<TableRow> PairEvents(const std::vector<GameEvent>& scene,
     for (const GameEvent& event : scene) {
         std::optional<size_t> best;
         for (size_t i = 0; i < tracked.size(); ++i) {
-            if (taken[i] || tracked[i].nPlayer != event.nPlayer || tracked[i].what != event.what ||
+            if (taken[i] || !SameEvent(event, tracked[i]) ||
                 std::abs(tracked[i].nFrame - event.nFrame) > kSameEventFrames) {
                 continue;
             }

@@ -10,7 +10,8 @@
 // its own: each of its users is matched, frame by frame, to the scene user whose torso is
 // nearest its own torso (or its centre of mass before it is tracked), and the matching is
 // printed. Every reveal (a face coming on show) and every thrust (a sign thrown) per player
-// and hand is recorded in both runs and printed as one table, then a summary line.
+// and hand is recorded in both runs and printed as one table, then a summary line. A thrust
+// the scene's player throws with both hands level in depth pairs with either hand's.
 //
 //   games_from_depth [scene.json]   (default: the demo scene)
 
@@ -81,7 +82,9 @@ int main(int argc, char** argv) {
     for (const TableRow& row : PairEvents(sceneEvents, trackerEvents)) {
         const std::string player =
             row.event.nPlayer ? "user " + std::to_string(row.event.nPlayer) : "user ?";
-        std::string name = player + " " + row.event.what;
+        std::string name =
+            player + " " +
+            (row.nSceneFrame && row.event.bHandsLevel ? "thrust, hands level" : row.event.what);
         if (row.nSceneFrame) {
             name += " #" + std::to_string(++ordinals[name]);
         } else {
