@@ -128,8 +128,11 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
-// An arm seen along less than its upper arm and this share of its forearm hides its hand.
+// An arm seen along less than its upper arm and this share of its forearm hides its hand,
+// unless its end stands out from the shoulder across the body by more than this share of the
+// stature: an arm bent out to the side (arms opening from the face) shows its hand there.
 constexpr float kShortForearm = 0.5f;
+constexpr float kShortArmOutShare = 0.1f;
 
 // A facing's difference brought into (-180, 180].
 float Wrapped(float degrees) {
@@ -1233,9 +1236,13 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     }
     // So does one whose end, no nearer than the trunk's front, lies as near the shoulder:
     // an arm bent behind the back shows down to the elbow.
+    // An end that stands out beside the shoulder is no elbow bent behind the back or hand
+    // against the head: the arm's surface path folds at a bent elbow and comes out short.
     const float shortReach = (kUpperArm + kShortForearm * kForearm) * s;
-    const bool shortArm = !heldOut && (alongEnd < shortReach ||
-                                       (Length(end - shoulder) < shortReach && end.z > trunkFront));
+    const float endOut = sideSign * ((end.x - shoulder.x) + slope_ * (end.z - shoulder.z));
+    const bool shortArm =
+        !heldOut && endOut <= kShortArmOutShare * s &&
+        (alongEnd < shortReach || (Length(end - shoulder) < shortReach && end.z > trunkFront));
     Set(arm.hand, hand,
         sideOut                                                    ? kGuess
         : trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
