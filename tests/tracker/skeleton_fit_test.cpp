@@ -304,4 +304,20 @@ TEST(SkeletonFit, TheNextPlayerAtTheDeskIsMeasuredAgain) {
     }
 }
 
+TEST(SkeletonFit, ArmsOpeningFromTheFaceShowTheirHands) {
+    // Half way out the elbows are bent to the sides and the arms' surface paths fold at them:
+    // short as an arm whose hand hides, but their ends stand out beside the shoulders, where
+    // the hands are. The reveal needs both hands sure as they leave the face.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/arms_open_from_face.json");
+    for (int frame = 85; frame <= 89; ++frame) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
+            const auto [error, confidence] = player.Compare(joint);
+            EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+            EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+    }
+}
+
 }  // namespace
