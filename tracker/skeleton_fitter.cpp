@@ -133,6 +133,11 @@ constexpr int kTouchingPoints = 3;
 // stature: an arm bent out to the side (arms opening from the face) shows its hand there.
 constexpr float kShortForearm = 0.5f;
 constexpr float kShortArmOutShare = 0.1f;
+// A forearm that shows this share of the stature below its elbow points the way to its hand.
+constexpr float kForearmShownShare = 0.04f;
+// An arm pointing down steeper than this (the sine of its angle below the level) runs on below
+// the picture where it reaches the bottom edge; one less steep may be rising into view.
+constexpr float kArmDown = 0.7f;
 
 // A facing's difference brought into (-180, 180].
 float Wrapped(float degrees) {
@@ -940,6 +945,7 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
         FitArm(arm, user.touchesLeft ? user.left : -1, user.touchesRight ? user.right : frame.width,
+               user.touchesBottom ? user.bottom : frame.height,
                arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
@@ -1091,7 +1097,8 @@ bool SkeletonFitter::BesideBody(int32_t point) const {
     return false;
 }
 
-void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float sideSign) {
+void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, int bottomEdge,
+                            float sideSign) {
     const float s = body_.stature_mm;
     const std::vector<Point3>& points = sampled_.points;
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
@@ -1176,7 +1183,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     }
     Point3 end{0, 0, 0};
     int count = 0;
-    bool cutByEdge = false, cutAbove = false;
+    bool cutByEdge = false, cutAbove = false, cutBelow = false;
     for (int32_t k : own) {
         if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
             score(k) >= farthest - 0.025f * s) {
@@ -1185,9 +1192,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
             const int column = sampled_.Column(k);
             cutByEdge = cutByEdge || column < leftEdge + sampled_.step ||
                         column > rightEdge - sampled_.step;
-            cutAbove = cutAbove ||
-                       sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
-                           sampled_.step;
+            const int row = sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step;
+            cutAbove = cutAbove || row < sampled_.step;
+            cutBelow = cutBelow || row > bottomEdge - sampled_.step;
         }
     }
     end = end * (1.0f / count);
@@ -1243,8 +1250,17 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     const bool shortArm =
         !heldOut && endOut <= kShortArmOutShare * s &&
         (alongEnd < shortReach || (Length(end - shoulder) < shortReach && end.z > trunkFront));
+    // The arm runs down out of the picture's bottom edge (hands at a desk below the picture,
+    // arms hanging beside a body near the sensor): the hand lies beyond, the arm taken as
+    // straight through what shows of it; a guess, the picture shows nothing of it. An end
+    // within half a forearm of the arm's reach is the hand's own.
+    const bool outBelow = cutBelow && !cutByEdge && !heldOut && direction.y < -kArmDown &&
+                          Length(end - shoulder) < reach - kShortForearm * kForearm * s;
+    if (outBelow) {
+        hand = shoulder + Normalised(end - shoulder) * reach;
+    }
     Set(arm.hand, hand,
-        sideOut                                                    ? kGuess
+        sideOut || outBelow                                        ? kGuess
         : trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
         : cutByEdge                                                ? kLikely
         : count >= 3                                               ? kSure
@@ -1272,6 +1288,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
             if (reached.y > hand.y) {
                 Set(arm.hand, reached, kLikely);
             }
+        } else if (outBelow && Length(end - elbow) > kForearmShownShare * s) {
+            // Out of the bottom edge past the elbow: on the way the forearm points.
+            Set(arm.hand, elbow + Normalised(end - elbow) * forearm, kGuess);
         }
         return;
     }
