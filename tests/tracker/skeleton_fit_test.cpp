@@ -320,4 +320,23 @@ TEST(SkeletonFit, ArmsOpeningFromTheFaceShowTheirHands) {
     }
 }
 
+TEST(SkeletonFit, ArmsRunningOutOfThePicturesBottomReachBeyondIt) {
+    // What shows of the arms ends at the picture's bottom edge, above the elbows: the hands
+    // are guessed beyond it on the way the arms point (left at the edge they were some 460 mm
+    // off, the elbows 340 mm), and said to be guesses.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/seated_arms_below.json");
+    player.PlayTo(40);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    struct Case {
+        BodyJoint joint;
+        float within_mm;
+    };
+    for (const Case& c : {Case{BodyJoint::LeftHand, 300}, Case{BodyJoint::RightHand, 300},
+                          Case{BodyJoint::LeftElbow, 200}, Case{BodyJoint::RightElbow, 200}}) {
+        const auto [error, confidence] = player.Compare(c.joint);
+        EXPECT_LT(error, c.within_mm) << "joint " << static_cast<int>(c.joint);
+        EXPECT_LT(confidence, 0.5f) << "joint " << static_cast<int>(c.joint);
+    }
+}
+
 }  // namespace
