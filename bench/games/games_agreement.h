@@ -32,6 +32,10 @@ struct GameEvent {
     std::string what;  // "reveal", "thrust right", "thrust left"
     int nFrame = 0;
     bool bHandsLevel = false;  // a thrust with both hands usable and level (kLevelHandsMm)
+    // The joints the event was decided on (the head and the throwing hand, or the head and
+    // both hands) project outside the picture: the scene's joints are known there, a depth
+    // camera shows nothing of them.
+    bool bOutOfPicture = false;
 };
 
 // A stretch of frames over which a tracker user was matched to one scene user.
@@ -50,9 +54,10 @@ struct TableRow {
 // How the tracker's events agree with the scene's.
 struct Agreement {
     int nSceneEvents = 0;
-    int nWithin = 0;  // paired within kGoalFrames
-    int nMissed = 0;  // scene events the tracker's run did not have
-    int nExtra = 0;   // tracker events with no scene event
+    int nWithin = 0;              // paired within kGoalFrames
+    int nMissed = 0;              // scene events the tracker's run did not have
+    int nExtra = 0;               // tracker events with no scene event
+    int nMissedOutOfPicture = 0;  // of nMissed, those decided on joints out of the picture
 };
 
 // Loads a scene for the runs (at the program's 640 x 480); false, with a line on the

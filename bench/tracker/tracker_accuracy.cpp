@@ -21,7 +21,8 @@
 //   - the time from coming into view to a successful calibration, users never calibrated;
 //   - the games' agreement: the games played on the tracker's joints against the games on the
 //     scene's own joints (games_agreement.h, as games_from_depth prints it), events within two
-//     frames;
+//     frames, and how many of the missed events were decided on scene joints out of the
+//     picture (a hand thrust above its top edge, at a desk below its bottom);
 //   - the time per frame.
 //
 // A player is "in view" in a frame when none of its labelled pixels lies on the picture's left,
@@ -167,6 +168,7 @@ struct Totals {
             games.nWithin += other.games.nWithin;
             games.nMissed += other.games.nMissed;
             games.nExtra += other.games.nExtra;
+            games.nMissedOutOfPicture += other.games.nMissedOutOfPicture;
         }
         milliseconds += other.milliseconds;
         frames += other.frames;
@@ -721,12 +723,12 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
                 t.calibrationSeconds.size(), t.usersNeverCalibrated);
     if (t.gamesRun) {
         std::printf(
-            "games from depth within %d frames: %d of %d events (%s %%); missed %d; "
-            "extra %d\n",
+            "games from depth within %d frames: %d of %d events (%s %%); missed %d (%d decided"
+            " on joints out of the picture); extra %d\n",
             games_agreement::kGoalFrames, t.games.nWithin, t.games.nSceneEvents,
             Figure(100 * Share(t.games.nWithin, t.games.nSceneEvents), 1, t.games.nSceneEvents > 0)
                 .c_str(),
-            t.games.nMissed, t.games.nExtra);
+            t.games.nMissed, t.games.nMissedOutOfPicture, t.games.nExtra);
     }
     std::printf(
         "time per frame: %s ms mean (%s ms with two players or more, %ld frames)\n",
