@@ -11,6 +11,13 @@ namespace {
 
 // The floor is looked for again this often; it moves only with the sensor.
 constexpr int kFloorFrames = 30;
+// A tracked user seen again after this many frames out of sight has its body measured again,
+// over at most kRecheckFrames frames until kRecheckMeasures of them measured it; a stature
+// that differs from the calibrated one by more than kOtherBody of it replaces the measure.
+constexpr int kRecheckAfterHidden = 15;
+constexpr int kRecheckFrames = 150;
+constexpr size_t kRecheckMeasures = 6;
+constexpr float kOtherBody = 0.1f;
 
 BodyMeasure Median(std::vector<BodyMeasure> measures) {
     const size_t middle = measures.size() / 2;
@@ -96,11 +103,45 @@ std::vector<TrackerEvent> DepthTracker::ProcessFrame(const DepthFrame& frame) {
         if (state.tracking && state.fitter) {
             const UserRegion* region = segmenter_.Find(id);
             if (region) {
+                RecheckBody(state, frame, *region);
                 state.fitter->Fit(frame, segmenter_.labels(), *region, floorY_);
             }
         }
     }
     return events;
+}
+
+// Whoever comes into view where a user went out of sight within the frames a user is kept is
+// taken for that user come back: at a desk, the next player taking the seat. The body is
+// measured again then, so that someone else is not fitted with the last one's measure.
+void DepthTracker::RecheckBody(UserState& state, const DepthFrame& frame,
+                               const UserRegion& region) {
+    if (!region.visible) {
+        ++state.framesHidden;
+        return;
+    }
+    if (state.framesHidden >= kRecheckAfterHidden) {
+        state.recheckFrames = kRecheckFrames;
+        state.rechecks.clear();
+    }
+    state.framesHidden = 0;
+    if (state.recheckFrames <= 0) {
+        return;
+    }
+    --state.recheckFrames;
+    BodyMeasure measure;
+    if (MeasureBody(frame, segmenter_.labels(), region, floorY_, measure)) {
+        state.rechecks.push_back(measure);
+    }
+    if (state.rechecks.size() < kRecheckMeasures) {
+        return;
+    }
+    state.recheckFrames = 0;
+    const BodyMeasure now = Median(state.rechecks);
+    const float before = state.fitter->body().stature_mm;
+    if (std::fabs(now.stature_mm - before) > kOtherBody * before) {
+        state.fitter.emplace(now);
+    }
 }
 
 void DepthTracker::AdvanceCalibration(uint16_t id, UserState& state, const DepthFrame& frame,
@@ -224,6 +265,14 @@ bool DepthTracker::IsCalibrating(uint16_t user) const {
 bool DepthTracker::IsCalibrated(uint16_t user) const {
     const UserState* state = Find(user);
     return state && state->fitter.has_value();
+}
+
+std::optional<BodyMeasure> DepthTracker::Measure(uint16_t user) const {
+    const UserState* state = Find(user);
+    if (!state || !state->fitter) {
+        return std::nullopt;
+    }
+    return state->fitter->body();
 }
 
 bool DepthTracker::IsTracking(uint16_t user) const {

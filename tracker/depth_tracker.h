@@ -57,6 +57,8 @@ public:
     bool IsCalibrating(uint16_t user) const;
     bool IsCalibrated(uint16_t user) const;
     bool IsTracking(uint16_t user) const;
+    // What the calibration measured of the user's body; nothing before it succeeded.
+    std::optional<BodyMeasure> Measure(uint16_t user) const;
 
     // The user's joint `jointNumber` (OpenNI's numbering); confidence 0 unless tracked.
     // Nothing for a user not present. Always finite: a joint the fit left without a finite
@@ -74,9 +76,15 @@ private:
         std::vector<BodyMeasure> measures;
         std::optional<SkeletonFitter> fitter;  // once calibrated
         bool tracking = false;
+        // Out of sight for so many frames; the body's measures since it came back, and the
+        // frames left to take them in.
+        int framesHidden = 0;
+        std::vector<BodyMeasure> rechecks;
+        int recheckFrames = 0;
     };
 
     const UserState* Find(uint16_t user) const;
+    void RecheckBody(UserState& state, const DepthFrame& frame, const UserRegion& region);
     void AdvanceCalibration(uint16_t id, UserState& state, const DepthFrame& frame,
                             std::vector<TrackerEvent>& events);
 

@@ -60,6 +60,15 @@ constexpr float kShoulderWidening = 1.8f;
 // and shoulders within this share.
 constexpr float kHeadCrownMm = 120.0f, kShoulderTopBelowMm = 150.0f;
 constexpr float kHeadOverShoulderTop = 0.13f;
+// The head's middle over the top of the shoulders, a share of the stature; the rows within this
+// share of the head's width count as its middle; hair reaches at most this far down past the
+// crown; head and neck together are never longer than this.
+constexpr float kHeadMiddleOverShoulderTop = 0.069f;
+constexpr float kHeadWidthShare = 0.92f;
+constexpr float kMostHairMm = 80.0f;
+constexpr float kLongestHeadAndNeckMm = 500.0f;
+constexpr float kShoulderOverHead = 1.15f;
+constexpr float kHairAgreement = 0.08f;
 constexpr float kStandingAgreement = 0.12f;
 // Feet that stand on the floor reach down within this share of the stature from it.
 constexpr float kFeetNearFloor = 0.1f;
@@ -72,6 +81,8 @@ constexpr float kHipBelowShown = 0.03f;
 constexpr float kSeatedThighs = 0.06f;
 constexpr int kNarrowRows = 3;
 constexpr float kWidestHeadMm = 260.0f;
+// A head with hair over it (the outline of a head seen whole) is at most this wide.
+constexpr float kWidestHairyHeadMm = 340.0f;
 // The turn of the shoulders is measured on their points outside the chest (beyond this share
 // of its radius, within this share of the stature from the centre line, no farther behind the
 // axis than this share), with this many points on either side; it is followed with this gain
@@ -117,8 +128,16 @@ constexpr float kTouchingMm = 30.0f;
 constexpr float kSteadyHandMm = 40.0f;
 constexpr int kSteadyFrames = 20;
 constexpr int kTouchingPoints = 3;
-// An arm seen along less than its upper arm and this share of its forearm hides its hand.
+// An arm seen along less than its upper arm and this share of its forearm hides its hand,
+// unless its end stands out from the shoulder across the body by more than this share of the
+// stature: an arm bent out to the side (arms opening from the face) shows its hand there.
 constexpr float kShortForearm = 0.5f;
+constexpr float kShortArmOutShare = 0.1f;
+// A forearm that shows this share of the stature below its elbow points the way to its hand.
+constexpr float kForearmShownShare = 0.04f;
+// An arm pointing down steeper than this (the sine of its angle below the level) runs on below
+// the picture where it reaches the bottom edge; one less steep may be rising into view.
+constexpr float kArmDown = 0.7f;
 
 // A facing's difference brought into (-180, 180].
 float Wrapped(float degrees) {
@@ -243,11 +262,20 @@ std::optional<float> ShoulderTopHeight(const SampledPoints& sampled) {
 }
 
 // For a body whose head shows whole: the stature from the height of the head over the top of
-// the shoulders, where the silhouette through the head's middle first grows wider than
-// kShoulderWidening head widths, this far below the top. Nothing when no row does so.
+// the shoulders. The outline through the head's middle is followed down: the head's widest
+// rows, then the neck (the narrowest below them), then the top of the shoulders, the first row
+// below the neck wider than kShoulderWidening necks and than kShoulderOverHead heads (a real
+// body's sloping shoulders widen gradually from the neck). The head's top lies this far over
+// the shoulders' top (kHeadOverShoulderTop of the stature), its middle (the mean height of its
+// widest rows) kHeadMiddleOverShoulderTop: hair raises the top and widens the head but moves
+// its middle little, so the smaller of the two statures is taken when they disagree by more
+// than kHairAgreement. Nothing when no row widens so.
 std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, float top) {
     const int w = sampled.gridWidth;
-    float headWidth = 0;
+    struct Row {
+        float below, width;
+    };
+    std::vector<Row> rows;
     int centre = -1;
     for (int row = 0; row < sampled.gridHeight; ++row) {
         const int32_t* cells = sampled.grid.data() + static_cast<size_t>(row) * w;
@@ -296,16 +324,47 @@ std::optional<float> StatureFromHeadAndShoulders(const SampledPoints& sampled, f
         }
         const Point3& a = sampled.points[cells[first]];
         const Point3& b = sampled.points[cells[last]];
-        const float width = std::fabs(b.x - a.x);
         const float below = top - (a.y + b.y) / 2;
-        if (below < kHeadCrownMm) {
-            headWidth = std::max(headWidth, width);
-        } else if (headWidth > 0 && below > kShoulderTopBelowMm &&
-                   width > kShoulderWidening * headWidth) {
-            return below / kHeadOverShoulderTop;
+        if (below > kLongestHeadAndNeckMm) {
+            break;
         }
-        if (headWidth > kWidestHeadMm) {
-            return std::nullopt;
+        rows.push_back({below, std::fabs(b.x - a.x)});
+    }
+    // The head: its widest in the crown, or lower down for hair that covers it.
+    float headWidth = 0;
+    size_t widest = 0;
+    for (size_t r = 0; r < rows.size() && rows[r].below < kHeadCrownMm + kMostHairMm; ++r) {
+        if (rows[r].width > headWidth) {
+            headWidth = rows[r].width;
+            widest = r;
+        }
+    }
+    if (headWidth <= 0 || headWidth > kWidestHairyHeadMm) {
+        return std::nullopt;
+    }
+    // The head's middle: the mean height of the rows about its widest that are nearly as wide.
+    float middleSum = rows[widest].below;
+    int middleRows = 1;
+    for (size_t r = widest; r-- > 0 && rows[r].width >= kHeadWidthShare * headWidth;) {
+        middleSum += rows[r].below;
+        ++middleRows;
+    }
+    float neck = headWidth;
+    bool inMiddle = true;
+    for (size_t r = widest; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row.below > kShoulderTopBelowMm &&
+            row.width > std::max(kShoulderWidening * neck, kShoulderOverHead * headWidth)) {
+            const float fromTop = row.below / kHeadOverShoulderTop;
+            const float fromMiddle =
+                (row.below - middleSum / middleRows) / kHeadMiddleOverShoulderTop;
+            return fromTop > (1 + kHairAgreement) * fromMiddle ? fromMiddle : fromTop;
+        }
+        neck = std::min(neck, row.width);
+        inMiddle = inMiddle && row.width >= kHeadWidthShare * headWidth;
+        if (inMiddle && r > widest) {
+            middleSum += row.below;
+            ++middleRows;
         }
     }
     return std::nullopt;
@@ -886,6 +945,7 @@ void SkeletonFitter::FitFrame(const DepthFrame& frame, const std::vector<uint16_
         {BodyJoint::RightShoulder, BodyJoint::RightElbow, BodyJoint::RightHand, 1}};
     for (const Arm& arm : arms) {
         FitArm(arm, user.touchesLeft ? user.left : -1, user.touchesRight ? user.right : frame.width,
+               user.touchesBottom ? user.bottom : frame.height,
                arm.index == 0 ? bodySide : -bodySide);
         // A pose measured this frame is the one a hidden arm keeps.
         const JointEstimate& shoulder = skeleton_[static_cast<int>(arm.shoulder)];
@@ -1037,7 +1097,8 @@ bool SkeletonFitter::BesideBody(int32_t point) const {
     return false;
 }
 
-void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float sideSign) {
+void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, int bottomEdge,
+                            float sideSign) {
     const float s = body_.stature_mm;
     const std::vector<Point3>& points = sampled_.points;
     const Point3 shoulder = skeleton_[static_cast<int>(arm.shoulder)].position;
@@ -1122,7 +1183,7 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     }
     Point3 end{0, 0, 0};
     int count = 0;
-    bool cutByEdge = false, cutAbove = false;
+    bool cutByEdge = false, cutAbove = false, cutBelow = false;
     for (int32_t k : own) {
         if (onArm(k) && Length(points[k] - shoulder) <= reachable &&
             score(k) >= farthest - 0.025f * s) {
@@ -1131,9 +1192,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
             const int column = sampled_.Column(k);
             cutByEdge = cutByEdge || column < leftEdge + sampled_.step ||
                         column > rightEdge - sampled_.step;
-            cutAbove = cutAbove ||
-                       sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step <
-                           sampled_.step;
+            const int row = sampled_.top + (sampled_.cells[k] / sampled_.gridWidth) * sampled_.step;
+            cutAbove = cutAbove || row < sampled_.step;
+            cutBelow = cutBelow || row > bottomEdge - sampled_.step;
         }
     }
     end = end * (1.0f / count);
@@ -1182,11 +1243,24 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
     }
     // So does one whose end, no nearer than the trunk's front, lies as near the shoulder:
     // an arm bent behind the back shows down to the elbow.
+    // An end that stands out beside the shoulder is no elbow bent behind the back or hand
+    // against the head: the arm's surface path folds at a bent elbow and comes out short.
     const float shortReach = (kUpperArm + kShortForearm * kForearm) * s;
-    const bool shortArm = !heldOut && (alongEnd < shortReach ||
-                                       (Length(end - shoulder) < shortReach && end.z > trunkFront));
+    const float endOut = sideSign * ((end.x - shoulder.x) + slope_ * (end.z - shoulder.z));
+    const bool shortArm =
+        !heldOut && endOut <= kShortArmOutShare * s &&
+        (alongEnd < shortReach || (Length(end - shoulder) < shortReach && end.z > trunkFront));
+    // The arm runs down out of the picture's bottom edge (hands at a desk below the picture,
+    // arms hanging beside a body near the sensor): the hand lies beyond, the arm taken as
+    // straight through what shows of it; a guess, the picture shows nothing of it. An end
+    // within half a forearm of the arm's reach is the hand's own.
+    const bool outBelow = cutBelow && !cutByEdge && !heldOut && direction.y < -kArmDown &&
+                          Length(end - shoulder) < reach - kShortForearm * kForearm * s;
+    if (outBelow) {
+        hand = shoulder + Normalised(end - shoulder) * reach;
+    }
     Set(arm.hand, hand,
-        sideOut                                                    ? kGuess
+        sideOut || outBelow                                        ? kGuess
         : trunkNear >= kTouchingPoints || (shortArm && !cutByEdge) ? kHidden
         : cutByEdge                                                ? kLikely
         : count >= 3                                               ? kSure
@@ -1214,6 +1288,9 @@ void SkeletonFitter::FitArm(const Arm& arm, int leftEdge, int rightEdge, float s
             if (reached.y > hand.y) {
                 Set(arm.hand, reached, kLikely);
             }
+        } else if (outBelow && Length(end - elbow) > kForearmShownShare * s) {
+            // Out of the bottom edge past the elbow: on the way the forearm points.
+            Set(arm.hand, elbow + Normalised(end - elbow) * forearm, kGuess);
         }
         return;
     }

@@ -62,8 +62,8 @@ private:
     void FitFrame(const DepthFrame& frame, const std::vector<uint16_t>& labels,
                   const UserRegion& user, std::optional<float> floorY);
     // `leftEdge`, `rightEdge`: the columns where the picture's valid area ends beside the
-    // user (outside the map when the user does not reach it).
-    void FitArm(const Arm& arm, int leftEdge, int rightEdge, float sideSign);
+    // user, `bottomEdge` the row below it (outside the map when the user does not reach it).
+    void FitArm(const Arm& arm, int leftEdge, int rightEdge, int bottomEdge, float sideSign);
     // Which side of the user's trunk something nearer hides: -1 towards smaller x, 1 towards
     // larger x, 0 neither; `above` gives the height of a share of the stature.
     int TrunkHiddenAtASide(const DepthFrame& frame, const std::vector<uint16_t>& labels,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <set>
 
 #include "games/game_view.h"
@@ -104,16 +105,41 @@ private:
     DepthNodeProjection m_projection;
 };
 
-// The hand a sign is thrown with, as the game chooses it: the nearer of the usable hands.
-const char* ThrustHand(const JointSet& aJoints) {
+// Whether any of the joints projects outside the depth map.
+bool OutOfPicture(JointSource& sensor, std::initializer_list<Point3D> joints) {
+    for (const Point3D& joint : joints) {
+        Point3D projective;
+        sensor.ConvertRealWorldToProjective(1, &joint, &projective);
+        if (joint.Z <= 0 || projective.X < 0 || projective.Y < 0 || projective.X >= kWidth ||
+            projective.Y >= kHeight) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The thrust of a sign, with the hand the game chooses for it: the nearer of the usable hands.
+GameEvent Thrust(const JointSet& aJoints, int nPlayer, int nFrame, JointSource& sensor) {
     const SkeletonJointPosition& right = aJoints[JOINT_SET_RIGHT_HAND];
     const SkeletonJointPosition& left = aJoints[JOINT_SET_LEFT_HAND];
     const bool bRight = right.fConfidence > 0.5f;
     const bool bLeft = left.fConfidence > 0.5f;
-    if (bLeft && (!bRight || left.position.Z < right.position.Z)) {
-        return "thrust left";
-    }
-    return "thrust right";
+    const bool bLeftHand = bLeft && (!bRight || left.position.Z < right.position.Z);
+    return {nPlayer, bLeftHand ? "thrust left" : "thrust right", nFrame,
+            bLeft && bRight && std::fabs(left.position.Z - right.position.Z) < kLevelHandsMm,
+            OutOfPicture(sensor,
+                         {aJoints[JOINT_SET_HEAD].position, (bLeftHand ? left : right).position})};
+}
+
+bool IsThrust(const GameEvent& event) {
+    return event.what.rfind("thrust", 0) == 0;
+}
+
+// Whether a tracker event may stand for the scene event (the frames aside).
+bool SameEvent(const GameEvent& scene, const GameEvent& tracked) {
+    return tracked.nPlayer == scene.nPlayer &&
+           (tracked.what == scene.what ||
+            (scene.bHandsLevel && IsThrust(scene) && IsThrust(tracked)));
 }
 
 // The off-screen picture and switches of the program's frame, and what one run saw.
@@ -150,10 +176,14 @@ public:
         DrawUserOverlay(m_view, nUser, CDC::FromHandle(m_hMemDC), sensor);
         DrawRevealedFace(m_view, nUser, m_hMemDC, sensor);
         if (fRevealBefore != REVEAL_SHOWN && player.m_fRevealState == REVEAL_SHOWN) {
-            m_events.push_back({nPlayer, "reveal", nFrame});
+            const JointSet aJoints = ReadJointSet(sensor, nUser);
+            m_events.push_back({nPlayer, "reveal", nFrame, false,
+                                OutOfPicture(sensor, {aJoints[JOINT_SET_HEAD].position,
+                                                      aJoints[JOINT_SET_LEFT_HAND].position,
+                                                      aJoints[JOINT_SET_RIGHT_HAND].position})});
         }
         if (nSignBefore == 0 && player.m_nHandSign != 0) {
-            m_events.push_back({nPlayer, ThrustHand(ReadJointSet(sensor, nUser)), nFrame});
+            m_events.push_back(Thrust(ReadJointSet(sensor, nUser), nPlayer, nFrame, sensor));
         }
         if (!m_trackedLastFrame.count(nPlayer) && m_trackedFrom.count(nPlayer) == 0) {
             m_trackedFrom[nPlayer] = nFrame;
@@ -325,7 +355,9 @@ std::vector<GameEvent> PlayOnTrackerJoints(scene::SceneDescription description,
 }
 
 // Pairs the runs' events of one player and kind, each scene event with the nearest tracker
-// event not yet taken within kSameEventFrames; the rest stay alone.
+// event not yet taken within kSameEventFrames; the rest stay alone. A scene thrust with the
+// hands level takes a tracker thrust of either hand: the tracker's hands cannot be expected to
+// break a tie of a few millimetres the way the scene's do.
 std::vector<TableRow> PairEvents(const std::vector<GameEvent>& scene,
                                  const std::vector<GameEvent>& tracked) {
     std::vector<TableRow> rows;
@@ -333,7 +365,7 @@ std::vector<TableRow> PairEvents(const std::vector<GameEvent>& scene,
     for (const GameEvent& event : scene) {
         std::optional<size_t> best;
         for (size_t i = 0; i < tracked.size(); ++i) {
-            if (taken[i] || tracked[i].nPlayer != event.nPlayer || tracked[i].what != event.what ||
+            if (taken[i] || !SameEvent(event, tracked[i]) ||
                 std::abs(tracked[i].nFrame - event.nFrame) > kSameEventFrames) {
                 continue;
             }
@@ -367,6 +399,7 @@ Agreement Summarise(const std::vector<TableRow>& rows) {
             ++agreement.nSceneEvents;
             if (!row.nTrackerFrame) {
                 ++agreement.nMissed;
+                agreement.nMissedOutOfPicture += row.event.bOutOfPicture ? 1 : 0;
             } else if (std::abs(*row.nTrackerFrame - *row.nSceneFrame) <= kGoalFrames) {
                 ++agreement.nWithin;
             }

@@ -22,11 +22,20 @@ constexpr int kWidth = 640;  // the depth node's mode in the program's configura
 constexpr int kHeight = 480;
 constexpr int kGoalFrames = 2;  // an event counts as on time within this many frames
 
+// Hands whose depths differ by less than this are level: which of them the game throws the
+// sign with is a toss-up that a few millimetres of either run's joints decide.
+constexpr float kLevelHandsMm = 50.0f;
+
 // One reveal or thrust, of a scene player.
 struct GameEvent {
     int nPlayer = 0;   // scene user id; 0 when the tracker's user matched no one
     std::string what;  // "reveal", "thrust right", "thrust left"
     int nFrame = 0;
+    bool bHandsLevel = false;  // a thrust with both hands usable and level (kLevelHandsMm)
+    // The joints the event was decided on (the head and the throwing hand, or the head and
+    // both hands) project outside the picture: the scene's joints are known there, a depth
+    // camera shows nothing of them.
+    bool bOutOfPicture = false;
 };
 
 // A stretch of frames over which a tracker user was matched to one scene user.
@@ -45,9 +54,10 @@ struct TableRow {
 // How the tracker's events agree with the scene's.
 struct Agreement {
     int nSceneEvents = 0;
-    int nWithin = 0;  // paired within kGoalFrames
-    int nMissed = 0;  // scene events the tracker's run did not have
-    int nExtra = 0;   // tracker events with no scene event
+    int nWithin = 0;              // paired within kGoalFrames
+    int nMissed = 0;              // scene events the tracker's run did not have
+    int nExtra = 0;               // tracker events with no scene event
+    int nMissedOutOfPicture = 0;  // of nMissed, those decided on joints out of the picture
 };
 
 // Loads a scene for the runs (at the program's 640 x 480); false, with a line on the
@@ -66,7 +76,8 @@ std::vector<GameEvent> PlayOnTrackerJoints(scene::SceneDescription description,
                                            std::map<int, int>& trackedFrom);
 
 // Pairs the runs' events of one player and kind, each scene event with the nearest tracker
-// event not yet taken within a short window; the rest stay alone. In frame order.
+// event not yet taken within a short window; the rest stay alone. In frame order. A scene
+// thrust thrown with the hands level pairs with a tracker thrust of either hand.
 std::vector<TableRow> PairEvents(const std::vector<GameEvent>& scene,
                                  const std::vector<GameEvent>& tracked);
 

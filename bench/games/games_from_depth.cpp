@@ -10,7 +10,11 @@
 // its own: each of its users is matched, frame by frame, to the scene user whose torso is
 // nearest its own torso (or its centre of mass before it is tracked), and the matching is
 // printed. Every reveal (a face coming on show) and every thrust (a sign thrown) per player
-// and hand is recorded in both runs and printed as one table, then a summary line.
+// and hand is recorded in both runs and printed as one table, then a summary line. A thrust
+// the scene's player throws with both hands level in depth pairs with either hand's. A scene
+// event decided on joints outside the picture (a hand thrust above its top edge, at a desk
+// below its bottom) is marked "out": the depth shows nothing of what decided it, and the
+// summary says how many of the missed events were so; they still count as missed.
 //
 //   games_from_depth [scene.json]   (default: the demo scene)
 
@@ -76,12 +80,14 @@ int main(int argc, char** argv) {
 
     std::printf("\n%-28s %12s %14s %10s %10s\n", "event", "scene joints", "tracker joints",
                 "difference", "within 2");
-    int nWithin = 0, nMissed = 0, nExtra = 0;
+    int nWithin = 0, nMissed = 0, nExtra = 0, nOutOfPicture = 0;
     std::map<std::string, int> ordinals;
     for (const TableRow& row : PairEvents(sceneEvents, trackerEvents)) {
         const std::string player =
             row.event.nPlayer ? "user " + std::to_string(row.event.nPlayer) : "user ?";
-        std::string name = player + " " + row.event.what;
+        std::string name =
+            player + " " +
+            (row.nSceneFrame && row.event.bHandsLevel ? "thrust, hands level" : row.event.what);
         if (row.nSceneFrame) {
             name += " #" + std::to_string(++ordinals[name]);
         } else {
@@ -98,13 +104,19 @@ int main(int argc, char** argv) {
             }
         } else if (row.nSceneFrame) {
             ++nMissed;
+            nOutOfPicture += row.event.bOutOfPicture ? 1 : 0;
         } else {
             ++nExtra;
+        }
+        if (within == "no" && row.nSceneFrame && row.event.bOutOfPicture) {
+            within = "no, out";
         }
         std::printf("%-28s %12s %14s %10s %10s\n", name.c_str(), FrameText(row.nSceneFrame).c_str(),
                     FrameText(row.nTrackerFrame).c_str(), difference.c_str(), within.c_str());
     }
-    std::printf("\nmatched within %d frames: %d / %zu; missed: %d; extra: %d\n", kGoalFrames,
-                nWithin, sceneEvents.size(), nMissed, nExtra);
+    std::printf(
+        "\nmatched within %d frames: %d / %zu; missed: %d (%d decided out of the picture);"
+        " extra: %d\n",
+        kGoalFrames, nWithin, sceneEvents.size(), nMissed, nOutOfPicture, nExtra);
     return 0;
 }

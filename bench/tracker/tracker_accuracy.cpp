@@ -5,7 +5,8 @@
 //     errors over 100 mm, the share of estimates below confidence 0.5 (counted in the errors
 //     too), how many estimates were not finite (NaN or infinity: counted as misses over 100 mm,
 //     left out of the mean and percentile) and the mean offset;
-//   - the share of tracked user frames with all fifteen joints within 100 mm;
+//   - the share of tracked user frames with all fifteen joints within 100 mm, and with those of
+//     the upper body (head, neck, shoulders, elbows, hands: what a player at a desk shows);
 //   - the confidence line: of the joints reported at confidence >= 0.5, the share within 150 mm
 //     of the truth (a joint that is not finite is not within), and how many there were;
 //   - the user-pixel IoU against the scene's labels; id switches: a player's holder (the
@@ -20,14 +21,18 @@
 //   - the time from coming into view to a successful calibration, users never calibrated;
 //   - the games' agreement: the games played on the tracker's joints against the games on the
 //     scene's own joints (games_agreement.h, as games_from_depth prints it), events within two
-//     frames;
+//     frames, and how many of the missed events were decided on scene joints out of the
+//     picture (a hand thrust above its top edge, at a desk below its bottom);
 //   - the time per frame.
 //
 // A player is "in view" in a frame when none of its labelled pixels lies on the picture's left,
 // right or top edge and its head, neck, torso, shoulders and hips each project into the picture
 // onto its own labels (a 5 x 5 window): the body is neither cut at the sides or top nor hidden
 // behind someone. The bottom edge is allowed, so a player near the sensor with the feet out of
-// view, or at a desk with the legs out of view, is in view.
+// view, or at a desk with the legs out of view, is in view. The picture's edges are those of
+// the part of the map that carries depth, as the tracker finds it (tracker::ValidArea, within
+// its margin of a ragged edge): a camera's border bands never carry depth, and a body that
+// reaches a band is cut there however far the map itself goes on.
 //
 // A tracker user matches the scene user it shares most labelled pixels with.
 //
@@ -43,8 +48,9 @@
 // of the scene's own sensor keys, the games' runs included; the scene files stay as written.
 // The scenes play with the sensor noise on (scene/sensor_noise.h) unless --clean is given (the
 // games' runs always have it on). --no-games leaves the games' runs out (they double the time).
-// --misses prints every joint estimate more than 100 mm off or not finite, with its frame, and
-// every id switch and merge. --trace FIRST LAST prints, for those frames, every tracker user
+// --misses prints every joint estimate more than 100 mm off or not finite, with its frame,
+// every id switch and merge, and every calibration with the stature and trunk it measured.
+// --trace FIRST LAST prints, for those frames, every tracker user
 // (its scene user, pixels, centre of mass, whether tracked) and every scene user's torso.
 //
 // Real frames (--real): a sequence of 16-bit binary PGM depth maps (P5, millimetres, 0 for no
@@ -53,13 +59,15 @@
 // every non-zero pixel, as in frames whose background was removed), which users are calibrated
 // and tracked, and the joints' confidences. --fov H V (degrees) or --focal F (pixels) gives the
 // camera's field of view (default 58 x 45 degrees); --empty-first holds an all-zero frame
-// first, an empty room for data that has none. Without files it plays the copies under
-// realdepth/: the room (f = 525 px, no people) and the upper bodies (58 x 45 degrees, an empty
-// frame first, person = non-zero pixels).
+// first, an empty room for data that has none; --each gives every file a tracker of its
+// own after an empty frame, so that each is calibrated on itself. A calibrated user's stature
+// (metres) follows its state. Without files it plays the copies under realdepth/: the room
+// (f = 525 px, no people) and the upper bodies (58 x 45 degrees, an empty frame first, person =
+// non-zero pixels), the upper bodies once in a row and once each on its own.
 //
 //   tracker_accuracy [--clean] [--camera NAME] [--no-games] [--misses] [--trace FIRST LAST]
 //                    [--tuning | --heldout | --set NAME ... | scene.json ...]
-//   tracker_accuracy --real [--hold N] [--fov H V | --focal F] [--empty-first]
+//   tracker_accuracy --real [--hold N] [--fov H V | --focal F] [--empty-first] [--each]
 //                    [--person-nonzero] [frame.pgm ...]
 
 #include <algorithm>
@@ -102,6 +110,7 @@ struct JointTotals {
 struct Totals {
     std::map<int, JointTotals> joints;  // per joint number
     long trackedUserFrames = 0, allWithin100 = 0;
+    long upperWithin100 = 0;  // head, neck, shoulders, elbows and hands all within 100 mm
     long confident = 0, confidentWithin = 0;
     long notFiniteCentres = 0;
     double intersection = 0, unionPixels = 0;
@@ -134,6 +143,7 @@ struct Totals {
         }
         trackedUserFrames += other.trackedUserFrames;
         allWithin100 += other.allWithin100;
+        upperWithin100 += other.upperWithin100;
         confident += other.confident;
         confidentWithin += other.confidentWithin;
         notFiniteCentres += other.notFiniteCentres;
@@ -158,6 +168,7 @@ struct Totals {
             games.nWithin += other.games.nWithin;
             games.nMissed += other.games.nMissed;
             games.nExtra += other.games.nExtra;
+            games.nMissedOutOfPicture += other.games.nMissedOutOfPicture;
         }
         milliseconds += other.milliseconds;
         frames += other.frames;
@@ -210,6 +221,11 @@ const char* JointName(int number) {
     return "?";
 }
 
+// The joints a player at a desk shows: head, neck, shoulders, elbows, hands.
+bool UpperBody(int number) {
+    return number == 1 || number == 2 || (number >= 6 && number <= 15);
+}
+
 bool Finite(tracker::Point3 p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -251,18 +267,20 @@ float Percentile(std::vector<float> values, float share) {
 
 // Whether the scene user is in view (see the top of the file).
 bool InView(const scene::SceneFrame& frame, const tracker::FrameProjection& projection,
-            const scene::FrameUser& user) {
+            const tracker::ValidArea& valid, const scene::FrameUser& user) {
     const uint16_t id = static_cast<uint16_t>(user.id);
     bool any = false;
     for (int j = 0; j < frame.height; ++j) {
         const uint16_t* row = frame.labels.data() + static_cast<size_t>(j) * frame.width;
-        if (row[0] == id || row[frame.width - 1] == id) {
-            return false;
+        for (int i = 0; i < frame.width; ++i) {
+            if (row[i] != id) {
+                continue;
+            }
+            if (valid.OnLeft(i, j) || valid.OnRight(i, j) || valid.OnTop(i, j)) {
+                return false;
+            }
+            any = true;
         }
-        if (j == 0 && std::find(row, row + frame.width, id) != row + frame.width) {
-            return false;
-        }
-        any = any || std::find(row, row + frame.width, id) != row + frame.width;
     }
     if (!any) {
         return false;
@@ -434,6 +452,19 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 totals.calibrationSeconds.push_back(
                     since == inViewSince.end() ? 0.0 : std::max(0, k - since->second) / fps);
             }
+            if (options.misses && std::find(calibratedNow.begin(), calibratedNow.end(),
+                                            trackerId) != calibratedNow.end()) {
+                const auto measure = tracker.Measure(trackerId);
+                float height = 0;
+                for (const scene::UserScript& script : playback.scene().users) {
+                    height = script.id == sceneId ? script.height_mm : height;
+                }
+                std::printf(
+                    "frame %d: tracker user %d calibrated on scene user %d (%.0f mm tall):"
+                    " stature %.0f mm, trunk radius %.0f mm\n",
+                    k, trackerId, sceneId, height, measure ? measure->stature_mm : 0.0f,
+                    measure ? measure->torsoRadius_mm : 0.0f);
+            }
         }
         std::set<uint16_t> followed;  // scene users a tracked user matches
         for (const auto& [trackerId, sceneId] : match) {
@@ -446,7 +477,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
         int inView = 0;
         for (const scene::FrameUser& user : playback.users()) {
             const uint16_t id = static_cast<uint16_t>(user.id);
-            if (!InView(frame, projection, user)) {
+            if (!InView(frame, projection, tracker.validArea(), user)) {
                 continue;
             }
             ++inView;
@@ -486,7 +517,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 continue;
             }
             const scene::SceneUserSample sample = scene::ToUserSample(*truth);
-            bool allWithin = true;
+            bool allWithin = true, upperWithin = true;
             bool any = false;
             for (scene::Joint joint : scene::kAllJoints) {
                 const int number = static_cast<int>(joint);
@@ -495,6 +526,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                     // What an OpenNI client would receive, whatever the confidence: a miss.
                     any = true;
                     allWithin = false;
+                    upperWithin = upperWithin && !UpperBody(number);
                     JointTotals& stats = totals.joints[number];
                     ++stats.notFinite;
                     stats.unsure += estimate->confidence < kConfident ? 1 : 0;
@@ -507,6 +539,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                 }
                 if (!estimate || estimate->confidence <= 0) {
                     allWithin = false;
+                    upperWithin = upperWithin && !UpperBody(number);
                     continue;
                 }
                 any = true;
@@ -526,6 +559,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
                     totals.confidentWithin += error <= kConfidentMm ? 1 : 0;
                 }
                 allWithin = allWithin && error <= kMissMm;
+                upperWithin = upperWithin && (!UpperBody(number) || error <= kMissMm);
                 if (options.misses && error > kMissMm) {
                     std::printf(
                         "  frame %d user %d: %s %.0f mm off (%.0f %.0f %.0f), confidence %.2f\n", k,
@@ -535,6 +569,7 @@ bool RunScene(const std::string& path, const Options& options, Totals& totals) {
             if (any) {
                 ++totals.trackedUserFrames;
                 totals.allWithin100 += allWithin ? 1 : 0;
+                totals.upperWithin100 += upperWithin ? 1 : 0;
             }
         }
     }
@@ -652,7 +687,8 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
     std::printf("\n== set %s: per joint\n", name.c_str());
     PrintJointTable(t);
     std::printf(
-        "all 15 joints within 100 mm: %s %% of %ld tracked user frames\n"
+        "all 15 joints within 100 mm: %s %% of %ld tracked user frames (the upper body: head,"
+        " neck, shoulders, elbows, hands, %s %%)\n"
         "confidence: %s %% of %ld joints at >= 0.5 within 150 mm\n"
         "user-pixel IoU: %s; id switches: %d (best-match changes of any tracker user: %d)\n"
         "untracked in view: %ld of %ld player frames (%s %%)\n"
@@ -662,6 +698,8 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
         Figure(100 * Share(t.allWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
             .c_str(),
         t.trackedUserFrames,
+        Figure(100 * Share(t.upperWithin100, t.trackedUserFrames), 1, t.trackedUserFrames > 0)
+            .c_str(),
         Figure(100 * Share(t.confidentWithin, t.confident), 1, t.confident > 0).c_str(),
         t.confident, Figure(Share(t.intersection, t.unionPixels), 4, t.unionPixels > 0).c_str(),
         t.idSwitches, t.matchChanges, t.untrackedInView, t.inViewFrames,
@@ -685,12 +723,12 @@ void PrintSetDetails(const std::string& name, const Totals& t) {
                 t.calibrationSeconds.size(), t.usersNeverCalibrated);
     if (t.gamesRun) {
         std::printf(
-            "games from depth within %d frames: %d of %d events (%s %%); missed %d; "
-            "extra %d\n",
+            "games from depth within %d frames: %d of %d events (%s %%); missed %d (%d decided"
+            " on joints out of the picture); extra %d\n",
             games_agreement::kGoalFrames, t.games.nWithin, t.games.nSceneEvents,
             Figure(100 * Share(t.games.nWithin, t.games.nSceneEvents), 1, t.games.nSceneEvents > 0)
                 .c_str(),
-            t.games.nMissed, t.games.nExtra);
+            t.games.nMissed, t.games.nMissedOutOfPicture, t.games.nExtra);
     }
     std::printf(
         "time per frame: %s ms mean (%s ms with two players or more, %ld frames)\n",
@@ -777,6 +815,8 @@ struct RealOptions {
     double fovH = 58, fovV = 45;
     bool emptyFirst = false;
     bool personNonZero = false;
+    // Every file to a tracker of its own, after the empty frame: each is calibrated on itself.
+    bool each = false;
 };
 
 // Plays the files, each held for options.hold frames; prints one row per file.
@@ -784,7 +824,9 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
              const RealOptions& options) {
     std::printf("\n== real frames: %s (%.1f x %.1f degrees, each held %d frames%s%s)\n",
                 title.c_str(), options.fovH, options.fovV, options.hold,
-                options.emptyFirst ? ", an empty frame first" : "",
+                options.each         ? ", each to a new tracker after an empty frame"
+                : options.emptyFirst ? ", an empty frame first"
+                                     : "",
                 options.personNonZero ? ", person = non-zero pixels" : "");
     struct Map {
         std::string name;
@@ -810,10 +852,10 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
     if (maps.empty()) {
         return true;
     }
-    if (options.emptyFirst) {
-        Map empty{"(empty)", maps[0].width, maps[0].height, {}};
-        empty.depth.assign(static_cast<size_t>(empty.width) * empty.height, 0);
-        maps.insert(maps.begin(), std::move(empty));
+    Map empty{"(empty)", maps[0].width, maps[0].height, {}};
+    empty.depth.assign(static_cast<size_t>(empty.width) * empty.height, 0);
+    if (options.emptyFirst && !options.each) {
+        maps.insert(maps.begin(), empty);
     }
     std::printf("%-14s %5s %5s %9s %9s %-24s %s\n", "file", "zero%", "users",
                 options.personNonZero ? "kept% 1st" : "px 1st",
@@ -824,6 +866,18 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
     int firstCalibrated = -1;
     double worstMs = 0, sumMs = 0;
     for (const Map& map : maps) {
+        if (options.each) {
+            tracker.Reset();
+            tracker::DepthFrame none;
+            none.width = empty.width;
+            none.height = empty.height;
+            none.depth_mm = empty.depth.data();
+            none.fov_h_rad = scene::DegreesToRadians(options.fovH);
+            none.fov_v_rad = scene::DegreesToRadians(options.fovV);
+            for (int h = 0; h < options.hold; ++h) {
+                saltiro_bench::AnswerEvents(tracker, tracker.ProcessFrame(none));
+            }
+        }
         tracker::DepthFrame depth;
         depth.width = map.width;
         depth.height = map.height;
@@ -865,6 +919,9 @@ bool RunReal(const std::string& title, const std::vector<std::string>& files,
         for (uint16_t id : users) {
             states += (states.empty() ? "" : " ") + std::to_string(id) + ":" +
                       (tracker.IsCalibrated(id) ? "c" : "-") + (tracker.IsTracking(id) ? "t" : "-");
+            if (const auto measure = tracker.Measure(id)) {
+                states += Figure(measure->stature_mm / 1000, 2, true);
+            }
         }
         // The confidences of the user with the most pixels.
         uint16_t biggest = 0;
@@ -933,6 +990,8 @@ int RealMain(int argc, char** argv, int first) {
             options.emptyFirst = true;
         } else if (arg == "--person-nonzero") {
             options.personNonZero = true;
+        } else if (arg == "--each") {
+            options.each = true;
         } else {
             files.push_back(arg);
         }
@@ -967,7 +1026,12 @@ int RealMain(int argc, char** argv, int first) {
         std::fprintf(stderr, "no frames under %s/realdepth\n", SALTIRO_TRACKER_BENCH_DIR);
         return 1;
     }
-    return RunReal("room", roomFiles, room) && RunReal("upper-bodies", bodyFiles, bodies) ? 0 : 1;
+    RealOptions eachBody = bodies;
+    eachBody.each = true;
+    return RunReal("room", roomFiles, room) && RunReal("upper-bodies", bodyFiles, bodies) &&
+                   RunReal("upper-bodies", bodyFiles, eachBody)
+               ? 0
+               : 1;
 }
 
 }  // namespace

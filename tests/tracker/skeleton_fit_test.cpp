@@ -197,12 +197,15 @@ TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
         const char* fixture;
         int frame;
         float floorY, height;
+        float tolerance = 0.04f;  // a share of the height
     };
     // Arms hanging against the trunk leave no gap to end the chest at (counted in, the chest
     // came out some 80 mm wider); a player seated behind a desk shows no feet on the floor
-    // (measured from it, 0.4 m short).
+    // (measured from it, 0.4 m short); hair over a seated player's head raised its top and
+    // widened it (measured from the top, 1.82 m came out over 2.1 m, or not at all).
     for (const Case& c : {Case{"/arms_against_trunk.json", 40, -900, 1750},
-                          Case{"/seated_at_desk.json", 50, -1100, 1750}}) {
+                          Case{"/seated_at_desk.json", 50, -1100, 1750},
+                          Case{"/seated_with_hair.json", 10, -1250, 1820, 0.07f}}) {
         SCOPED_TRACE(c.fixture);
         scene::SceneDescription description;
         ASSERT_TRUE(
@@ -241,7 +244,7 @@ TEST(BodyMeasure, StatureAndChestFromWhatTheBodyShows) {
         tracker::BodyMeasure measure;
         ASSERT_TRUE(tracker::MeasureBody(frame, labels, user, c.floorY, measure));
         // The scene's head reaches 0.987 of its height; its chest is 0.17 of it wide.
-        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, 0.04f * c.height);
+        EXPECT_NEAR(measure.stature_mm, 0.987f * c.height, c.tolerance * c.height);
         EXPECT_NEAR(measure.torsoRadius_mm, 0.085f * c.height, 20.0f);
     }
 }
@@ -275,6 +278,64 @@ TEST(SkeletonFit, SeatedAtTheDeskUpperBodyOnly) {
         const auto [error, confidence] = player.Compare(joint);
         EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
         EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+    }
+}
+
+TEST(SkeletonFit, TheNextPlayerAtTheDeskIsMeasuredAgain) {
+    // The second player takes the first one's user and is measured again rather than fitted
+    // with the tall one's body; the fit follows the new measure.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/next_at_desk.json");
+    struct Stage {
+        int frame;
+        float height;
+    };
+    for (const Stage& stage : {Stage{70, 1950}, Stage{130, 1600}}) {
+        SCOPED_TRACE(stage.frame);
+        player.PlayTo(stage.frame);
+        ASSERT_TRUE(player.tracker().IsTracking(1));
+        EXPECT_FALSE(player.tracker().Joint(2, 1)) << "the second player is another user";
+        const auto measure = player.tracker().Measure(1);
+        ASSERT_TRUE(measure);
+        EXPECT_NEAR(measure->stature_mm, stage.height, 0.08f * stage.height);
+        for (BodyJoint joint : {BodyJoint::Head, BodyJoint::Neck, BodyJoint::LeftShoulder,
+                                BodyJoint::RightShoulder}) {
+            EXPECT_LT(player.Compare(joint).first, 100.0f) << "joint " << static_cast<int>(joint);
+        }
+    }
+}
+
+TEST(SkeletonFit, ArmsOpeningFromTheFaceShowTheirHands) {
+    // Half way out the elbows are bent to the sides and the arms' surface paths fold at them:
+    // short as an arm whose hand hides, but their ends stand out beside the shoulders, where
+    // the hands are. The reveal needs both hands sure as they leave the face.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/arms_open_from_face.json");
+    for (int frame = 85; frame <= 89; ++frame) {
+        SCOPED_TRACE(frame);
+        player.PlayTo(frame);
+        for (BodyJoint joint : {BodyJoint::LeftHand, BodyJoint::RightHand}) {
+            const auto [error, confidence] = player.Compare(joint);
+            EXPECT_LT(error, 100.0f) << "joint " << static_cast<int>(joint);
+            EXPECT_GE(confidence, 0.5f) << "joint " << static_cast<int>(joint);
+        }
+    }
+}
+
+TEST(SkeletonFit, ArmsRunningOutOfThePicturesBottomReachBeyondIt) {
+    // What shows of the arms ends at the picture's bottom edge, above the elbows: the hands
+    // are guessed beyond it on the way the arms point (left at the edge they were some 460 mm
+    // off, the elbows 340 mm), and said to be guesses.
+    ScenePlayer player(SALTIRO_TRACKER_FIXTURES "/seated_arms_below.json");
+    player.PlayTo(40);
+    ASSERT_TRUE(player.tracker().IsTracking(1));
+    struct Case {
+        BodyJoint joint;
+        float within_mm;
+    };
+    for (const Case& c : {Case{BodyJoint::LeftHand, 300}, Case{BodyJoint::RightHand, 300},
+                          Case{BodyJoint::LeftElbow, 200}, Case{BodyJoint::RightElbow, 200}}) {
+        const auto [error, confidence] = player.Compare(c.joint);
+        EXPECT_LT(error, c.within_mm) << "joint " << static_cast<int>(c.joint);
+        EXPECT_LT(confidence, 0.5f) << "joint " << static_cast<int>(c.joint);
     }
 }
 
