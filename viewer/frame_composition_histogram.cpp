@@ -77,7 +77,16 @@ void PixelCounter::Count(const uint16_t* pDepth, size_t nPixels) {
             ++lanes_.an[nSlot * LANES + nLaneHalf_ + i % BLOCK];
             range.Add(nSlot);
         }
-        DrainLanes(lanes_, range, pCounts_);
+        bool bDrained = false;
+        if constexpr (SALTIRO_CPU_X86_BODIES) {
+            if (bSse2_) {
+                DrainLanesSse2(lanes_, range, pCounts_);
+                bDrained = true;
+            }
+        }
+        if (!bDrained) {
+            DrainLanes(lanes_, range, pCounts_);
+        }
         touched_.Add(range);
     }
     pCounts_[nRunSlot_] += nRunCount_;
