@@ -40,14 +40,14 @@ auto OnEveryTier(testing::internal::ParamGenerator<Case> cases) {
     return testing::Combine(testing::ValuesIn(cpu::TiersToTest()), cases);
 }
 
-// The case's own name where it has one, else its place in the table, after the tier's.
+// The tier's name and the case's: its own where it has one, else CaseName's.
 template <typename Case>
 std::string TierCaseName(const testing::TestParamInfo<std::tuple<cpu::Tier, Case>>& info) {
-    std::string name = cpu::TierName(std::get<0>(info.param));
+    const std::string tier = cpu::TierName(std::get<0>(info.param));
     if constexpr (requires { std::get<1>(info.param).name; }) {
-        return name + "_" + std::get<1>(info.param).name;
+        return tier + "_" + std::get<1>(info.param).name;
     } else {
-        return name + "_" + std::to_string(info.index);
+        return tier + "_" + CaseName(std::get<1>(info.param));
     }
 }
 
@@ -311,6 +311,13 @@ struct RangeCase {
     bool bCameraShown;
 };
 
+std::string CaseName(const RangeCase& c) {
+    const std::string threshold = c.nImageThreshold < 0
+                                      ? "minus" + std::to_string(-c.nImageThreshold)
+                                      : std::to_string(c.nImageThreshold);
+    return "depth" + std::to_string(c.nDepth) + "_threshold" + threshold;
+}
+
 class ImagePassRangeTest : public TierTable<RangeCase> {};
 
 TEST_P(ImagePassRangeTest, ShowsTheCameraByNearness) {
@@ -377,7 +384,14 @@ TEST_P(MissingLabels, ComposeAsIfEveryLabelWereZero) {
 
 // ---- Frame layout: bottom-up rows padded to whole 32-bit words
 
-using FrameSize = std::pair<int, int>;
+struct FrameSize {
+    int nWidth, nHeight;
+};
+
+std::string CaseName(const FrameSize& size) {
+    return std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+}
+
 class FrameLayoutTest : public TierTable<FrameSize> {};
 
 TEST_P(FrameLayoutTest, StoresRowsBottomUpWithZeroPadding) {
@@ -417,8 +431,8 @@ TEST_P(FrameLayoutTest, StoresRowsBottomUpWithZeroPadding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameLayoutTest,
-                         OnEveryTier<FrameSize>(testing::Values(std::pair{2, 2}, std::pair{5, 3},
-                                                                std::pair{4, 2}, std::pair{1, 1})),
+                         OnEveryTier<FrameSize>(testing::Values(FrameSize{2, 2}, FrameSize{5, 3},
+                                                                FrameSize{4, 2}, FrameSize{1, 1})),
                          TierCaseName<FrameSize>);
 
 // ---- Inputs that cannot be composed
