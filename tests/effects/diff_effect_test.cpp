@@ -6,21 +6,17 @@
 #include <random>
 #include <vector>
 
-#include "cpu/features.h"
 #include "tests/effects/test_frame.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
 // Every case on every body this machine has, the portable one first: each under a cap that
 // allows its tier and none above.
-class DiffEffectTest : public testing::TestWithParam<cpu::Tier> {
-    cpu::ScopedTierCap cap_{GetParam()};
-};
+class DiffEffectTest : public TierTest {};
 
 INSTANTIATE_TEST_SUITE_P(Tiers, DiffEffectTest, testing::ValuesIn(cpu::TiersToTest()),
-                         [](const testing::TestParamInfo<cpu::Tier>& info) {
-                             return cpu::TierName(info.param);
-                         });
+                         TierTestName);
 
 // The effect as described, pixel by pixel: byte 0 against the store's byte 0, bytes 0 to 2
 // written, the store's byte 0 remembered and its other bytes left alone.

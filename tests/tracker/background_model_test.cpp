@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cpu/features.h"
+#include "tests/support/cpu_tiers.h"
 #include "tracker/background_model.h"
 
 namespace {
@@ -15,14 +15,10 @@ using tracker::BackgroundModel;
 
 // Every case on every body this machine has, the portable one first: each under a cap that
 // allows its tier and none above.
-class BackgroundModelTest : public testing::TestWithParam<cpu::Tier> {
-    cpu::ScopedTierCap cap_{GetParam()};
-};
+class BackgroundModelTest : public TierTest {};
 
 INSTANTIATE_TEST_SUITE_P(Tiers, BackgroundModelTest, testing::ValuesIn(cpu::TiersToTest()),
-                         [](const testing::TestParamInfo<cpu::Tier>& info) {
-                             return cpu::TierName(info.param);
-                         });
+                         TierTestName);
 
 // A map of `width` x `height` depths (no projection needed by the model).
 tracker::DepthFrame Frame(const std::vector<uint16_t>& depth, int width, int height) {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "cpu/features.h"
+#include "tests/support/cpu_tiers.h"
 #include "tracker/depth_regions.h"
 
 namespace {
@@ -21,14 +21,10 @@ using tracker::DepthRun;
 
 // On every body this machine has, the portable one first: each under a cap that allows its
 // tier and none above.
-class DepthRegionsTest : public testing::TestWithParam<cpu::Tier> {
-    cpu::ScopedTierCap cap_{GetParam()};
-};
+class DepthRegionsTest : public TierTest {};
 
 INSTANTIATE_TEST_SUITE_P(Tiers, DepthRegionsTest, testing::ValuesIn(cpu::TiersToTest()),
-                         [](const testing::TestParamInfo<cpu::Tier>& info) {
-                             return cpu::TierName(info.param);
-                         });
+                         TierTestName);
 
 // Per pixel its region by a flood fill, -1 outside the mask.
 std::vector<int> FloodRegions(const std::vector<uint16_t>& depth, const std::vector<uint8_t>& mask,

@@ -6,50 +6,30 @@
 #include <vector>
 
 #include "common/display_mode.h"
-#include "cpu/features.h"
+#include "tests/support/cpu_tiers.h"
 #include "tests/viewer/composition_fixture.h"
 
 namespace {
 
-// Every case runs on every body this machine has, the portable one first: each under a cap that
-// allows its tier and none above, the tier's name in the test's name.
-class TierTest : public testing::TestWithParam<cpu::Tier> {
-    cpu::ScopedTierCap cap_{GetParam()};
-};
-
-std::string TierName(const testing::TestParamInfo<cpu::Tier>& info) {
-    return cpu::TierName(info.param);
+// The tables' cases print as they are named.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+} || requires(const Case& c) {
+    CaseName(c);
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    if constexpr (requires { c.name; }) {
+        *out << c.name;
+    } else {
+        *out << CaseName(c);
+    }
 }
 
 // A suite of plain cases, on every tier.
 #define TIER_SUITE(Suite)             \
     class Suite : public TierTest {}; \
-    INSTANTIATE_TEST_SUITE_P(Tiers, Suite, testing::ValuesIn(cpu::TiersToTest()), TierName)
-
-// A table of cases, each on every tier.
-template <typename Case>
-class TierTable : public testing::TestWithParam<std::tuple<cpu::Tier, Case>> {
-    cpu::ScopedTierCap cap_{std::get<0>(this->GetParam())};
-
-protected:
-    const Case& Param() const { return std::get<1>(this->GetParam()); }
-};
-
-template <typename Case>
-auto OnEveryTier(testing::internal::ParamGenerator<Case> cases) {
-    return testing::Combine(testing::ValuesIn(cpu::TiersToTest()), cases);
-}
-
-// The tier's name and the case's: its own where it has one, else CaseName's.
-template <typename Case>
-std::string TierCaseName(const testing::TestParamInfo<std::tuple<cpu::Tier, Case>>& info) {
-    const std::string tier = cpu::TierName(std::get<0>(info.param));
-    if constexpr (requires { std::get<1>(info.param).name; }) {
-        return tier + "_" + std::get<1>(info.param).name;
-    } else {
-        return tier + "_" + CaseName(std::get<1>(info.param));
-    }
-}
+    INSTANTIATE_TEST_SUITE_P(Tiers, Suite, testing::ValuesIn(cpu::TiersToTest()), TierTestName)
 
 CompositionSettings Settings(int nMode, BOOL bLabeling, int nDepthThreshold = 20,
                              int nImageThreshold = 200) {
