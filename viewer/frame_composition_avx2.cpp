@@ -342,125 +342,27 @@ void FillSlotRangeAvx2(const WalkContext& c, uint32_t* pSlots) {
     }
 }
 
-// Every walk the composition takes.
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::Skipped, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::Skipped, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::CalibrationRed, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::CalibrationRed, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::Grey, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::Grey, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::UserColours, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::UserColours, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::InvertedDepth, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::Skipped, DepthPass::InvertedDepth, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Skipped, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Skipped, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::CalibrationRed, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::CalibrationRed, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Grey, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Grey, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::UserColours, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::UserColours, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::InvertedDepth, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::NearOrWithoutDepth, DepthPass::InvertedDepth, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::Skipped, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::Skipped, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::CalibrationRed, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::CalibrationRed, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::Grey, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::Grey, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::UserColours, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::UserColours, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::InvertedDepth, true>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template int ComposeRowAvx2<ImagePass::UsersOnly, DepthPass::InvertedDepth, false>(
-    const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,
-    const UserColourMasks*, unsigned, bool&);
-template void FillSlotRangeAvx2<ImagePass::Skipped, DepthPass::Skipped>(const WalkContext&,
-                                                                        uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::Skipped, DepthPass::CalibrationRed>(const WalkContext&,
-                                                                               uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::Skipped, DepthPass::Grey>(const WalkContext&, uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::Skipped, DepthPass::UserColours>(const WalkContext&,
-                                                                            uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::Skipped, DepthPass::InvertedDepth>(const WalkContext&,
-                                                                              uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Skipped>(
-    const WalkContext&, uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::NearOrWithoutDepth, DepthPass::CalibrationRed>(
-    const WalkContext&, uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::NearOrWithoutDepth, DepthPass::Grey>(const WalkContext&,
-                                                                                uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::NearOrWithoutDepth, DepthPass::UserColours>(
-    const WalkContext&, uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::NearOrWithoutDepth, DepthPass::InvertedDepth>(
-    const WalkContext&, uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::UsersOnly, DepthPass::Skipped>(const WalkContext&,
+// Every walk the composition takes: each image pass with each depth pass, for frames with and
+// without depths beyond the histogram's.
+#define INSTANTIATE_WALK(kImage, kDepth)                                                      \
+    template int ComposeRowAvx2<ImagePass::kImage, DepthPass::kDepth, true>(                  \
+        const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,     \
+        const UserColourMasks*, unsigned, bool&);                                             \
+    template int ComposeRowAvx2<ImagePass::kImage, DepthPass::kDepth, false>(                 \
+        const uint16_t*, const uint16_t*, const uint8_t*, uint8_t*, int, const uint32_t*,     \
+        const UserColourMasks*, unsigned, bool&);                                             \
+    template void FillSlotRangeAvx2<ImagePass::kImage, DepthPass::kDepth>(const WalkContext&, \
                                                                           uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::UsersOnly, DepthPass::CalibrationRed>(const WalkContext&,
-                                                                                 uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::UsersOnly, DepthPass::Grey>(const WalkContext&,
-                                                                       uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::UsersOnly, DepthPass::UserColours>(const WalkContext&,
-                                                                              uint32_t*);
-template void FillSlotRangeAvx2<ImagePass::UsersOnly, DepthPass::InvertedDepth>(const WalkContext&,
-                                                                                uint32_t*);
+#define INSTANTIATE_WALKS(kImage)            \
+    INSTANTIATE_WALK(kImage, Skipped)        \
+    INSTANTIATE_WALK(kImage, CalibrationRed) \
+    INSTANTIATE_WALK(kImage, Grey)           \
+    INSTANTIATE_WALK(kImage, UserColours)    \
+    INSTANTIATE_WALK(kImage, InvertedDepth)
+INSTANTIATE_WALKS(Skipped)
+INSTANTIATE_WALKS(NearOrWithoutDepth)
+INSTANTIATE_WALKS(UsersOnly)
+#undef INSTANTIATE_WALKS
+#undef INSTANTIATE_WALK
 
 }  // namespace composition
