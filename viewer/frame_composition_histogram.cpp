@@ -157,6 +157,10 @@ void Fill(float* p, size_t n, float f) {
             FillFloatsAvx2(p, n, f);
             return;
         }
+        if (cpu::Uses(cpu::Tier::Sse2)) {
+            FillFloatsSse2(p, n, f);
+            return;
+        }
     }
     FillFloats(p, n, f);
 }

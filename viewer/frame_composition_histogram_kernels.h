@@ -98,8 +98,9 @@ size_t RunLengthAvx2(const uint16_t* pDepth, size_t nPixels, uint16_t nRun);
 // 0 and the next four lie inside the table: the slot where the search is to go on.
 int NextCountedSse2(const uint32_t* pCounts, int nSlot, int nStep);
 
-// Sets `n` floats at `p` to `f`; the AVX2 body eight at a time.
+// Sets `n` floats at `p` to `f`; the SSE2 body four at a time, the AVX2 one eight.
 void FillFloats(float* p, size_t n, float f);
+void FillFloatsSse2(float* p, size_t n, float f);
 void FillFloatsAvx2(float* p, size_t n, float f);
 
 // The entries nFirst to nLast, the first of them counted, the running count kept in single

@@ -194,4 +194,13 @@ int NextCountedSse2(const uint32_t* pCounts, int nSlot, int nStep) {
     return nSlot;
 }
 
+void FillFloatsSse2(float* p, size_t n, float f) {
+    const __m128 value = _mm_set1_ps(f);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_ps(p + i, value);
+    }
+    FillFloats(p + i, n - i, f);
+}
+
 }  // namespace histogram
