@@ -42,55 +42,6 @@ void ClassifyPixels(size_t first, const uint16_t* depth, uint16_t* background, u
     }
 }
 
-}  // namespace background_kernels
-
-namespace {
-
-// Foreground that belongs to no user: a still object in the making, adopted once it has held
-// for kAdoptFrames (kAdoptUnknownFrames where the background knew nothing: the scattered
-// pixels that read 0 while it was learned, at a surface's edges, show the surface soon after).
-// Foreground of a user, or no nearer than the background, forgets it.
-inline void UpdatePixel(size_t p, const uint16_t* depth, const uint16_t* users,
-                        uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {
-    const int known = background[p] == 0 ? 0xffff : background[p];
-    if (users[p] != 0 || depth[p] >= known) {
-        frames[p] = 0;
-        return;
-    }
-    const int d = depth[p];
-    if (background[p] == 0) {
-        // The surface beside it, seen here at last (a pixel that read 0 at a surface's edge
-        // while the background was learned): background at once. A user is never such.
-        const int left = p > 0 ? background[p - 1] : 0;
-        const int right = p + 1 < pixels ? background[p + 1] : 0;
-        const int margin = BackgroundModel::ForegroundMargin(d);
-        if ((left != 0 && std::abs(left - d) <= margin) ||
-            (right != 0 && std::abs(right - d) <= margin)) {
-            background[p] = static_cast<uint16_t>(d);
-            frames[p] = 0;
-            return;
-        }
-    }
-    const int adopt =
-        background[p] == 0 ? BackgroundModel::kAdoptUnknownFrames : BackgroundModel::kAdoptFrames;
-    if (frames[p] == 0 || std::abs(candidate[p] - d) > BackgroundModel::ForegroundMargin(d)) {
-        candidate[p] = static_cast<uint16_t>(d);
-        frames[p] = 1;
-    } else if (++frames[p] >= adopt) {
-        background[p] = candidate[p];
-        frames[p] = 0;
-    }
-}
-
-}  // namespace
-
-namespace background_kernels {
-
-void UpdatePixelAt(size_t p, const uint16_t* depth, const uint16_t* users, uint16_t* background,
-                   uint16_t* candidate, uint8_t* frames, size_t pixels) {
-    UpdatePixel(p, depth, users, background, candidate, frames, pixels);
-}
-
 // Foreground is rare, so whole words of background are skipped.
 void UpdatePixels(size_t first, const uint16_t* depth, const uint8_t* fore, const uint16_t* users,
                   uint16_t* background, uint16_t* candidate, uint8_t* frames, size_t pixels) {

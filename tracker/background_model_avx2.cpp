@@ -1,6 +1,8 @@
 // The background model's AVX2 bodies. Compiled with -mavx2: nothing here but the entry points
-// has external linkage, and no inline function of a shared header is used, so that the linker
-// can never take an AVX2 copy of one for the portable code.
+// has external linkage, so that the linker can never take an AVX2 copy of a function for the
+// portable code. The pixel update is this file's own copy (an unnamed namespace), and the one
+// shared inline function it calls, BackgroundModel::ForegroundMargin, is a line of arithmetic
+// that is always inlined.
 
 #include <immintrin.h>
 
@@ -87,7 +89,7 @@ void UpdatePixelsAvx2(const uint16_t* depth, const uint8_t* fore, const uint16_t
         while (oneByOne != 0) {
             const size_t at = p + static_cast<size_t>(__builtin_ctz(oneByOne));
             oneByOne &= oneByOne - 1;
-            UpdatePixelAt(at, depth, users, background, candidate, frames, pixels);
+            UpdatePixel(at, depth, users, background, candidate, frames, pixels);
         }
     }
     UpdatePixels(p, depth, fore, users, background, candidate, frames, pixels);
