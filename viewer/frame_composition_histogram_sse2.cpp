@@ -94,6 +94,8 @@ size_t PixelCounter::CountBlocksSse2(const uint16_t* pDepth, size_t i, size_t nE
     // camera's depth, which changes from pixel to pixel) its mispredicted branches cost
     // more than it saves, so each stretch of blocks takes the way that suited the one before.
     bool bRuns = true;
+    // A local, so that the stores into the counts are not taken to change it.
+    const bool bAvx2 = bAvx2_;
     while (i + BLOCK <= nEnd) {
         const size_t nStretchEnd = std::min(nEnd, i + STRETCH_PIXELS);
         unsigned nEven = 0;
@@ -115,7 +117,7 @@ size_t PixelCounter::CountBlocksSse2(const uint16_t* pDepth, size_t i, size_t nE
                         _mm_and_si128(_mm_cmpeq_epi16(depths, run), _mm_cmpeq_epi16(more, run));
                     if (_mm_movemask_epi8(same) == 0xFFFF) {
                         size_t nPixels = 2 * BLOCK;
-                        if (bAvx2_) {
+                        if (bAvx2) {
                             nPixels +=
                                 RunLengthAvx2(pDepth + i + nPixels, nStretchEnd - i - nPixels,
                                               static_cast<uint16_t>(_mm_cvtsi128_si32(run)));
