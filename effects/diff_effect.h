@@ -10,7 +10,3 @@
 // store's other bytes are left as they are. Frames of other depths than 24 and 32 bits are
 // left as they are. Returns 0.
 int DiffEffect(BITMAPINFOHEADER* pFrame, uint8_t* pPrevStore);
-
-// True (the default): the effect uses the processor's vector instructions where it has them.
-// False: the portable code only, so that tests can hold the two against each other.
-extern bool g_bDiffEffectVectors;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the plain build, the same suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and each fuzz target in regression mode (its corpus and a fixed number of
-# runs from a fixed seed: the same tree gives the same result every time). Open-ended fuzzing
-# is scripts/fuzz.sh.
+# Installs what is missing, then builds and runs every test: the plain build, its suite again
+# on the portable code alone, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the threaded tests under ThreadSanitizer, and each fuzz target in regression mode (its corpus
+# and a fixed number of runs from a fixed seed: the same tree gives the same result every
+# time). Open-ended fuzzing is scripts/fuzz.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -13,6 +13,14 @@ export QT_QPA_PLATFORM=offscreen
 echo "== plain build"
 "$top/scripts/build.sh" build
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+
+# The same tree again with every vector body capped off (cpu/features.h), so that the portable
+# bodies, which a machine without the newer instructions runs, pass the whole suite too. The
+# desktop-labelled tests (the program on a private X server, the install and the package) are
+# left out here: they run one at a time and would more than double this run, and the kernels
+# they pass through are run on every tier by their own tests above.
+echo "== plain suite on the portable code (SALTIRO_CPU=portable)"
+SALTIRO_CPU=portable ctest --test-dir "$top/build" --output-on-failure -j "$jobs" -LE desktop
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 "$top/scripts/build.sh" build-asan address,undefined

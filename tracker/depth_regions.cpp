@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "cpu/features.h"
+#include "tracker/depth_regions_kernels.h"
 
 namespace tracker {
 namespace {
@@ -37,10 +36,12 @@ inline bool Continuous(const uint16_t* depth, int i) {
     return std::abs(depth[i + 1] - depth[i]) < ContinuityMargin(depth[i]);
 }
 
-// Bits of the row's pixels [from, to), at most 64, bit k for pixel from + k: in `in`, the
-// mask's; in `joined`, those in the mask whose right neighbour is in it too and continuous.
-void RowBitsPlain(const uint16_t* depth, const uint8_t* mask, int w, int from, int to, uint64_t& in,
-                  uint64_t& joined) {
+}  // namespace
+
+namespace region_kernels {
+
+void RowBits(const uint16_t* depth, const uint8_t* mask, int w, int from, int to, uint64_t& in,
+             uint64_t& joined) {
     in = joined = 0;
     for (int i = from; i < to; ++i) {
         if (!mask[i]) {
@@ -58,80 +59,19 @@ void RowBitsPlain(const uint16_t* depth, const uint8_t* mask, int w, int from, i
     }
 }
 
-#if defined(__x86_64__)
-// The same for 32 pixels [i, i + 32), their right neighbours all in the row (i + 32 < w).
-// The margin in the same single-precision steps as ContinuityMargin, so the same bits.
-__attribute__((target("avx2"))) void RowBits32Avx2(const uint16_t* depth, const uint8_t* mask,
-                                                   int i, uint32_t& in, uint32_t& joined) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i + 1));
-    in = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zero)));
-    const uint32_t bothIn =
-        in & ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, zero)));
-    if (bothIn == 0) {
-        joined = 0;
-        return;
-    }
-    const __m256 scale = _mm256_set1_ps(4.0e-6f);
-    const __m256i base = _mm256_set1_epi32(50);
-    uint32_t continuous = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m256i d = _mm256_cvtepu16_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i + 8 * k)));
-        const __m256i right = _mm256_cvtepu16_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + i + 8 * k + 1)));
-        const __m256 z = _mm256_cvtepi32_ps(d);
-        const __m256i margin =
-            _mm256_add_epi32(base, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(scale, z), z)));
-        const __m256i jump = _mm256_abs_epi32(_mm256_sub_epi32(right, d));
-        const uint32_t bits = static_cast<uint32_t>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(margin, jump))));
-        continuous |= bits << (8 * k);
-    }
-    joined = bothIn & continuous;
-}
+}  // namespace region_kernels
 
-__attribute__((target("avx2"))) void RowBitsAvx2(const uint16_t* depth, const uint8_t* mask, int w,
-                                                 int from, int to, uint64_t& in, uint64_t& joined) {
-    in = joined = 0;
-    int i = from;
-    for (; i + 32 <= to && i + 32 < w; i += 32) {
-        uint32_t chunkIn, chunkJoined;
-        RowBits32Avx2(depth, mask, i, chunkIn, chunkJoined);
-        in |= uint64_t{chunkIn} << (i - from);
-        joined |= uint64_t{chunkJoined} << (i - from);
-    }
-    if (i < to) {
-        uint64_t restIn, restJoined;
-        if (to == w && w > 32) {
-            // The row's last pixels: the 32 before the last one, shifted down to pixel i, and
-            // the last one, which has no right neighbour.
-            const int start = w - 33;
-            uint32_t chunkIn, chunkJoined;
-            RowBits32Avx2(depth, mask, start, chunkIn, chunkJoined);
-            restIn = uint64_t{chunkIn} >> (i - start);
-            restJoined = uint64_t{chunkJoined} >> (i - start);
-            restIn |= uint64_t{mask[w - 1] != 0} << (w - 1 - i);
-        } else {
-            RowBitsPlain(depth, mask, w, i, to, restIn, restJoined);
+namespace {
+
+// The body of the row bits that the processor and the cap allow.
+auto* ChooseRowBits() {
+    auto* rowBits = region_kernels::RowBits;
+    if constexpr (SALTIRO_CPU_X86_BODIES) {
+        if (cpu::Uses(cpu::Tier::Avx2)) {
+            rowBits = region_kernels::RowBitsAvx2;
         }
-        in |= restIn << (i - from);
-        joined |= restJoined << (i - from);
     }
-}
-#endif
-
-void RowBits(const uint16_t* depth, const uint8_t* mask, int w, int from, int to, uint64_t& in,
-             uint64_t& joined) {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        RowBitsAvx2(depth, mask, w, from, to, in, joined);
-        return;
-    }
-#endif
-    RowBitsPlain(depth, mask, w, from, to, in, joined);
+    return rowBits;
 }
 
 }  // namespace
@@ -151,6 +91,7 @@ void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h
     };
     runs_.clear();
     rowRuns_.assign(static_cast<size_t>(h) + 1, 0);
+    const auto rowBits = ChooseRowBits();
     // A row's runs from the bits of 64 pixels at a time: a run starts at a mask pixel not
     // joined to its left neighbour, and ends at one not joined to its right neighbour.
     for (int j = 0; j < h; ++j) {
@@ -164,7 +105,7 @@ void DepthRegions::Find(const uint16_t* depth, const uint8_t* mask, int w, int h
         for (int from = 0; from < w; from += 64) {
             const int to = std::min(w, from + 64);
             uint64_t in, joined;
-            RowBits(d, m, w, from, to, in, joined);
+            rowBits(d, m, w, from, to, in, joined);
             uint64_t starts = in & ~((joined << 1) | joinedLeft);
             uint64_t ends = in & ~joined;
             joinedLeft = joined >> 63;

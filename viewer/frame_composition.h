@@ -18,10 +18,6 @@ inline constexpr int USER_COLOR_COUNT = 10;
 // composition. Entry 0 stays 0.
 extern float g_afDepthHistogram[DEPTH_HISTOGRAM_SIZE];
 
-// True (the default): the composition uses the CPU's vector instructions where it has them;
-// false keeps it on the portable code, so that tests can hold the two against each other.
-extern bool g_bCompositionVectors;
-
 // Blue, green and red factors of the user colours, chosen by label modulo USER_COLOR_COUNT.
 extern const float g_aUserColors[USER_COLOR_COUNT][3];
 

@@ -7,8 +7,16 @@
 #include <vector>
 
 #include "tests/effects/test_frame.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
+
+// Every case on every body this machine has, the portable one first: each under a cap that
+// allows its tier and none above.
+class DiffEffectTest : public TierTest {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, DiffEffectTest, testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 // The effect as described, pixel by pixel: byte 0 against the store's byte 0, bytes 0 to 2
 // written, the store's byte 0 remembered and its other bytes left alone.
@@ -38,7 +46,7 @@ constexpr DiffCase kDiffCases[] = {
 };
 
 // Laid out over a frame wide enough for the block path and its short tail.
-TEST(DiffEffect, StillUpToTwentyChangedFromTwentyOne) {
+TEST_P(DiffEffectTest, StillUpToTwentyChangedFromTwentyOne) {
     constexpr int kCases = sizeof kDiffCases / sizeof kDiffCases[0];
     TestFrame frame(150, 3);
     TestFrame store(150, 3);
@@ -67,7 +75,7 @@ TEST(DiffEffect, StillUpToTwentyChangedFromTwentyOne) {
     }
 }
 
-TEST(DiffEffect, SecondOfTwoIdenticalFramesIsAllWhite) {
+TEST_P(DiffEffectTest, SecondOfTwoIdenticalFramesIsAllWhite) {
     std::mt19937 random(2);
     std::uniform_int_distribution<int> grey(0, 255);
     TestFrame picture(320, 240);
@@ -88,7 +96,7 @@ TEST(DiffEffect, SecondOfTwoIdenticalFramesIsAllWhite) {
 }
 
 // Only the first byte of a pixel is its grey value.
-TEST(DiffEffect, ComparesTheFirstByteOnly) {
+TEST_P(DiffEffectTest, ComparesTheFirstByteOnly) {
     TestFrame frame(100, 1);
     TestFrame store(100, 1);
     for (int x = 0; x < 100; ++x) {
@@ -106,15 +114,8 @@ TEST(DiffEffect, ComparesTheFirstByteOnly) {
     }
 }
 
-// Both the vector code (where the processor has it) and the portable code, on every shape:
-// widths around the vector steps leave tails of every length.
-class DiffEffectPathTest : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { g_bDiffEffectVectors = GetParam(); }
-    void TearDown() override { g_bDiffEffectVectors = true; }
-};
-
-TEST_P(DiffEffectPathTest, MatchesTheDescriptionOnEveryShape) {
+// Widths around the vector steps leave tails of every length.
+TEST_P(DiffEffectTest, MatchesTheDescriptionOnEveryShape) {
     std::mt19937 random(13);
     for (const FrameShape& shape : FrameShapes()) {
         SCOPED_TRACE(testing::Message() << shape.width << " x " << shape.height << " at "
@@ -137,14 +138,9 @@ TEST_P(DiffEffectPathTest, MatchesTheDescriptionOnEveryShape) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DiffEffectPathTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Vectors" : "Portable";
-                         });
-
 // The composition passes the store of the full-size frame and the reduced frame: the store is
 // used in the reduced layout, its first bytes only, and the rest of it is not touched.
-TEST(DiffEffect, UsesTheStoreInTheFramesCurrentLayout) {
+TEST_P(DiffEffectTest, UsesTheStoreInTheFramesCurrentLayout) {
     std::mt19937 random(17);
     TestFrame store(64, 48);
     store.FillRandom(random);

@@ -6,11 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/cpu_tiers.h"
 #include "tracker/background_model.h"
 
 namespace {
 
 using tracker::BackgroundModel;
+
+// Every case on every body this machine has, the portable one first: each under a cap that
+// allows its tier and none above.
+class BackgroundModelTest : public TierTest {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, BackgroundModelTest, testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 // A map of `width` x `height` depths (no projection needed by the model).
 tracker::DepthFrame Frame(const std::vector<uint16_t>& depth, int width, int height) {
@@ -31,7 +39,7 @@ void Learn(BackgroundModel& model, const std::vector<uint16_t>& depth, int width
     ASSERT_FALSE(model.learning());
 }
 
-TEST(BackgroundModel, EveryDepthAgainstEveryKindOfBackground) {
+TEST_P(BackgroundModelTest, EveryDepthAgainstEveryKindOfBackground) {
     // Every depth 0 to 65535 once, and a few more so that the map does not end on a whole
     // number of vector lanes. Backgrounds: none learned, near, far, and those where the
     // margin's arithmetic wraps.
@@ -66,7 +74,7 @@ TEST(BackgroundModel, EveryDepthAgainstEveryKindOfBackground) {
     }
 }
 
-TEST(BackgroundModel, StillDepthIsAdoptedOnlyAfterHoldingWithoutABreak) {
+TEST_P(BackgroundModelTest, StillDepthIsAdoptedOnlyAfterHoldingWithoutABreak) {
     // A map whose length is no whole number of vector lanes, the object in all of it.
     constexpr int kWidth = 67, kHeight = 5;
     const size_t pixels = static_cast<size_t>(kWidth) * kHeight;
@@ -98,7 +106,7 @@ TEST(BackgroundModel, StillDepthIsAdoptedOnlyAfterHoldingWithoutABreak) {
     EXPECT_EQ(model.depth_mm()[0], 3000);
 }
 
-TEST(BackgroundModel, UsersNeverBecomeBackground) {
+TEST_P(BackgroundModelTest, UsersNeverBecomeBackground) {
     // Every third pixel a user's, the rest of no one's, all nearer than the background and
     // still: a wall, and no depth learned at all (a hole the user steps in front of).
     constexpr int kWidth = 131, kHeight = 3;
@@ -130,7 +138,7 @@ TEST(BackgroundModel, UsersNeverBecomeBackground) {
     }
 }
 
-TEST(BackgroundModel, UnknownPixelShowingTheSurfaceBesideItIsBackgroundAtOnce) {
+TEST_P(BackgroundModelTest, UnknownPixelShowingTheSurfaceBesideItIsBackgroundAtOnce) {
     // A wall at 3 m whose pixels 1, 3 and 5 read 0 while it was learned (an edge's dropouts).
     // Then they show the wall (1, and 3 under a user) or something nearer (5).
     constexpr int kWidth = 7, kHeight = 1;

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/cpu_tiers.h"
 #include "tracker/depth_regions.h"
 
 namespace {
@@ -17,6 +18,13 @@ namespace {
 using tracker::ContinuityMargin;
 using tracker::DepthRegions;
 using tracker::DepthRun;
+
+// On every body this machine has, the portable one first: each under a cap that allows its
+// tier and none above.
+class DepthRegionsTest : public TierTest {};
+
+INSTANTIATE_TEST_SUITE_P(Tiers, DepthRegionsTest, testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 // Per pixel its region by a flood fill, -1 outside the mask.
 std::vector<int> FloodRegions(const std::vector<uint16_t>& depth, const std::vector<uint8_t>& mask,
@@ -60,7 +68,7 @@ std::vector<int> FloodRegions(const std::vector<uint16_t>& depth, const std::vec
     return region;
 }
 
-TEST(DepthRegions, MatchFloodFillOnMapsOfManyWidths) {
+TEST_P(DepthRegionsTest, MatchFloodFillOnMapsOfManyWidths) {
     std::mt19937 random(7);
     for (const int w : {1, 5, 31, 32, 33, 63, 64, 65, 97, 130, 640}) {
         for (const int density : {5, 50, 95}) {  // share of the mask, percent

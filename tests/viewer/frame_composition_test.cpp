@@ -6,9 +6,30 @@
 #include <vector>
 
 #include "common/display_mode.h"
+#include "tests/support/cpu_tiers.h"
 #include "tests/viewer/composition_fixture.h"
 
 namespace {
+
+// The tables' cases print as they are named.
+template <typename Case>
+requires requires(const Case& c) {
+    c.name;
+} || requires(const Case& c) {
+    CaseName(c);
+}
+void PrintTo(const Case& c, std::ostream* out) {
+    if constexpr (requires { c.name; }) {
+        *out << c.name;
+    } else {
+        *out << CaseName(c);
+    }
+}
+
+// A suite of plain cases, on every tier.
+#define TIER_SUITE(Suite)             \
+    class Suite : public TierTest {}; \
+    INSTANTIATE_TEST_SUITE_P(Tiers, Suite, testing::ValuesIn(cpu::TiersToTest()), TierTestName)
 
 CompositionSettings Settings(int nMode, BOOL bLabeling, int nDepthThreshold = 20,
                              int nImageThreshold = 200) {
@@ -23,10 +44,10 @@ struct HistogramCase {
     std::vector<std::pair<int, float>> entries;  // depth, expected nearness
 };
 
-class DepthHistogramTest : public testing::TestWithParam<HistogramCase> {};
+class DepthHistogramTest : public TierTable<HistogramCase> {};
 
 TEST_P(DepthHistogramTest, HoldsTheNearnessOfEveryDepth) {
-    const HistogramCase& c = GetParam();
+    const HistogramCase& c = Param();
     TestFrame frame(static_cast<int>(c.depths.size()), 1, c.depths);
     std::fill(std::begin(g_afDepthHistogram), std::end(g_afDepthHistogram), 99.0f);
     Compose(frame, Settings(DISPLAY_NONE, FALSE));
@@ -37,7 +58,7 @@ TEST_P(DepthHistogramTest, HoldsTheNearnessOfEveryDepth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DepthHistogramTest,
-    testing::Values(
+    OnEveryTier<HistogramCase>(testing::Values(
         // Four counted pixels; 0 and 9000 take no part.
         HistogramCase{"Quarters",
                       {1000, 0, 1000, 2000, 9000, 3000},
@@ -53,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         HistogramCase{"Thirds", {10, 20, 30}, {{10, 170.f}, {20, 85.f}, {30, 0.f}}},
         HistogramCase{"RangeEdges", {1, 7999}, {{1, 128.f}, {7998, 128.f}, {7999, 0.f}}},
         // Nothing between 1 and 7999: every entry stays 0.
-        HistogramCase{"NoDepth", {0, 8000, 65535}, {{0, 0.f}, {1, 0.f}, {4000, 0.f}, {7999, 0.f}}}),
-    [](const testing::TestParamInfo<HistogramCase>& info) { return info.param.name; });
+        HistogramCase{
+            "NoDepth", {0, 8000, 65535}, {{0, 0.f}, {1, 0.f}, {4000, 0.f}, {7999, 0.f}}})),
+    TierCaseName<HistogramCase>);
 
 // ---- Each display mode on one small frame, 3 x 2 (a width that needs row padding)
 //
@@ -87,10 +109,10 @@ struct ModeCase {
     std::vector<Bgr> expected;
 };
 
-class DisplayModeTest : public testing::TestWithParam<ModeCase> {};
+class DisplayModeTest : public TierTable<ModeCase> {};
 
 TEST_P(DisplayModeTest, PaintsThePicture) {
-    const ModeCase& c = GetParam();
+    const ModeCase& c = Param();
     // Image threshold 100: the camera shows nearness 192 and 128, not 64.
     FramePtr pFrame =
         Compose(ModeFixture(), Settings(c.nMode, c.bLabeling, 20, 100), c.nSkeletonState);
@@ -102,7 +124,7 @@ const Bgr kUser2{0, 64, 0};   // label 2: green
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DisplayModeTest,
-    testing::Values(
+    OnEveryTier<ModeCase>(testing::Values(
         ModeCase{"None", DISPLAY_NONE, FALSE, 0, std::vector<Bgr>(6, kBlack)},
         ModeCase{"NoneLabeling",
                  DISPLAY_NONE,
@@ -173,10 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                  DISPLAY_DIFF,
                  TRUE,
                  1,
-                 {kBlack, Red(192), Red(128), Red(64), Red(1), kBlack}}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+                 {kBlack, Red(192), Red(128), Red(64), Red(1), kBlack}})),
+    TierCaseName<ModeCase>);
 
-TEST(ImageDepth, KeepsTheCameraWhereTheDepthViewLeavesPixelsOut) {
+TIER_SUITE(ImageDepth);
+
+TEST_P(ImageDepth, KeepsTheCameraWhereTheDepthViewLeavesPixelsOut) {
     // Image threshold 0: every pixel shows the camera, 9000 mm (nearness 0) included; only
     // nearness 192 reaches the depth threshold of 150 and is drawn over it.
     FramePtr pFrame = Compose(ModeFixture(), Settings(DISPLAY_IMAGE_DEPTH, FALSE, 150, 0));
@@ -194,14 +218,16 @@ TestFrame NearFarFixture() {
     return TestFrame(16, 16, depths, std::vector<uint16_t>(256, 3));
 }
 
-TEST(NearestAndFarthest, InvertedViewMakesTheNearestTransparentAndLeavesOutTheFarthest) {
+TIER_SUITE(NearestAndFarthest);
+
+TEST_P(NearestAndFarthest, InvertedViewMakesTheNearestTransparentAndLeavesOutTheFarthest) {
     FramePtr pFrame = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE));
     EXPECT_EQ(PixelAt(pFrame.get(), 0, 0), kBlack);     // 255 - 255
     EXPECT_EQ(PixelAt(pFrame.get(), 1, 0), Grey(127));  // 255 - 128
     EXPECT_EQ(PixelAt(pFrame.get(), 0, 8), kBlack);     // nearness 1 is below the threshold 20
 }
 
-TEST(NearestAndFarthest, DepthThresholdIsInclusive) {
+TEST_P(NearestAndFarthest, DepthThresholdIsInclusive) {
     FramePtr pAt = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE, 128));
     FramePtr pAbove = Compose(NearFarFixture(), Settings(DISPLAY_DEPTH, FALSE, 129));
     EXPECT_EQ(PixelAt(pAt.get(), 1, 0), Grey(127));
@@ -210,7 +236,7 @@ TEST(NearestAndFarthest, DepthThresholdIsInclusive) {
     EXPECT_EQ(PixelAt(pAll.get(), 0, 8), Grey(254));  // the farthest, drawn as nearness 1
 }
 
-TEST(NearestAndFarthest, FarthestIsDrawnWithNearnessOne) {
+TEST_P(NearestAndFarthest, FarthestIsDrawnWithNearnessOne) {
     FramePtr pGrey = Compose(NearFarFixture(), Settings(DISPLAY_LAPLACIAN, FALSE));
     EXPECT_EQ(PixelAt(pGrey.get(), 0, 0), Grey(255));
     EXPECT_EQ(PixelAt(pGrey.get(), 0, 8), Grey(1));
@@ -222,7 +248,9 @@ TEST(NearestAndFarthest, FarthestIsDrawnWithNearnessOne) {
 
 // ---- The user colour table, labels 0 to 11 at nearness 170, 85 and 1
 
-TEST(UserColours, FollowTheLabelModuloTenWithTruncatedFactors) {
+TIER_SUITE(UserColours);
+
+TEST_P(UserColours, FollowTheLabelModuloTenWithTruncatedFactors) {
     constexpr int kLabels = 12;
     const int kNearness[3] = {170, 85, 1};
     std::vector<uint16_t> depths, labels;
@@ -263,22 +291,33 @@ struct RangeCase {
     bool bCameraShown;
 };
 
-class ImagePassRangeTest : public testing::TestWithParam<RangeCase> {};
+std::string CaseName(const RangeCase& c) {
+    const std::string threshold = c.nImageThreshold < 0
+                                      ? "minus" + std::to_string(-c.nImageThreshold)
+                                      : std::to_string(c.nImageThreshold);
+    return "depth" + std::to_string(c.nDepth) + "_threshold" + threshold;
+}
+
+class ImagePassRangeTest : public TierTable<RangeCase> {};
 
 TEST_P(ImagePassRangeTest, ShowsTheCameraByNearness) {
-    const RangeCase& c = GetParam();
+    const RangeCase& c = Param();
     TestFrame frame(2, 1, {c.nDepth, 7999});
     FramePtr pFrame = Compose(frame, Settings(DISPLAY_IMAGE, FALSE, 20, c.nImageThreshold));
     EXPECT_EQ(PixelAt(pFrame.get(), 0, 0), c.bCameraShown ? CameraColour(0) : kBlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, ImagePassRangeTest,
-                         testing::Values(RangeCase{0, 200, true}, RangeCase{0, 100000, true},
-                                         RangeCase{7999, 0, true}, RangeCase{7999, 1, false},
-                                         RangeCase{8000, 0, true}, RangeCase{8000, 1, false},
-                                         RangeCase{65535, -7, true}, RangeCase{65535, 200, false}));
+                         OnEveryTier<RangeCase>(testing::Values(
+                             RangeCase{0, 200, true}, RangeCase{0, 100000, true},
+                             RangeCase{7999, 0, true}, RangeCase{7999, 1, false},
+                             RangeCase{8000, 0, true}, RangeCase{8000, 1, false},
+                             RangeCase{65535, -7, true}, RangeCase{65535, 200, false})),
+                         TierCaseName<RangeCase>);
 
-TEST(DepthPass, NeverTouchesPixelsWithoutDepthOrBeyondTheHistogram) {
+TIER_SUITE(DepthPass);
+
+TEST_P(DepthPass, NeverTouchesPixelsWithoutDepthOrBeyondTheHistogram) {
     TestFrame frame(4, 1, {0, 8000, 65535, 1500}, {1, 1, 1, 1});
     for (int nMode = DISPLAY_NONE; nMode <= DISPLAY_LAPLACIAN; ++nMode) {
         for (int nState : {0, 1}) {
@@ -294,7 +333,9 @@ TEST(DepthPass, NeverTouchesPixelsWithoutDepthOrBeyondTheHistogram) {
     }
 }
 
-TEST(NoDepthAnywhere, ShowsOnlyTheCameraOfPixelsWithoutDepth) {
+TIER_SUITE(NoDepthAnywhere);
+
+TEST_P(NoDepthAnywhere, ShowsOnlyTheCameraOfPixelsWithoutDepth) {
     TestFrame frame(3, 1, {0, 8000, 0}, {1, 1, 1});
     FramePtr pFrame = Compose(frame, Settings(DISPLAY_IMAGE_DEPTH, TRUE, -100), 1);
     EXPECT_EQ(AllPixels(pFrame.get()),
@@ -303,7 +344,9 @@ TEST(NoDepthAnywhere, ShowsOnlyTheCameraOfPixelsWithoutDepth) {
 
 // ---- Missing label data counts as label 0 everywhere
 
-TEST(MissingLabels, ComposeAsIfEveryLabelWereZero) {
+TIER_SUITE(MissingLabels);
+
+TEST_P(MissingLabels, ComposeAsIfEveryLabelWereZero) {
     TestFrame frame = ModeFixture();
     std::fill(frame.labels.begin(), frame.labels.end(), 0);
     for (int nMode = DISPLAY_NONE; nMode <= DISPLAY_LAPLACIAN; ++nMode) {
@@ -321,10 +364,18 @@ TEST(MissingLabels, ComposeAsIfEveryLabelWereZero) {
 
 // ---- Frame layout: bottom-up rows padded to whole 32-bit words
 
-class FrameLayoutTest : public testing::TestWithParam<std::pair<int, int>> {};
+struct FrameSize {
+    int nWidth, nHeight;
+};
+
+std::string CaseName(const FrameSize& size) {
+    return std::to_string(size.nWidth) + "x" + std::to_string(size.nHeight);
+}
+
+class FrameLayoutTest : public TierTable<FrameSize> {};
 
 TEST_P(FrameLayoutTest, StoresRowsBottomUpWithZeroPadding) {
-    const auto [nWidth, nHeight] = GetParam();
+    const auto [nWidth, nHeight] = Param();
     TestFrame frame(nWidth, nHeight, {});  // no depth anywhere: the camera shows in full
     FramePtr pFrame(AllocateFrame(nWidth, nHeight));
     // A header left halved by the effects of the previous frame, and garbage pixels.
@@ -360,12 +411,15 @@ TEST_P(FrameLayoutTest, StoresRowsBottomUpWithZeroPadding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameLayoutTest,
-                         testing::Values(std::pair{2, 2}, std::pair{5, 3}, std::pair{4, 2},
-                                         std::pair{1, 1}));
+                         OnEveryTier<FrameSize>(testing::Values(FrameSize{2, 2}, FrameSize{5, 3},
+                                                                FrameSize{4, 2}, FrameSize{1, 1})),
+                         TierCaseName<FrameSize>);
 
 // ---- Inputs that cannot be composed
 
-TEST(MissingMaps, LeaveTheFrameAndHistogramUntouched) {
+TIER_SUITE(MissingMaps);
+
+TEST_P(MissingMaps, LeaveTheFrameAndHistogramUntouched) {
     TestFrame frame = ModeFixture();
     FrameMaps noDepth = frame.Maps();
     noDepth.depth_mm = nullptr;
@@ -384,7 +438,9 @@ TEST(MissingMaps, LeaveTheFrameAndHistogramUntouched) {
     }
 }
 
-TEST(SmallerImage, CoversOnlyTheCommonArea) {
+TIER_SUITE(SmallerImage);
+
+TEST_P(SmallerImage, CoversOnlyTheCommonArea) {
     TestFrame frame(4, 3, {});
     TestFrame image(2, 2, {});
     FrameMaps maps = frame.Maps();
@@ -505,7 +561,9 @@ void ExpectRandomFrameMatchesModel(std::mt19937& random, int nTrial, int nMaxWid
     ExpectFrameMatchesModel(frame, s, nState, nTrial);
 }
 
-TEST(RandomFrames, MatchThePixelModel) {
+TIER_SUITE(RandomFrames);
+
+TEST_P(RandomFrames, MatchThePixelModel) {
     std::mt19937 random(20240601);
     for (int nTrial = 0; nTrial < 400; ++nTrial) {
         ExpectRandomFrameMatchesModel(random, nTrial, 9, 7, false);
@@ -515,13 +573,8 @@ TEST(RandomFrames, MatchThePixelModel) {
     }
 }
 
-// Rows wide enough for the vector steps and their last pixels, on the vector code and on the
-// portable code alike.
-class WideRandomFrameTest : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { g_bCompositionVectors = GetParam(); }
-    void TearDown() override { g_bCompositionVectors = true; }
-};
+// Rows wide enough for the vector steps and their last pixels.
+TIER_SUITE(WideRandomFrameTest);
 
 TEST_P(WideRandomFrameTest, MatchesThePixelModel) {
     std::mt19937 random(20261218);
@@ -634,8 +687,5 @@ TEST_P(WideRandomFrameTest, KeepsNothingOfTheFrameBefore) {
             << "mode " << nMode;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, WideRandomFrameTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Vectors" : "Portable"; });
 
 }  // namespace
