@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "cpu_tiers.h"
 #include "scene/camera_projection.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_file_frame.h"
@@ -15,6 +14,7 @@
 #include "scene/scene_playback.h"
 #include "scene/sensor_noise.h"
 #include "scene_test_files.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -77,9 +77,9 @@ std::vector<uint16_t> EdgeHolesOf(const scene::SensorSettings& sensor, int frame
 
 // What goes through the scene's fast paths (rendering, the noise, the edge holes) runs on every
 // vector tier.
-class CameraArtefactsOnTier : public scene_test::OnEveryTier {};
+class CameraArtefactsOnTier : public TierTest {};
 INSTANTIATE_TEST_SUITE_P(Tiers, CameraArtefactsOnTier, ::testing::ValuesIn(cpu::TiersToTest()),
-                         scene_test::TierTestName);
+                         TierTestName);
 
 TEST_P(CameraArtefactsOnTier, EdgeHolesTakeTheFartherSurfaceOnBothSidesOfAnEdge) {
     PostMap map;

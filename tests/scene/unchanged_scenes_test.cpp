@@ -16,10 +16,10 @@
 #include <tuple>
 #include <vector>
 
-#include "cpu_tiers.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_parser.h"
 #include "scene/scene_playback.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -178,9 +178,9 @@ struct PlaybackCase {
     uint64_t digest;
 };
 
-class UnchangedPlayback : public scene_test::OnEveryTier {};
+class UnchangedPlayback : public TierTest {};
 INSTANTIATE_TEST_SUITE_P(Tiers, UnchangedPlayback, ::testing::ValuesIn(cpu::TiersToTest()),
-                         scene_test::TierTestName);
+                         TierTestName);
 
 TEST_P(UnchangedPlayback, ShowsWhatItShowedBeforeTheNewKeys) {
     const std::string top = SALTIRO_SOURCE_DIR;
