@@ -16,6 +16,7 @@
 #include "platform/presentation/window_pictures.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ protected:
     RecordingWindow window;
     HWND hwnd = nullptr;
 };
+
+// The window's shape and its painting, on every tier of their row loops.
+class OverlayPixelsTest : public OverlayWindowTest, public tier_test::Tier {};
 
 TEST(WindowClassTest, RegistrationIsPerNameAndInstance) {
     RegisterSaltiroClass();
@@ -195,7 +199,7 @@ TEST_F(OverlayWindowTest, LayeredAttributesOnlyForLayeredWindows) {
     EXPECT_DOUBLE_EQ(platform::WidgetOf(hwnd)->windowOpacity(), 200 / 255.0);
 }
 
-TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
+TEST_P(OverlayPixelsTest, ColourKeyCutsTheShapeFromThePicture) {
     MakeLayered(RGB(0, 0, 0), 255);
     // All black: nothing of the window is shown.
     EXPECT_FALSE(platform::WindowShowsPixel(hwnd, POINT{10, 10}));
@@ -223,7 +227,7 @@ TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
 
 // Painting puts the picture's pixels where the painter says: at an offset into a larger
 // picture, only under the region asked for, and the same through a picture of another format.
-TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
+TEST_P(OverlayPixelsTest, PaintingCopiesThePictureUnderTheRegion) {
     QImage* surface = platform::WindowSurface(hwnd);
     ASSERT_NE(surface, nullptr);
     for (int y = 0; y < surface->height(); ++y) {
@@ -256,7 +260,7 @@ TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
 // A shown window takes its shape from its paint, which reads the rows of the picture as it
 // copies them: after a whole-picture BitBlt, a paint of some rows and then of all, the shape
 // holds exactly the pixels that are not black, with no refresh left to do.
-TEST_F(OverlayWindowTest, AShownWindowTakesItsShapeFromItsPaint) {
+TEST_P(OverlayPixelsTest, AShownWindowTakesItsShapeFromItsPaint) {
     MakeLayered(RGB(0, 0, 0), 255);
     QWidget* widget = platform::WidgetOf(hwnd);
     widget->show();
@@ -392,5 +396,7 @@ TEST_F(OverlayWindowTest, SentAndPostedMessagesReachTheMap) {
         platform::PumpMessagesUntil([&] { return window.privateMessages.size() == 2; }, 2000));
     EXPECT_EQ(window.privateMessages[1], (std::pair<WPARAM, LPARAM>{0, 0}));
 }
+
+SALTIRO_ON_EVERY_TIER(OverlayPixelsTest);
 
 }  // namespace
