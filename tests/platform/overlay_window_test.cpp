@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -226,13 +227,16 @@ TEST_P(OverlayPixelsTest, ColourKeyCutsTheShapeFromThePicture) {
 }
 
 // Painting puts the picture's pixels where the painter says: at an offset into a larger
-// picture, only under the region asked for, and the same through a picture of another format.
+// picture, only under the region asked for, and the same through a picture of another format,
+// where every pixel is opaque whatever the fourth byte of the picture's pixel holds.
 TEST_P(OverlayPixelsTest, PaintingCopiesThePictureUnderTheRegion) {
     QImage* surface = platform::WindowSurface(hwnd);
     ASSERT_NE(surface, nullptr);
     for (int y = 0; y < surface->height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(surface->scanLine(y));
         for (int x = 0; x < surface->width(); ++x) {
-            surface->setPixel(x, y, qRgb(x * 4, y * 5, (x + y) % 256));
+            const auto fourth = static_cast<uint32_t>((x * 7 + y) % 256) << 24;
+            row[x] = fourth | (qRgb(x * 4, y * 5, (x + y) % 256) & 0xFFFFFFu);
         }
     }
     QWidget* widget = platform::WidgetOf(hwnd);
