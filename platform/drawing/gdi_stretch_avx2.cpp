@@ -17,6 +17,12 @@ inline __m256i EightPixels(const uint8_t* low, const uint8_t* high, __m256i spre
                            _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
 }
 
+// One pixel, kept in this file: a call out of the row would save the vector registers first.
+inline uint32_t OnePixel(const uint8_t* bgr) {
+    return 0xFF000000u | (static_cast<uint32_t>(bgr[2]) << 16) |
+           (static_cast<uint32_t>(bgr[1]) << 8) | bgr[0];
+}
+
 }  // namespace
 
 // Eight pixels per step, four steps at a time, the stores on 32-byte boundaries: a store across
@@ -48,7 +54,7 @@ void ConvertRowAvx2(const uint8_t* bgr, uint32_t* pixels, size_t count) {
     }
     // Up to nine pixels are left: one by itself, eight by the last step.
     if (count - i > 8) {
-        ConvertRowPortable(bgr + 3 * i, pixels + i, 1);
+        pixels[i] = OnePixel(bgr + 3 * i);
     }
     const __m256i lastSpread = _mm256_setr_epi8(
         0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,       // the 16 bytes at 3 (count - 8)
