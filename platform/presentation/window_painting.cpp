@@ -21,16 +21,14 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 // same body: its stores are fenced once, after the last row.
 class RowCopy {
 public:
-#ifdef SALTIRO_X86_KERNELS
-    RowCopy() : m_bStream(cpu::Uses(cpu::Tier::Avx2)) {}
+    RowCopy() = default;
     ~RowCopy() {
+#ifdef SALTIRO_X86_KERNELS
         if (m_bStream) {
             painting_kernels::StreamedRowsDone();
         }
-    }
-#else
-    RowCopy() = default;
 #endif
+    }
     RowCopy(const RowCopy&) = delete;
     RowCopy& operator=(const RowCopy&) = delete;
 
@@ -47,7 +45,7 @@ public:
 
 private:
 #ifdef SALTIRO_X86_KERNELS
-    bool m_bStream;
+    const bool m_bStream = cpu::Uses(cpu::Tier::Avx2);
 #endif
 };
 
