@@ -24,30 +24,31 @@ bool IsSupportedPicture(const BITMAPINFOHEADER& header) {
            header.biCompression == BI_RGB && header.biWidth > 0 && header.biHeight > 0;
 }
 
-void ConvertRowFast(const uint8_t* bgr, uint32_t* pixels, size_t count) {
+// A row's conversion; the body is chosen once per call, for all the rows it converts.
+using RowConversion = void (*)(const uint8_t* bgr, uint32_t* pixels, size_t count);
+
+// Pixel i from pixel i of the picture's row.
+RowConversion ConvertRowBody() {
 #ifdef SALTIRO_X86_KERNELS
     if (cpu::Uses(cpu::Tier::Avx2)) {
-        kernels::ConvertRowAvx2(bgr, pixels, count);
-        return;
+        return kernels::ConvertRowAvx2;
     }
     if (cpu::Uses(cpu::Tier::Ssse3)) {
-        kernels::ConvertRowSsse3(bgr, pixels, count);
-        return;
+        return kernels::ConvertRowSsse3;
     }
 #endif
-    kernels::ConvertRowPortable(bgr, pixels, count);
+    return kernels::ConvertRowPortable;
 }
 
 // Destination pixel i takes source pixel i / 2 (the row starts on an even column of a picture
 // stretched to exactly twice its width).
-void DoubleRow(const uint8_t* bgr, uint32_t* pixels, size_t count) {
+RowConversion DoubleRowBody() {
 #ifdef SALTIRO_X86_KERNELS
     if (cpu::Uses(cpu::Tier::Ssse3)) {
-        kernels::DoubleRowSsse3(bgr, pixels, count);
-        return;
+        return kernels::DoubleRowSsse3;
     }
 #endif
-    kernels::DoubleRowPortable(bgr, pixels, count);
+    return kernels::DoubleRowPortable;
 }
 
 }  // namespace
@@ -101,6 +102,9 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
     uint8_t* targetBits = target->bits();
     const int64_t targetStride = target->bytesPerLine();
 
+    const RowConversion convert = sameWidth     ? ConvertRowBody()
+                                  : doubleWidth ? DoubleRowBody()
+                                                : nullptr;
     int64_t previousSourceRow = -1;
     const uint32_t* previousTargetRow = nullptr;
     for (int64_t k = rows.first; k < rows.end; ++k) {
@@ -113,9 +117,9 @@ int StretchDIBits(HDC hDC, int xDest, int yDest, int destWidth, int destHeight, 
         }
         const uint8_t* stored = pictureBits + (pictureHeight - 1 - sourceRow) * stride;
         if (sameWidth) {
-            ConvertRowFast(stored + 3 * firstSourceColumn, targetRow, count);
+            convert(stored + 3 * firstSourceColumn, targetRow, count);
         } else if (doubleWidth) {
-            DoubleRow(stored + 3 * (xSrc + columns.first / 2), targetRow, count);
+            convert(stored + 3 * (xSrc + columns.first / 2), targetRow, count);
         } else {
             for (size_t i = 0; i < count; ++i) {
                 targetRow[i] = PixelFromBgr(stored + sourceOffsets[i]);

@@ -42,16 +42,22 @@ void CopyBlackBits(const uint32_t* source, uint32_t* target, int width, uint64_t
     shape_kernels::CopyBlackBitsPortable(source, target, width, bits);
 }
 
+// KeyBits' body, for one row or, chosen once, for all the rows of a picture.
+using KeyBitsFn = void (*)(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits);
+
+KeyBitsFn KeyBitsBody() {
+#ifdef SALTIRO_X86_KERNELS
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        return shape_kernels::KeyBitsAvx2;
+    }
+#endif
+    return shape_kernels::KeyBitsPortable;
+}
+
 }  // namespace
 
 void KeyBits(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits) {
-#ifdef SALTIRO_X86_KERNELS
-    if (cpu::Uses(cpu::Tier::Avx2)) {
-        shape_kernels::KeyBitsAvx2(pixels, width, key, bits);
-        return;
-    }
-#endif
-    shape_kernels::KeyBitsPortable(pixels, width, key, bits);
+    KeyBitsBody()(pixels, width, key, bits);
 }
 
 void AppendShownRuns(const uint64_t* keyBits, int width, int y, std::vector<QRect>& runs) {
@@ -121,9 +127,12 @@ bool SurfaceShape::Update(const QImage& picture, std::vector<QRect>& runs) {
         return false;
     }
     bool bChanged = false;
+    const KeyBitsFn keyBits = KeyBitsBody();
     for (int y = 0; y < m_nHeight; ++y) {
         if (!m_bRowKnown[y]) {
-            RecordRow(y, reinterpret_cast<const uint32_t*>(picture.constScanLine(y)));
+            keyBits(reinterpret_cast<const uint32_t*>(picture.constScanLine(y)), m_nWidth, 0,
+                    m_scratch.data());
+            KeepRowBits(y);
         }
         if (m_bRowChanged[y]) {
             m_rowRuns[y].clear();

@@ -2,8 +2,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "platform/presentation/surface_shape_kernels.h"
 
 namespace platform::shape_kernels {
