@@ -97,31 +97,34 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
     return true;
 }
 
+// TransparentBlt picks each body below once per call, for all the rows and runs it copies.
+
 // Copies `count` pixels, which need not be many.
-void CopyRun(const uint32_t* source, uint32_t* target, size_t count) {
+using RunCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count);
+
+RunCopy CopyRunBody() {
 #ifdef SALTIRO_X86_KERNELS
     if (cpu::Uses(cpu::Tier::Avx2)) {
-        kernels::CopyRunAvx2(source, target, count);
-        return;
+        return kernels::CopyRunAvx2;
     }
 #endif
-    kernels::CopyRunPortable(source, target, count);
+    return kernels::CopyRunPortable;
 }
 
 // Copies the `count` pixels of `source` that are not `key` (compared without the alpha byte)
 // over `target`, several at a time where the processor allows.
-void CopyUnlessKey(const uint32_t* source, uint32_t* target, size_t count, uint32_t key) {
+using KeyedCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count, uint32_t key);
+
+KeyedCopy CopyUnlessKeyBody() {
 #ifdef SALTIRO_X86_KERNELS
     if (cpu::Uses(cpu::Tier::Avx2)) {
-        kernels::CopyUnlessKeyAvx2(source, target, count, key);
-        return;
+        return kernels::CopyUnlessKeyAvx2;
     }
     if (cpu::Uses(cpu::Tier::Sse2)) {
-        kernels::CopyUnlessKeySse2(source, target, count, key);
-        return;
+        return kernels::CopyUnlessKeySse2;
     }
 #endif
-    kernels::CopyUnlessKeyPortable(source, target, count, key);
+    return kernels::CopyUnlessKeyPortable;
 }
 
 // The source columns of a stretched or shrunk row, and the copy of a row through them that
@@ -321,6 +324,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             const int64_t shift = int64_t{xDest} - xSrc;  // target column - source column
             const int64_t sourceStride = source->bytesPerLine();
             const int64_t targetStride = target->bytesPerLine();
+            const RunCopy copyRun = CopyRunBody();
             for (int64_t k = rows.first; k < rows.end; ++k) {
                 const int64_t sourceY = NearestSource(k, ySrc, srcHeight, destHeight);
                 const auto* sourceRow =
@@ -332,7 +336,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
                     const int64_t from = std::max<int64_t>(runs->runs[r].first, first);
                     const int64_t to = std::min<int64_t>(runs->runs[r].second, end);
                     if (from < to) {
-                        CopyRun(sourceRow + from, targetRow + from + shift,
+                        copyRun(sourceRow + from, targetRow + from + shift,
                                 static_cast<size_t>(to - from));
                     }
                 }
@@ -340,11 +344,12 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             platform::gdi::NoteDrawn(*blit.dest);
             return TRUE;
         }
+        const KeyedCopy copyUnlessKey = CopyUnlessKeyBody();
         for (int64_t k = rows.first; k < rows.end; ++k) {
             const uint32_t* sourceRow =
                 PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight)) +
                 xSrc + columns.first;
-            CopyUnlessKey(sourceRow,
+            copyUnlessKey(sourceRow,
                           PixelRow(*target, targetBits, yDest + k) + xDest + columns.first, count,
                           key);
         }
