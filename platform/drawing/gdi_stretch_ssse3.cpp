@@ -26,16 +26,18 @@ void ConvertRowSsse3(const uint8_t* bgr, uint32_t* pixels, size_t count) {
     ConvertRowPortable(bgr + 3 * i, pixels + i, count - i);
 }
 
-// Four source pixels, each twice, per step; the step reads 16 bytes for 12.
+// Four source pixels, each twice, per step, while 12 pixels are left: the step reads 16 bytes
+// for 12.
 void DoubleRowSsse3(const uint8_t* bgr, uint32_t* pixels, size_t count) {
-    size_t i = 0;
-    for (; i + 12 <= count; i += 8) {
-        const __m128i four = FourPixels(bgr + 3 * (i / 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), _mm_unpacklo_epi32(four, four));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i + 4),
+    const size_t steps = count >= 12 ? (count - 12) / 8 + 1 : 0;
+    for (size_t step = 0; step < steps; ++step) {
+        const __m128i four = FourPixels(bgr + 12 * step);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * step),
+                         _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 8 * step + 4),
                          _mm_unpackhi_epi32(four, four));
     }
-    DoubleRowPortable(bgr + 3 * (i / 2), pixels + i, count - i);
+    DoubleRowPortable(bgr + 12 * steps, pixels + 8 * steps, count - 8 * steps);
 }
 
 }  // namespace platform::gdi::stretch_kernels
