@@ -9,9 +9,10 @@ namespace {
 
 constexpr uint32_t kColourBits = 0x00FFFFFFu;
 
-// Black, the key of the window's shape, has a variant of its own that compares with a zeroed
-// register: it measured some 4% quicker on the shape's benchmark than the same loop with a
-// broadcast key of 0.
+// The eight compares of a word are unrolled, so that each mask goes to its place by a fixed
+// shift. Black, the key of the window's shape, has a variant of its own that compares with a
+// zeroed register: it measured some 4% quicker on the shape's benchmark than the same loop with
+// a broadcast key of 0.
 template <bool kBlack>
 void KeyBitsOf(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits) {
     const __m256i colourBits = _mm256_set1_epi32(static_cast<int>(kColourBits));
@@ -19,6 +20,7 @@ void KeyBitsOf(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits) 
     int x = 0;
     for (; x + 64 <= width; x += 64) {
         uint64_t value = 0;
+#pragma GCC unroll 8
         for (int group = 0; group < 8; ++group) {
             const __m256i eight =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x + 8 * group));
@@ -50,6 +52,7 @@ void CopyBlackBitsAvx2(const uint32_t* source, uint32_t* target, int width, uint
     int x = 0;
     for (; x + 64 <= width; x += 64) {
         uint64_t value = 0;
+#pragma GCC unroll 8
         for (int group = 0; group < 8; ++group) {
             const __m256i eight =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x + 8 * group));
