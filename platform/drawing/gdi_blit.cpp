@@ -6,10 +6,8 @@
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "cpu/features.h"
+#include "platform/drawing/gdi_blit_kernels.h"
 #include "platform/drawing/gdi_internal.h"
 #include "platform/drawing/gdi_nearest_span.h"
 #include "platform/presentation/surface_shape.h"
@@ -19,6 +17,7 @@ using platform::gdi::ClipNearestSpan;
 using platform::gdi::FindDeviceContext;
 using platform::gdi::NearestSource;
 using platform::gdi::NearestSpan;
+namespace kernels = platform::gdi::blit_kernels;
 
 namespace {
 
@@ -98,161 +97,87 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
     return true;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SALTIRO_BLIT_AVX2 1
-
-// Eight pixels: the keyed ones keep the target's pixel. Eight without the key are stored as
-// they are and eight keyed ones left alone; only a mix reads the target, for a blend and a
-// plain store (quicker than a masked store).
-__attribute__((target("avx2"))) inline void CopyEightUnlessKeyed(__m256i pixels, __m256i keyed,
-                                                                 uint32_t* target) {
-    auto* targetPixels = reinterpret_cast<__m256i*>(target);
-    const int keyedBytes = _mm256_movemask_epi8(keyed);
-    if (keyedBytes == 0) {
-        _mm256_storeu_si256(targetPixels, pixels);
-    } else if (keyedBytes != -1) {
-        _mm256_storeu_si256(targetPixels,
-                            _mm256_blendv_epi8(pixels, _mm256_loadu_si256(targetPixels), keyed));
-    }
-}
-
-__attribute__((target("avx2"))) inline __m256i LoadEight(const uint32_t* pixels) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
-}
-
-// All ones in the lanes of the pixels whose colour, without the alpha byte, is the key.
-__attribute__((target("avx2"))) inline __m256i KeyedLanes(__m256i pixels, uint32_t key) {
-    return _mm256_cmpeq_epi32(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FFFFFF)),
-                              _mm256_set1_epi32(static_cast<int>(key)));
-}
-
-// Sixteen pixels per step where none of them is keyed (a picture's inside), eight at a time
-// otherwise.
-__attribute__((target("avx2"))) size_t CopyUnlessKeyAvx2(const uint32_t* source, uint32_t* target,
-                                                         size_t count, uint32_t key) {
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i first = LoadEight(source + i);
-        const __m256i second = LoadEight(source + i + 8);
-        const __m256i firstKeyed = KeyedLanes(first, key);
-        const __m256i secondKeyed = KeyedLanes(second, key);
-        const __m256i anyKeyed = _mm256_or_si256(firstKeyed, secondKeyed);
-        if (_mm256_testz_si256(anyKeyed, anyKeyed)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), first);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i + 8), second);
-        } else {
-            CopyEightUnlessKeyed(first, firstKeyed, target + i);
-            CopyEightUnlessKeyed(second, secondKeyed, target + i + 8);
-        }
-    }
-    for (; i + 8 <= count; i += 8) {
-        const __m256i pixels = LoadEight(source + i);
-        CopyEightUnlessKeyed(pixels, KeyedLanes(pixels, key), target + i);
-    }
-    return i;
-}
-
-// Eight target pixels of a stretched or shrunk row and the source columns they take: where
-// those lie among eight neighbours (always in a stretch), the first neighbour and each pixel's
-// place among them, for one load and a lane permute; else `first` is -1, and a gather fetches
-// them.
-struct EightColumns {
-    int32_t first;
-    int32_t lanes[8];
-};
-
-std::vector<EightColumns> EightColumnsOf(const std::vector<int32_t>& columns, int sourceWidth) {
-    std::vector<EightColumns> eights(columns.size() / 8);
-    for (size_t c = 0; c < eights.size(); ++c) {
-        const int32_t* eight = columns.data() + 8 * c;
-        // The load stays inside the row: at the row's end it starts eight from the end.
-        const int32_t first = std::min(eight[0], sourceWidth - 8);
-        const bool bNear = sourceWidth >= 8 && eight[7] - first <= 7;
-        eights[c].first = bNear ? first : -1;
-        for (int lane = 0; lane < 8; ++lane) {
-            eights[c].lanes[lane] = bNear ? eight[lane] - first : eight[lane];
-        }
-    }
-    return eights;
-}
-
-// The row's pixels in whole eights; returns how many it did.
-__attribute__((target("avx2"))) size_t CopyColumnsUnlessKeyAvx2(
-    const uint32_t* sourceRow, const std::vector<EightColumns>& eights, uint32_t* target,
-    uint32_t key) {
-    for (size_t c = 0; c < eights.size(); ++c) {
-        const EightColumns& eight = eights[c];
-        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(eight.lanes));
-        const __m256i pixels =
-            eight.first >= 0
-                ? _mm256_permutevar8x32_epi32(LoadEight(sourceRow + eight.first), lanes)
-                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(sourceRow), lanes, 4);
-        CopyEightUnlessKeyed(pixels, KeyedLanes(pixels, key), target + 8 * c);
-    }
-    return 8 * eights.size();
-}
-
-// A run of `count` pixels, eight at a time, the last eight overlapping the ones before; a
-// run's length varies from row to row and is mostly short, where a call to memcpy costs as
-// much as the copy. After the first eight the stores fall on 32-byte boundaries: a target row
-// starts anywhere in a cache line, and a store across two lines costs two.
-__attribute__((target("avx2"))) void CopyRunAvx2(const uint32_t* source, uint32_t* target,
-                                                 size_t count) {
-    if (count < 8) {
-        for (size_t i = 0; i < count; ++i) {
-            target[i] = source[i];
-        }
-        return;
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), LoadEight(source));
-    size_t i = 8 - (reinterpret_cast<uintptr_t>(target) % 32) / sizeof(uint32_t);
-    for (; i + 8 < count; i += 8) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(target + i), LoadEight(source + i));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count - 8),
-                        LoadEight(source + count - 8));
-}
-#endif
+// TransparentBlt picks each body below once per call, for all the rows and runs it copies.
 
 // Copies `count` pixels, which need not be many.
-void CopyRun(const uint32_t* source, uint32_t* target, size_t count) {
-#ifdef SALTIRO_BLIT_AVX2
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) {
-        CopyRunAvx2(source, target, count);
-        return;
+using RunCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count);
+
+RunCopy CopyRunBody() {
+#ifdef SALTIRO_X86_KERNELS
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        return kernels::CopyRunAvx2;
     }
 #endif
-    std::memcpy(target, source, count * sizeof(uint32_t));
+    return kernels::CopyRunPortable;
 }
 
 // Copies the `count` pixels of `source` that are not `key` (compared without the alpha byte)
 // over `target`, several at a time where the processor allows.
-void CopyUnlessKey(const uint32_t* source, uint32_t* target, size_t count, uint32_t key) {
-    size_t i = 0;
-#ifdef SALTIRO_BLIT_AVX2
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) {
-        i = CopyUnlessKeyAvx2(source, target, count, key);
+using KeyedCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count, uint32_t key);
+
+KeyedCopy CopyUnlessKeyBody() {
+#ifdef SALTIRO_X86_KERNELS
+    if (cpu::Uses(cpu::Tier::Avx2)) {
+        return kernels::CopyUnlessKeyAvx2;
+    }
+    if (cpu::Uses(cpu::Tier::Sse2)) {
+        return kernels::CopyUnlessKeySse2;
     }
 #endif
-#ifdef __SSE2__
-    const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(pixels, colourBits), keys);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                         _mm_or_si128(_mm_and_si128(keyed, old), _mm_andnot_si128(keyed, pixels)));
-    }
-#endif
-    for (; i < count; ++i) {
-        if ((source[i] & 0x00FFFFFFu) != key) {
-            target[i] = source[i];
-        }
-    }
+    return kernels::CopyUnlessKeyPortable;
 }
+
+// The source columns of a stretched or shrunk row, and the copy of a row through them that
+// leaves the key out. The body is chosen when the columns are, once for all the rows of a call.
+class StretchedColumns {
+public:
+    StretchedColumns(std::vector<int32_t> columns, int sourceWidth)
+        : m_columns(std::move(columns)) {
+#ifdef SALTIRO_X86_KERNELS
+        m_bAvx2 = cpu::Uses(cpu::Tier::Avx2);
+        if (m_bAvx2) {
+            m_eights = EightColumnsOf(m_columns, sourceWidth);
+        }
+#else
+        static_cast<void>(sourceWidth);
+#endif
+    }
+
+    void CopyUnlessKey(const uint32_t* sourceRow, uint32_t* target, uint32_t key) const {
+#ifdef SALTIRO_X86_KERNELS
+        if (m_bAvx2) {
+            kernels::CopyColumnsUnlessKeyAvx2(sourceRow, m_eights.data(), m_columns.data(),
+                                              m_columns.size(), target, key);
+            return;
+        }
+#endif
+        kernels::CopyColumnsUnlessKeyPortable(sourceRow, m_columns.data(), m_columns.size(), target,
+                                              key);
+    }
+
+private:
+    // The whole eights of `columns` (columns.size() / 8 of them) for a source row `sourceWidth`
+    // pixels wide.
+    static std::vector<kernels::EightColumns> EightColumnsOf(const std::vector<int32_t>& columns,
+                                                             int sourceWidth) {
+        std::vector<kernels::EightColumns> eights(columns.size() / 8);
+        for (size_t c = 0; c < eights.size(); ++c) {
+            const int32_t* eight = columns.data() + 8 * c;
+            // The load stays inside the row: at the row's end it starts eight from the end.
+            const int32_t first = std::min(eight[0], sourceWidth - 8);
+            const bool bNear = sourceWidth >= 8 && eight[7] - first <= 7;
+            eights[c].first = bNear ? first : -1;
+            for (int lane = 0; lane < 8; ++lane) {
+                eights[c].lanes[lane] = bNear ? eight[lane] - first : eight[lane];
+            }
+        }
+        return eights;
+    }
+
+    std::vector<int32_t> m_columns;
+    bool m_bAvx2 = false;
+    std::vector<kernels::EightColumns> m_eights;
+};
 
 // The runs of `bitmap`'s pixels that are not `key`, when its pixels and the key are the ones
 // of the last call and of the one before: a picture drawn over and over (a face, a hand sign)
@@ -399,6 +324,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             const int64_t shift = int64_t{xDest} - xSrc;  // target column - source column
             const int64_t sourceStride = source->bytesPerLine();
             const int64_t targetStride = target->bytesPerLine();
+            const RunCopy copyRun = CopyRunBody();
             for (int64_t k = rows.first; k < rows.end; ++k) {
                 const int64_t sourceY = NearestSource(k, ySrc, srcHeight, destHeight);
                 const auto* sourceRow =
@@ -410,7 +336,7 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
                     const int64_t from = std::max<int64_t>(runs->runs[r].first, first);
                     const int64_t to = std::min<int64_t>(runs->runs[r].second, end);
                     if (from < to) {
-                        CopyRun(sourceRow + from, targetRow + from + shift,
+                        copyRun(sourceRow + from, targetRow + from + shift,
                                 static_cast<size_t>(to - from));
                     }
                 }
@@ -418,11 +344,12 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
             platform::gdi::NoteDrawn(*blit.dest);
             return TRUE;
         }
+        const KeyedCopy copyUnlessKey = CopyUnlessKeyBody();
         for (int64_t k = rows.first; k < rows.end; ++k) {
             const uint32_t* sourceRow =
                 PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight)) +
                 xSrc + columns.first;
-            CopyUnlessKey(sourceRow,
+            copyUnlessKey(sourceRow,
                           PixelRow(*target, targetBits, yDest + k) + xDest + columns.first, count,
                           key);
         }
@@ -434,28 +361,39 @@ BOOL TransparentBlt(HDC hDest, int xDest, int yDest, int destWidth, int destHeig
     for (int64_t k = columns.first; k < columns.end; ++k) {
         sourceColumns.push_back(static_cast<int32_t>(NearestSource(k, xSrc, srcWidth, destWidth)));
     }
-#ifdef SALTIRO_BLIT_AVX2
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    const std::vector<EightColumns> eights =
-        bAvx2 ? EightColumnsOf(sourceColumns, source->width()) : std::vector<EightColumns>();
-#endif
+    const StretchedColumns stretched(std::move(sourceColumns), source->width());
     for (int64_t k = rows.first; k < rows.end; ++k) {
         const uint32_t* sourceRow =
             PixelRow(*source, sourceBits, NearestSource(k, ySrc, srcHeight, destHeight));
-        uint32_t* targetRow = PixelRow(*target, targetBits, yDest + k) + xDest + columns.first;
-        size_t i = 0;
-#ifdef SALTIRO_BLIT_AVX2
-        if (bAvx2) {
-            i = CopyColumnsUnlessKeyAvx2(sourceRow, eights, targetRow, key);
-        }
-#endif
-        for (; i < sourceColumns.size(); ++i) {
-            const uint32_t pixel = sourceRow[sourceColumns[i]];
-            if ((pixel & 0x00FFFFFFu) != key) {
-                targetRow[i] = pixel;
-            }
-        }
+        stretched.CopyUnlessKey(
+            sourceRow, PixelRow(*target, targetBits, yDest + k) + xDest + columns.first, key);
     }
     platform::gdi::NoteDrawn(*blit.dest);
     return TRUE;
 }
+
+namespace platform::gdi::blit_kernels {
+
+void CopyRunPortable(const uint32_t* source, uint32_t* target, size_t count) {
+    std::memcpy(target, source, count * sizeof(uint32_t));
+}
+
+void CopyUnlessKeyPortable(const uint32_t* source, uint32_t* target, size_t count, uint32_t key) {
+    for (size_t i = 0; i < count; ++i) {
+        if ((source[i] & 0x00FFFFFFu) != key) {
+            target[i] = source[i];
+        }
+    }
+}
+
+void CopyColumnsUnlessKeyPortable(const uint32_t* sourceRow, const int32_t* columns, size_t count,
+                                  uint32_t* target, uint32_t key) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t pixel = sourceRow[columns[i]];
+        if ((pixel & 0x00FFFFFFu) != key) {
+            target[i] = pixel;
+        }
+    }
+}
+
+}  // namespace platform::gdi::blit_kernels

@@ -7,58 +7,47 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "cpu/features.h"
 #include "platform/presentation/display_memory.h"
 #include "platform/presentation/surface_shape.h"
+#include "platform/presentation/window_painting_kernels.h"
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SALTIRO_PAINT_AVX2 1
-// Eight pixels at a time with stores that bypass the cache: the painted pixels (the backing
-// store's, or the window's own shared memory) are read next by the display server, not by this
-// thread, and a store that first fetches each line (from memory, or from the server's core)
-// costs more than the copy.
-__attribute__((target("avx2"))) void StreamRow(const uint32_t* source, uint32_t* target, int count,
-                                               uint32_t alpha) {
-    int x = 0;
-    for (; x < count && reinterpret_cast<uintptr_t>(target + x) % 32 != 0; ++x) {
-        target[x] = source[x] | alpha;
-    }
-    const __m256i alphas = _mm256_set1_epi32(static_cast<int>(alpha));
-    for (; x + 8 <= count; x += 8) {
-        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(target + x), _mm256_or_si256(eight, alphas));
-    }
-    for (; x < count; ++x) {
-        target[x] = source[x] | alpha;
-    }
-}
+// The rows of a call go through the body that bypasses the cache wherever it runs, all by the
+// same body: its stores are fenced once, after the last row.
+class RowCopy {
+public:
+    RowCopy() = default;
+    ~RowCopy() {
+#ifdef SALTIRO_X86_KERNELS
+        if (m_bStream) {
+            painting_kernels::StreamedRowsDone();
+        }
 #endif
+    }
+    RowCopy(const RowCopy&) = delete;
+    RowCopy& operator=(const RowCopy&) = delete;
 
-// One row of the picture into the painted pixels, with `alpha` set in every pixel.
-void CopyRow(const uint32_t* source, uint32_t* target, int count, uint32_t alpha) {
-#ifdef SALTIRO_PAINT_AVX2
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) {
-        StreamRow(source, target, count, alpha);
-        return;
-    }
+    // One row of the picture into the painted pixels, with `alpha` set in every pixel.
+    void operator()(const uint32_t* source, uint32_t* target, int count, uint32_t alpha) const {
+#ifdef SALTIRO_X86_KERNELS
+        if (m_bStream) {
+            painting_kernels::StreamRowAvx2(source, target, count, alpha);
+            return;
+        }
 #endif
-    if (alpha == 0) {
-        std::memcpy(target, source, static_cast<size_t>(count) * sizeof(uint32_t));
-        return;
+        painting_kernels::CopyRowPortable(source, target, count, alpha);
     }
-    for (int x = 0; x < count; ++x) {
-        target[x] = source[x] | alpha;
-    }
-}
+
+private:
+#ifdef SALTIRO_X86_KERNELS
+    const bool m_bStream = cpu::Uses(cpu::Tier::Avx2);
+#endif
+};
 
 // Copies `box` of `picture` into `target` at `offset` from it, with `alpha` set in every pixel,
 // and records the whole rows copied in `shape` (when given) if it does not know them yet, while
@@ -68,8 +57,9 @@ void CopyRows(const QImage& picture, const QRect& box, QImage& target, QPoint of
     uchar* targetBits = target.bits();
     const uchar* sourceBits = picture.constBits();
     const bool wholeRows = box.left() == 0 && box.width() == picture.width();
+    const RowCopy copyRow;
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        CopyRow(
+        copyRow(
             reinterpret_cast<const uint32_t*>(sourceBits + y * picture.bytesPerLine()) + box.left(),
             reinterpret_cast<uint32_t*>(targetBits + (y + offset.y()) * target.bytesPerLine()) +
                 box.left() + offset.x(),
@@ -78,12 +68,23 @@ void CopyRows(const QImage& picture, const QRect& box, QImage& target, QPoint of
             shape->RecordRowIfUnknown(picture, y);
         }
     }
-#ifdef SALTIRO_PAINT_AVX2
-    _mm_sfence();
-#endif
 }
 
 }  // namespace
+
+namespace painting_kernels {
+
+void CopyRowPortable(const uint32_t* source, uint32_t* target, int count, uint32_t alpha) {
+    if (alpha == 0) {
+        std::memcpy(target, source, static_cast<size_t>(count) * sizeof(uint32_t));
+        return;
+    }
+    for (int x = 0; x < count; ++x) {
+        target[x] = source[x] | alpha;
+    }
+}
+
+}  // namespace painting_kernels
 
 bool CopyIntoPaintedPixels(QPainter& painter, const QImage& picture, const QRegion& region,
                            SurfaceShape* shape) {

@@ -27,6 +27,7 @@
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
 #include "tests/display/bottom_up_frame.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -203,6 +204,9 @@ protected:
     HGDIOBJ previous = nullptr;
 };
 
+// The frames' conversion, the window's painting and its shape, on every tier of their row loops.
+class PresentPixelsTest : public PresentTest, public tier_test::Tier {};
+
 TEST(DisplayPictureTest, SharedWithTheServerUntilTheLastCopyGoes) {
     const int before = platform::LiveDisplayPictures();
     {
@@ -234,7 +238,7 @@ TEST(DisplayPictureTest, SharedWithTheServerUntilTheLastCopyGoes) {
 // Frames through the viewer's flow, the two pictures taking turns in the window: every frame
 // the server holds exactly the window's picture, over the whole window and over the pixels the
 // colour key leaves.
-TEST_F(PresentTest, TheServerHoldsEveryFrameAsDrawn) {
+TEST_P(PresentPixelsTest, TheServerHoldsEveryFrameAsDrawn) {
     for (const bool keyed : {false, true}) {
         SCOPED_TRACE(keyed ? "keyed" : "plain");
         if (keyed) {
@@ -267,7 +271,7 @@ TEST_F(PresentTest, TheServerHoldsEveryFrameAsDrawn) {
 
 // Drawn into the window's own picture, which then holds pixels of its own: shown through a copy
 // into shared memory, exactly the same.
-TEST_F(PresentTest, APictureOfOtherMemoryIsShownAsDrawn) {
+TEST_P(PresentPixelsTest, APictureOfOtherMemoryIsShownAsDrawn) {
     Show();
     MakeBitmap();
     DrawFrame(7);
@@ -362,7 +366,7 @@ TEST_F(PresentTest, HiddenMovedAndResizedWindowsShowTheirPicture) {
 }
 
 // A window painting on screen still paints into what render() and grab() give it.
-TEST_F(PresentTest, RenderingAndGrabbingGiveThePicture) {
+TEST_P(PresentPixelsTest, RenderingAndGrabbingGiveThePicture) {
     Show();
     MakeBitmap();
     DrawFrame(31);
@@ -390,7 +394,7 @@ TEST_F(PresentTest, RenderingAndGrabbingGiveThePicture) {
 
 // A native window with an alpha channel has another layout than the pictures: painted through
 // Qt's backing store, with the same pixels.
-TEST_F(PresentTest, AWindowWithAnAlphaChannelPaintsThroughTheBackingStore) {
+TEST_P(PresentPixelsTest, AWindowWithAnAlphaChannelPaintsThroughTheBackingStore) {
     platform::WidgetOf(hwnd)->setAttribute(Qt::WA_TranslucentBackground);
     Show();
     EXPECT_FALSE(platform::WidgetOf(hwnd)->testAttribute(Qt::WA_PaintOnScreen));
@@ -400,5 +404,7 @@ TEST_F(PresentTest, AWindowWithAnAlphaChannelPaintsThroughTheBackingStore) {
     platform::PumpMessagesFor(50);  // the backing store is sent after the paint
     EXPECT_EQ(Wrong(), 0);
 }
+
+SALTIRO_ON_EVERY_TIER(PresentPixelsTest);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ void PrintTo(const StretchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StretchDIBitsLayout : public ::testing::TestWithParam<StretchCase> {};
+class StretchDIBitsLayout : public tier_test::CaseOnEveryTier<StretchCase> {};
 
 TEST_P(StretchDIBitsLayout, PlacesEverySourcePixelWhereExpected) {
-    const StretchCase& c = GetParam();
+    const StretchCase& c = Param();
     const Dib dib = LabelledDib(c.pictureWidth, c.pictureHeight);
     FakeWindow window(c.windowWidth, c.windowHeight);
     WindowDC dc(window);
@@ -45,8 +46,8 @@ TEST_P(StretchDIBitsLayout, PlacesEverySourcePixelWhereExpected) {
 }
 
 // Pictures are labelled row by row from the top: a 3 x 2 picture reads "abc" over "def".
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StretchDIBitsLayout,
+SALTIRO_CASES_ON_EVERY_TIER(
+    StretchDIBitsLayout,
     ::testing::Values(
         StretchCase{"OneToOneOnPaddedRows",
                     3,
@@ -96,10 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         StretchCase{"SourceAtTheBottom", 2, 3, 2, 2, 0, 0, 2, 2, 0, 0, 2, 2, {"cd", "ef"}},
         StretchCase{"SourceBelowThePicture", 2, 2, 2, 2, 0, 0, 2, 2, 0, -1, 2, 2, {"cd", ".."}},
         StretchCase{
-            "StretchedAndClipped", 2, 2, 3, 3, -1, -1, 4, 4, 0, 0, 2, 2, {"abb", "cdd", "cdd"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+            "StretchedAndClipped", 2, 2, 3, 3, -1, -1, 4, 4, 0, 0, 2, 2, {"abb", "cdd", "cdd"}}));
 
-TEST(StretchDIBits, CarriesEveryByteValueUnchangedAndKeepsBlackBlack) {
+class StretchDIBitsPixels : public tier_test::OnEveryTier {};
+
+TEST_P(StretchDIBitsPixels, CarriesEveryByteValueUnchangedAndKeepsBlackBlack) {
     Dib dib(256, 1);
     for (int x = 0; x < 256; ++x) {
         dib.Set(x, 0, Pixel(x, 255 - x, x ^ 0x5A));
@@ -119,7 +121,7 @@ TEST(StretchDIBits, CarriesEveryByteValueUnchangedAndKeepsBlackBlack) {
 
 // The per-frame sizes run through the row-repeating and column-table paths; each window pixel
 // is checked against the picture byte it must come from.
-TEST(StretchDIBits, FrameSizedCopiesMatchThePictureBytes) {
+TEST_P(StretchDIBitsPixels, FrameSizedCopiesMatchThePictureBytes) {
     struct Size {
         int pictureWidth, pictureHeight;
     };
@@ -154,7 +156,7 @@ TEST(StretchDIBits, FrameSizedCopiesMatchThePictureBytes) {
 // One to one, rows of every length up to a few vector steps and some longer, starting at every
 // place in a 32-byte stretch of the window's row and at several columns of the picture: the
 // first and last pixels of a row go by other steps than its middle.
-TEST(StretchDIBits, OneToOneRowsOfAnyLengthAtAnyPlace) {
+TEST_P(StretchDIBitsPixels, OneToOneRowsOfAnyLengthAtAnyPlace) {
     std::mt19937 random(17);
     std::vector<int> widths;
     for (int width = 1; width <= 80; ++width) {
@@ -273,5 +275,7 @@ TEST(StretchDIBits, RefusesAHandleThatIsNoDeviceContext) {
                             DIB_RGB_COLORS, SRCCOPY),
               0);
 }
+
+SALTIRO_ON_EVERY_TIER(StretchDIBitsPixels);
 
 }  // namespace

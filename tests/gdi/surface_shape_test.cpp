@@ -5,6 +5,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -35,9 +36,11 @@ std::vector<QRect> ScannedRuns(const QImage& picture) {
     return runs;
 }
 
+class ShapeBits : public tier_test::OnEveryTier {};
+
 // The run finder for any key, from raw pixels whose alpha byte varies, against a plain scan:
 // widths around the eight pixels of a vector compare and the 64 of a word of bits.
-TEST(KeyRuns, FindTheRunsOfEveryColourButTheKey) {
+TEST_P(ShapeBits, FindTheRunsOfEveryColourButTheKey) {
     std::mt19937 random(11);
     for (const uint32_t key : {0x000000u, 0xFF00FFu, 0x010203u, 0xFFFFFFu}) {
         for (int width : {1, 7, 8, 9, 63, 64, 65, 130, 700}) {
@@ -90,7 +93,7 @@ void Scribble(QImage& picture, std::mt19937& random, int y) {
 
 // Widths around the 64 pixels of a word of bits; rows copied through the shape, or written
 // behind its back and then forgotten.
-TEST(SurfaceShape, FollowsThePictureRowByRow) {
+TEST_P(ShapeBits, FollowsThePictureRowByRow) {
     std::mt19937 random(5);
     for (int width : {1, 2, 63, 64, 65, 127, 128, 129, 200, 640}) {
         SCOPED_TRACE(width);
@@ -123,7 +126,7 @@ TEST(SurfaceShape, FollowsThePictureRowByRow) {
     }
 }
 
-TEST(SurfaceShape, OtherColoursOnTheSamePixelsLeaveTheShape) {
+TEST_P(ShapeBits, OtherColoursOnTheSamePixelsLeaveTheShape) {
     QImage picture(70, 3, QImage::Format_RGB32);
     picture.fill(0xFF000000u);
     picture.setPixel(3, 1, Pixel(9, 9, 9));
@@ -144,7 +147,7 @@ TEST(SurfaceShape, OtherColoursOnTheSamePixelsLeaveTheShape) {
 
 // BitBlt to a window records the rows it copies whole; a copy of part of a row, and any other
 // drawing, has the rows read again.
-TEST(SurfaceShape, KeptByCopiesToTheWindow) {
+TEST_P(ShapeBits, KeptByCopiesToTheWindow) {
     constexpr int kWidth = 96;
     constexpr int kHeight = 4;
     FakeWindow window(kWidth, kHeight, Pixel(0, 0, 0));
@@ -177,5 +180,7 @@ TEST(SurfaceShape, KeptByCopiesToTheWindow) {
     ASSERT_TRUE(shape->Update(window.Surface(), runs));
     EXPECT_EQ(runs, ScannedRuns(window.Surface()));
 }
+
+SALTIRO_ON_EVERY_TIER(ShapeBits);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ void PrintTo(const TransparentCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TransparentBltLayout : public ::testing::TestWithParam<TransparentCase> {};
+class TransparentBltLayout : public tier_test::CaseOnEveryTier<TransparentCase> {};
 
 TEST_P(TransparentBltLayout, CopiesAllButTheTransparentColour) {
-    const TransparentCase& c = GetParam();
+    const TransparentCase& c = Param();
     MemorySurface picture(c.pictureWidth, c.pictureHeight);
     FillLabelled(picture.Get(), c.pictureWidth, c.pictureHeight);
     for (const POINT p : c.blackened) {
@@ -55,9 +56,11 @@ TEST_P(TransparentBltLayout, CopiesAllButTheTransparentColour) {
     }
 }
 
+class TransparentBltPixels : public tier_test::OnEveryTier {};
+
 // A picture drawn into between copies, or copied with another transparent colour, is copied as
 // it now is.
-TEST(TransparentBlt, RepeatedCopiesFollowThePictureAndTheKey) {
+TEST_P(TransparentBltPixels, RepeatedCopiesFollowThePictureAndTheKey) {
     MemorySurface picture(3, 2);
     FillLabelled(picture.Get(), 3, 2);
     PatBlt(picture.Get(), 1, 0, 1, 1, BLACKNESS);
@@ -79,8 +82,8 @@ TEST(TransparentBlt, RepeatedCopiesFollowThePictureAndTheKey) {
     EXPECT_EQ(copy(kBlack), (Rows{"a.c", "de."}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TransparentBltLayout,
+SALTIRO_CASES_ON_EVERY_TIER(
+    TransparentBltLayout,
     ::testing::Values(
         TransparentCase{"BlackLeftOut",
                         3,
@@ -237,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
             26,
             1,
             kBlack,
-            {"abc.efgh........qrst.vwxyz"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+            {"abc.efgh........qrst.vwxyz"}}));
 
 // Copies of a random picture whose key pixels come in runs, as a face's do, one to one,
 // stretched and shrunk, against the nearest-neighbour rule itself: target offset k takes source
@@ -247,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 // from pictures narrower than eight, and the copies are cut by every edge of the target. Each
 // copy is made three times over, as a face is drawn frame after frame: the later copies go by
 // the runs the earlier ones found in the picture.
-TEST(TransparentBlt, CopiesFollowTheNearestSourcePixel) {
+TEST_P(TransparentBltPixels, CopiesFollowTheNearestSourcePixel) {
     struct Stretch {
         int pictureWidth, pictureHeight;
         int xSrc, ySrc, srcWidth, srcHeight;
@@ -376,5 +378,7 @@ TEST(TransparentBlt, RefusesEmptySizesAndUnknownContexts) {
     EXPECT_EQ(TransparentBlt(nullptr, 0, 0, 2, 2, picture.Get(), 0, 0, 2, 2, kBlack), FALSE);
     EXPECT_EQ(Labels(window.Surface(), 2), (Rows{"..", ".."}));
 }
+
+SALTIRO_ON_EVERY_TIER(TransparentBltPixels);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "gdi_test_support.h"
 #include "platform/presentation/surface_shape.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -114,8 +115,10 @@ const std::vector<Write>& Writes() {
     return writes;
 }
 
+class WholeBitmapOnAWindow : public tier_test::OnEveryTier {};
+
 // The bitmap's pixels on the window, then one write into the bitmap or into the window.
-TEST(WholeBitmapOnAWindow, AWriteIntoEitherPictureLeavesTheOtherAlone) {
+TEST_P(WholeBitmapOnAWindow, AWriteIntoEitherPictureLeavesTheOtherAlone) {
     const Dib first = ScribbledDib(3);
     for (const Write& write : Writes()) {
         for (const bool bIntoWindow : {false, true}) {
@@ -150,7 +153,7 @@ TEST(WholeBitmapOnAWindow, AWriteIntoEitherPictureLeavesTheOtherAlone) {
 // Frame after frame as the viewer draws: the whole frame into the bitmap, a line over it, the
 // bitmap onto the window. Until the next BitBlt the window shows the last frame, whatever the
 // bitmap holds.
-TEST(WholeBitmapOnAWindow, FramesShowInTurnAndNeverEarly) {
+TEST_P(WholeBitmapOnAWindow, FramesShowInTurnAndNeverEarly) {
     MemorySurface bitmap(kWidth, kHeight);
     FakeWindow window(kWidth, kHeight);
     WindowDC windowDC(window);
@@ -178,7 +181,7 @@ TEST(WholeBitmapOnAWindow, FramesShowInTurnAndNeverEarly) {
 
 // The window keeps the pixels when the bitmap goes; the same bitmap copied twice, or onto two
 // windows, shows the same in both.
-TEST(WholeBitmapOnAWindow, TheWindowKeepsThePixelsOfABitmapThatIsGone) {
+TEST_P(WholeBitmapOnAWindow, TheWindowKeepsThePixelsOfABitmapThatIsGone) {
     const Dib pixels = ScribbledDib(7);
     FakeWindow window(kWidth, kHeight);
     FakeWindow second(kWidth, kHeight);
@@ -200,5 +203,7 @@ TEST(WholeBitmapOnAWindow, TheWindowKeepsThePixelsOfABitmapThatIsGone) {
     PatBlt(twinDC.Get(), 0, 0, 10, 2, BLACKNESS);
     EXPECT_EQ(second.Surface(), twin.Surface());
 }
+
+SALTIRO_ON_EVERY_TIER(WholeBitmapOnAWindow);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/presentation/window_pictures.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
+#include "tests/gdi/tier_test.h"
 
 namespace {
 
@@ -104,6 +106,9 @@ protected:
     RecordingWindow window;
     HWND hwnd = nullptr;
 };
+
+// The window's shape and its painting, on every tier of their row loops.
+class OverlayPixelsTest : public OverlayWindowTest, public tier_test::Tier {};
 
 TEST(WindowClassTest, RegistrationIsPerNameAndInstance) {
     RegisterSaltiroClass();
@@ -195,7 +200,7 @@ TEST_F(OverlayWindowTest, LayeredAttributesOnlyForLayeredWindows) {
     EXPECT_DOUBLE_EQ(platform::WidgetOf(hwnd)->windowOpacity(), 200 / 255.0);
 }
 
-TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
+TEST_P(OverlayPixelsTest, ColourKeyCutsTheShapeFromThePicture) {
     MakeLayered(RGB(0, 0, 0), 255);
     // All black: nothing of the window is shown.
     EXPECT_FALSE(platform::WindowShowsPixel(hwnd, POINT{10, 10}));
@@ -222,13 +227,16 @@ TEST_F(OverlayWindowTest, ColourKeyCutsTheShapeFromThePicture) {
 }
 
 // Painting puts the picture's pixels where the painter says: at an offset into a larger
-// picture, only under the region asked for, and the same through a picture of another format.
-TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
+// picture, only under the region asked for, and the same through a picture of another format,
+// where every pixel is opaque whatever the fourth byte of the picture's pixel holds.
+TEST_P(OverlayPixelsTest, PaintingCopiesThePictureUnderTheRegion) {
     QImage* surface = platform::WindowSurface(hwnd);
     ASSERT_NE(surface, nullptr);
     for (int y = 0; y < surface->height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(surface->scanLine(y));
         for (int x = 0; x < surface->width(); ++x) {
-            surface->setPixel(x, y, qRgb(x * 4, y * 5, (x + y) % 256));
+            const auto fourth = static_cast<uint32_t>((x * 7 + y) % 256) << 24;
+            row[x] = fourth | (qRgb(x * 4, y * 5, (x + y) % 256) & 0xFFFFFFu);
         }
     }
     QWidget* widget = platform::WidgetOf(hwnd);
@@ -256,7 +264,7 @@ TEST_F(OverlayWindowTest, PaintingCopiesThePictureUnderTheRegion) {
 // A shown window takes its shape from its paint, which reads the rows of the picture as it
 // copies them: after a whole-picture BitBlt, a paint of some rows and then of all, the shape
 // holds exactly the pixels that are not black, with no refresh left to do.
-TEST_F(OverlayWindowTest, AShownWindowTakesItsShapeFromItsPaint) {
+TEST_P(OverlayPixelsTest, AShownWindowTakesItsShapeFromItsPaint) {
     MakeLayered(RGB(0, 0, 0), 255);
     QWidget* widget = platform::WidgetOf(hwnd);
     widget->show();
@@ -392,5 +400,7 @@ TEST_F(OverlayWindowTest, SentAndPostedMessagesReachTheMap) {
         platform::PumpMessagesUntil([&] { return window.privateMessages.size() == 2; }, 2000));
     EXPECT_EQ(window.privateMessages[1], (std::pair<WPARAM, LPARAM>{0, 0}));
 }
+
+SALTIRO_ON_EVERY_TIER(OverlayPixelsTest);
 
 }  // namespace
