@@ -11,12 +11,12 @@ namespace {
 constexpr float kPersonAreaMm2 = 0.2e6f;
 constexpr float kPersonHeightMm = 700.0f;
 // A person's upper body cut by the picture's bottom edge (a small player seated close to the
-// sensor shows 400-550 mm of it): at least this tall and this large, with a head over
-// shoulders. Bands in millimetres below the top: the head's (past hair), the neck's (below a
-// child's head, above an adult's shoulders) and the shoulders' (below a child's neck, above
-// an adult's chest). The head at most kUpperHeadShare of the shoulders' width (a child's head
-// with hair is two thirds of its shoulders), the neck's narrowest row at most kUpperNeckShare,
-// the head's middle within kUpperHeadOffCentreMm of the shoulders'.
+// sensor shows 400-550 mm of it): clear of the picture's sides, at least this tall and this
+// large, with a head over shoulders. Bands in millimetres below the top: the head's (past hair),
+// the neck's (below a child's head, above an adult's shoulders) and the shoulders' (below a child's
+// neck, above an adult's chest). The head at most kUpperHeadShare of the shoulders' width (a
+// child's head with hair is two thirds of its shoulders), the neck's narrowest row at most
+// kUpperNeckShare, the head's middle within kUpperHeadOffCentreMm of the shoulders'.
 constexpr float kUpperBodyHeightMm = 350.0f, kUpperBodyAreaMm2 = 0.07e6f;
 constexpr float kUpperHeadTopMm = 40.0f, kUpperHeadBottomMm = 130.0f;
 constexpr float kUpperNeckTopMm = 130.0f, kUpperNeckBottomMm = 260.0f;
@@ -253,11 +253,14 @@ void UserSegmenter::MarkUpperBodies(const DepthFrame& frame, const ValidArea* va
         const float z = static_cast<float>(c.sumZ / c.pixels);
         float headLow = 1e9f, headHigh = -1e9f, shoulderLow = 1e9f, shoulderHigh = -1e9f;
         float neck = 1e9f;
+        bool side = false;
         for (int j = c.top; j <= c.bottom; ++j) {
             const auto [first, last] = rows[n][j];
             if (last < 0) {
                 continue;
             }
+            side |= edges ? valid->OnLeft(first, j) || valid->OnRight(last, j)
+                          : first == 0 || last == w - 1;
             const float down = c.topY - projection.ToWorld(0, j, z).y;
             const float low = (static_cast<float>(first) + 0.5f - centreX) * inverseFocalX * z;
             const float high = (static_cast<float>(last) + 0.5f - centreX) * inverseFocalX * z;
@@ -274,7 +277,7 @@ void UserSegmenter::MarkUpperBodies(const DepthFrame& frame, const ValidArea* va
             }
         }
         const float head = headHigh - headLow, shoulders = shoulderHigh - shoulderLow;
-        c.upperBody = head >= kUpperHeadNarrowestMm && head <= kUpperHeadWidestMm &&
+        c.upperBody = !side && head >= kUpperHeadNarrowestMm && head <= kUpperHeadWidestMm &&
                       head <= kUpperHeadShare * shoulders && neck <= kUpperNeckShare * shoulders &&
                       std::fabs((headLow + headHigh) - (shoulderLow + shoulderHigh)) / 2 <=
                           kUpperHeadOffCentreMm;

@@ -89,8 +89,8 @@ private:
 
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
     // Marks the regions that show a person's upper body cut by the picture's bottom edge
-    // (seated at a desk, near the sensor): a head narrower than the shoulders below it and
-    // centred over them, whatever the height that shows.
+    // (seated at a desk, near the sensor) and by no side: a head narrower than the shoulders
+    // below it and centred over them, whatever the height that shows.
     void MarkUpperBodies(const DepthFrame& frame, const ValidArea* valid);
     void AssignComponents(SegmentationEvents& events);
     // Parts a region one user holds that shows two people standing side by side (two walked
