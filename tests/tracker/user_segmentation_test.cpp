@@ -84,7 +84,7 @@ TEST_F(UserSegmentation, ThingsSmallerThanAPersonAreNoUsers) {
 
 // A small player seated close to the sensor: the picture's bottom edge cuts the trunk, and
 // what shows is well under a standing person's height. A head over a neck over shoulders makes
-// it a person; a thing of that size without them is none.
+// it a person once clear of the picture's sides; a thing of that size without them is none.
 TEST_F(UserSegmentation, UpperBodyAtThePicturesBottomIsAUserByItsHead) {
     constexpr float z = 1000;  // the bottom edge lies some 500 mm above the floor here
     const std::vector<FlatBox> seated = {
@@ -96,6 +96,9 @@ TEST_F(UserSegmentation, UpperBodyAtThePicturesBottomIsAUserByItsHead) {
     } cases[] = {
         {"head, neck and shoulders", seated, true},
         {"a box as tall", {{-200, 200, 1060, z}}, false},
+        {"head, neck and shoulders the picture's side cuts (someone coming in)",
+         {{250, 650, 800, z}, {400, 500, 860, z, 800}, {350, 550, 1060, z, 860}},
+         false},
         {"head and shoulders too low to be a person",
          {{-200, 200, 600, z}, {-50, 50, 640, z, 600}, {-100, 100, 740, z, 640}},
          false},
