@@ -40,7 +40,10 @@ struct Candidate {
     int pixels = 0;
     float area_mm2 = 0;
     int left = 1 << 30, right = -1, top = -1;
-    bool cut = false;  // by an edge of the part of the map that carries depth
+    // Cut by an edge of the part of the map that carries depth: at a side or the bottom, and
+    // by the top (a head the top edge cuts, of someone standing near; the build below still
+    // needs a head narrower than the shoulders in the rows under the cut).
+    bool cut = false, cutTop = false;
     Extent x, y;
 };
 
@@ -85,12 +88,11 @@ int FindStillPeople(const DepthFrame& geometry, const std::vector<uint16_t>& bac
     for (const DepthRun& run : regions.runs()) {
         Candidate& c = candidates[run.region];
         if (edges) {
-            bool cut = valid->OnLeft(run.first, run.row) || valid->OnRight(run.last, run.row);
+            c.cut |= valid->OnLeft(run.first, run.row) || valid->OnRight(run.last, run.row);
             const bool nearTop = run.row <= valid->lowestTop() + ValidArea::kEdgePixels;
-            for (int i = run.first; nearTop && i <= run.last && !cut; ++i) {
-                cut = valid->OnTop(i, run.row);
+            for (int i = run.first; nearTop && i <= run.last && !c.cutTop; ++i) {
+                c.cutTop = valid->OnTop(i, run.row);
             }
-            c.cut |= cut;
         }
         if (c.top < 0) {
             c.top = run.row;

@@ -10,6 +10,19 @@ namespace {
 // A person seen whole or in good part: enough surface, tall enough.
 constexpr float kPersonAreaMm2 = 0.2e6f;
 constexpr float kPersonHeightMm = 700.0f;
+// A person's upper body cut by the picture's bottom edge (a small player seated close to the
+// sensor shows 400-550 mm of it): clear of the picture's sides, at least this tall and this
+// large, with a head over shoulders. Bands in millimetres below the top: the head's (past hair),
+// the neck's (below a child's head, above an adult's shoulders) and the shoulders' (below a child's
+// neck, above an adult's chest). The head at most kUpperHeadShare of the shoulders' width (a
+// child's head with hair is two thirds of its shoulders), the neck's narrowest row at most
+// kUpperNeckShare, the head's middle within kUpperHeadOffCentreMm of the shoulders'.
+constexpr float kUpperBodyHeightMm = 350.0f, kUpperBodyAreaMm2 = 0.07e6f;
+constexpr float kUpperHeadTopMm = 40.0f, kUpperHeadBottomMm = 130.0f;
+constexpr float kUpperNeckTopMm = 130.0f, kUpperNeckBottomMm = 260.0f;
+constexpr float kUpperShoulderTopMm = 230.0f, kUpperShoulderBottomMm = 340.0f;
+constexpr float kUpperHeadNarrowestMm = 100.0f, kUpperHeadWidestMm = 300.0f;
+constexpr float kUpperHeadShare = 0.8f, kUpperNeckShare = 0.5f, kUpperHeadOffCentreMm = 80.0f;
 // Pieces smaller than this are noise unless they lie by a user.
 constexpr int kPieceMinPixels = 12;
 // A piece joins a user it lies within this many pixels of, and within this depth of the
@@ -197,9 +210,84 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
     }
 }
 
+void UserSegmenter::MarkUpperBodies(const DepthFrame& frame, const ValidArea* valid) {
+    const int w = frame.width, h = frame.height;
+    const bool edges = valid && valid->width() == w && valid->height() == h;
+    std::vector<size_t> candidates;
+    for (size_t k = 0; k < components_.size(); ++k) {
+        Component& c = components_[k];
+        const float tall = c.topY - c.bottomY;
+        c.upperBody = false;
+        const bool onBottom =
+            edges ? c.bottom >= valid->highestBottom() - ValidArea::kEdgePixels : c.bottom >= h - 1;
+        if (onBottom && tall >= kUpperBodyHeightMm && c.area_mm2 >= kUpperBodyAreaMm2 &&
+            (tall < kPersonHeightMm || c.area_mm2 < kPersonAreaMm2)) {
+            candidates.push_back(k);
+        }
+    }
+    if (candidates.empty()) {
+        return;
+    }
+    // Each candidate's extent per row (the region's runs of a row may be several).
+    const FrameProjection projection(frame);
+    const float centreX = w / 2.0f, inverseFocalX = projection.inverseFocalX();
+    std::vector<int32_t> candidateOf(components_.size(), -1);
+    for (size_t n = 0; n < candidates.size(); ++n) {
+        candidateOf[candidates[n]] = static_cast<int32_t>(n);
+    }
+    std::vector<std::vector<std::pair<int, int>>> rows(candidates.size());
+    for (size_t n = 0; n < candidates.size(); ++n) {
+        rows[n].assign(static_cast<size_t>(h), {w, -1});
+    }
+    for (const DepthRun& run : regions_.runs()) {
+        const int32_t of = componentOf_[run.region];
+        if (of < 0 || candidateOf[of] < 0) {
+            continue;
+        }
+        auto& extent = rows[candidateOf[of]][run.row];
+        extent.first = std::min(extent.first, run.first);
+        extent.second = std::max(extent.second, run.last);
+    }
+    for (size_t n = 0; n < candidates.size(); ++n) {
+        Component& c = components_[candidates[n]];
+        const float z = static_cast<float>(c.sumZ / c.pixels);
+        float headLow = 1e9f, headHigh = -1e9f, shoulderLow = 1e9f, shoulderHigh = -1e9f;
+        float neck = 1e9f;
+        bool side = false;
+        for (int j = c.top; j <= c.bottom; ++j) {
+            const auto [first, last] = rows[n][j];
+            if (last < 0) {
+                continue;
+            }
+            side |= edges ? valid->OnLeft(first, j) || valid->OnRight(last, j)
+                          : first == 0 || last == w - 1;
+            const float down = c.topY - projection.ToWorld(0, j, z).y;
+            const float low = (static_cast<float>(first) + 0.5f - centreX) * inverseFocalX * z;
+            const float high = (static_cast<float>(last) + 0.5f - centreX) * inverseFocalX * z;
+            if (down >= kUpperHeadTopMm && down <= kUpperHeadBottomMm) {
+                headLow = std::min(headLow, low);
+                headHigh = std::max(headHigh, high);
+            }
+            if (down >= kUpperNeckTopMm && down <= kUpperNeckBottomMm) {
+                neck = std::min(neck, high - low);
+            }
+            if (down >= kUpperShoulderTopMm && down <= kUpperShoulderBottomMm) {
+                shoulderLow = std::min(shoulderLow, low);
+                shoulderHigh = std::max(shoulderHigh, high);
+            }
+        }
+        const float head = headHigh - headLow, shoulders = shoulderHigh - shoulderLow;
+        c.upperBody = !side && head >= kUpperHeadNarrowestMm && head <= kUpperHeadWidestMm &&
+                      head <= kUpperHeadShare * shoulders && neck <= kUpperNeckShare * shoulders &&
+                      std::fabs((headLow + headHigh) - (shoulderLow + shoulderHigh)) / 2 <=
+                          kUpperHeadOffCentreMm;
+    }
+}
+
 void UserSegmenter::AssignComponents(SegmentationEvents& events) {
     auto personSized = [](const Component& c) {
-        return c.area_mm2 >= kPersonAreaMm2 && c.topY - c.bottomY >= kPersonHeightMm;
+        return (c.area_mm2 >= kPersonAreaMm2 && c.topY - c.bottomY >= kPersonHeightMm) ||
+               c.upperBody;
     };
     // 1. Regions that mostly cover a user's pixels of the last frame stay that user's; one
     //    that covers several users' (bodies touching) is shared among them.
@@ -947,6 +1035,7 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
         height_ = frame.height;
     }
     BuildComponents(frame, foreground);
+    MarkUpperBodies(frame, valid);
     AssignComponents(events);
     SplitSideBySide(frame, events);
     LabelRuns(frame);

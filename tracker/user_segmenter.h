@@ -76,6 +76,9 @@ private:
         // are `user`'s or `rightUser`'s as split by SplitSideBySide.
         int cutColumn = -1;
         uint16_t leftUser = 0, rightUser = 0;
+        // An upper body in view from the waist down to the picture's bottom edge, too short
+        // for a person seen whole but with a head over shoulders (MarkUpperBodies).
+        bool upperBody = false;
     };
     // A row's stretch of one user's pixels.
     struct LabeledRun {
@@ -85,6 +88,10 @@ private:
     };
 
     void BuildComponents(const DepthFrame& frame, const std::vector<uint8_t>& foreground);
+    // Marks the regions that show a person's upper body cut by the picture's bottom edge
+    // (seated at a desk, near the sensor) and by no side: a head narrower than the shoulders
+    // below it and centred over them, whatever the height that shows.
+    void MarkUpperBodies(const DepthFrame& frame, const ValidArea* valid);
     void AssignComponents(SegmentationEvents& events);
     // Parts a region one user holds that shows two people standing side by side (two walked
     // in together, touching): the legs at knee height spread wider than one person's stance.

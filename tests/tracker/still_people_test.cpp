@@ -62,6 +62,32 @@ TEST(StillPeople, OnlyPeopleStandingInFrontOfTheRoomAreFound) {
     }
 }
 
+// A registered camera's band over the picture's top: the top edge cuts the head of someone
+// standing near, whose head still shows narrower than the shoulders under the cut.
+TEST(StillPeople, HeadCutByTheTopBandStillShowsAPerson) {
+    const struct {
+        const char* what;
+        std::vector<FlatBox> boxes;
+        int people;
+    } cases[] = {
+        {"a person whose head the band cuts", PersonWithHead(0, 2500, 1850), 1},
+        {"a box of a person's size the band cuts: no head", {Person(0, 2500, 1850)}, 0},
+        {"a person cut by the band and the picture's side", PersonWithHead(-1350, 2500, 1850), 0},
+    };
+    for (const auto& c : cases) {
+        DepthFixture fixture;
+        fixture.AddBand({0, 0, DepthFixture::kWidth - 1, 9});
+        const tracker::DepthFrame& frame = fixture.Draw(c.boxes);
+        tracker::ValidArea valid;
+        valid.Update(frame);
+        std::vector<uint16_t> behind;
+        EXPECT_EQ(
+            tracker::FindStillPeople(frame, fixture.depth(), DepthFixture::kFloorY, behind, &valid),
+            c.people)
+            << c.what;
+    }
+}
+
 TEST(StillPeople, PersonInViewFromTheStartIsAUserOnceTheBackgroundIsLearned) {
     DepthFixture fixture;
     DepthTracker tracker;

@@ -82,6 +82,37 @@ TEST_F(UserSegmentation, ThingsSmallerThanAPersonAreNoUsers) {
     }
 }
 
+// A small player seated close to the sensor: the picture's bottom edge cuts the trunk, and
+// what shows is well under a standing person's height. A head over a neck over shoulders makes
+// it a person once clear of the picture's sides; a thing of that size without them is none.
+TEST_F(UserSegmentation, UpperBodyAtThePicturesBottomIsAUserByItsHead) {
+    constexpr float z = 1000;  // the bottom edge lies some 500 mm above the floor here
+    const std::vector<FlatBox> seated = {
+        {-200, 200, 800, z}, {-50, 50, 860, z, 800}, {-100, 100, 1060, z, 860}};
+    const struct {
+        const char* what;
+        std::vector<FlatBox> boxes;
+        bool user;
+    } cases[] = {
+        {"head, neck and shoulders", seated, true},
+        {"a box as tall", {{-200, 200, 1060, z}}, false},
+        {"head, neck and shoulders the picture's side cuts (someone coming in)",
+         {{250, 650, 800, z}, {400, 500, 860, z, 800}, {350, 550, 1060, z, 860}},
+         false},
+        {"head and shoulders too low to be a person",
+         {{-200, 200, 600, z}, {-50, 50, 640, z, 600}, {-100, 100, 740, z, 640}},
+         false},
+    };
+    for (const auto& c : cases) {
+        tracker_ = DepthTracker{};  // a tracker of its own, the empty room learned
+        SetUp();
+        for (int k = 0; k < 3; ++k) {
+            Process(c.boxes);
+        }
+        EXPECT_EQ(tracker_.Users().size(), c.user ? 1u : 0u) << c.what;
+    }
+}
+
 TEST_F(UserSegmentation, IdsFollowTheirUsersWhileOneWalksInFrontOfTheOther) {
     // The larger (nearer) region takes the smaller id.
     EXPECT_EQ(Process({Person(-600, 3000), Person(-700, 2000)}),
