@@ -27,7 +27,7 @@
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
 #include "tests/display/bottom_up_frame.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ protected:
 };
 
 // The frames' conversion, the window's painting and its shape, on every tier of their row loops.
-class PresentPixelsTest : public PresentTest, public tier_test::Tier {};
+class PresentPixelsTest : public PresentTest, public TierParam {};
 
 TEST(DisplayPictureTest, SharedWithTheServerUntilTheLastCopyGoes) {
     const int before = platform::LiveDisplayPictures();
@@ -405,6 +405,7 @@ TEST_P(PresentPixelsTest, AWindowWithAnAlphaChannelPaintsThroughTheBackingStore)
     EXPECT_EQ(Wrong(), 0);
 }
 
-SALTIRO_ON_EVERY_TIER(PresentPixelsTest);
+INSTANTIATE_TEST_SUITE_P(Tiers, PresentPixelsTest, ::testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void PrintTo(const StretchCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StretchDIBitsLayout : public tier_test::CaseOnEveryTier<StretchCase> {};
+class StretchDIBitsLayout : public TierTable<StretchCase> {};
 
 TEST_P(StretchDIBitsLayout, PlacesEverySourcePixelWhereExpected) {
     const StretchCase& c = Param();
@@ -46,9 +46,9 @@ TEST_P(StretchDIBitsLayout, PlacesEverySourcePixelWhereExpected) {
 }
 
 // Pictures are labelled row by row from the top: a 3 x 2 picture reads "abc" over "def".
-SALTIRO_CASES_ON_EVERY_TIER(
-    StretchDIBitsLayout,
-    ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(
+    Tiers, StretchDIBitsLayout,
+    OnEveryTier<StretchCase>(::testing::Values(
         StretchCase{"OneToOneOnPaddedRows",
                     3,
                     2,
@@ -97,9 +97,10 @@ SALTIRO_CASES_ON_EVERY_TIER(
         StretchCase{"SourceAtTheBottom", 2, 3, 2, 2, 0, 0, 2, 2, 0, 0, 2, 2, {"cd", "ef"}},
         StretchCase{"SourceBelowThePicture", 2, 2, 2, 2, 0, 0, 2, 2, 0, -1, 2, 2, {"cd", ".."}},
         StretchCase{
-            "StretchedAndClipped", 2, 2, 3, 3, -1, -1, 4, 4, 0, 0, 2, 2, {"abb", "cdd", "cdd"}}));
+            "StretchedAndClipped", 2, 2, 3, 3, -1, -1, 4, 4, 0, 0, 2, 2, {"abb", "cdd", "cdd"}})),
+    TierCaseName<StretchCase>);
 
-class StretchDIBitsPixels : public tier_test::OnEveryTier {};
+class StretchDIBitsPixels : public TierTest {};
 
 TEST_P(StretchDIBitsPixels, CarriesEveryByteValueUnchangedAndKeepsBlackBlack) {
     Dib dib(256, 1);
@@ -276,6 +277,7 @@ TEST(StretchDIBits, RefusesAHandleThatIsNoDeviceContext) {
               0);
 }
 
-SALTIRO_ON_EVERY_TIER(StretchDIBitsPixels);
+INSTANTIATE_TEST_SUITE_P(Tiers, StretchDIBitsPixels, ::testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<QRect> ScannedRuns(const QImage& picture) {
     return runs;
 }
 
-class ShapeBits : public tier_test::OnEveryTier {};
+class ShapeBits : public TierTest {};
 
 // The run finder for any key, from raw pixels whose alpha byte varies, against a plain scan:
 // widths around the eight pixels of a vector compare and the 64 of a word of bits.
@@ -181,6 +181,6 @@ TEST_P(ShapeBits, KeptByCopiesToTheWindow) {
     EXPECT_EQ(runs, ScannedRuns(window.Surface()));
 }
 
-SALTIRO_ON_EVERY_TIER(ShapeBits);
+INSTANTIATE_TEST_SUITE_P(Tiers, ShapeBits, ::testing::ValuesIn(cpu::TiersToTest()), TierTestName);
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "gdi_test_support.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void PrintTo(const TransparentCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TransparentBltLayout : public tier_test::CaseOnEveryTier<TransparentCase> {};
+class TransparentBltLayout : public TierTable<TransparentCase> {};
 
 TEST_P(TransparentBltLayout, CopiesAllButTheTransparentColour) {
     const TransparentCase& c = Param();
@@ -56,7 +56,7 @@ TEST_P(TransparentBltLayout, CopiesAllButTheTransparentColour) {
     }
 }
 
-class TransparentBltPixels : public tier_test::OnEveryTier {};
+class TransparentBltPixels : public TierTest {};
 
 // A picture drawn into between copies, or copied with another transparent colour, is copied as
 // it now is.
@@ -82,9 +82,9 @@ TEST_P(TransparentBltPixels, RepeatedCopiesFollowThePictureAndTheKey) {
     EXPECT_EQ(copy(kBlack), (Rows{"a.c", "de."}));
 }
 
-SALTIRO_CASES_ON_EVERY_TIER(
-    TransparentBltLayout,
-    ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(
+    Tiers, TransparentBltLayout,
+    OnEveryTier<TransparentCase>(::testing::Values(
         TransparentCase{"BlackLeftOut",
                         3,
                         3,
@@ -240,7 +240,8 @@ SALTIRO_CASES_ON_EVERY_TIER(
             26,
             1,
             kBlack,
-            {"abc.efgh........qrst.vwxyz"}}));
+            {"abc.efgh........qrst.vwxyz"}})),
+    TierCaseName<TransparentCase>);
 
 // Copies of a random picture whose key pixels come in runs, as a face's do, one to one,
 // stretched and shrunk, against the nearest-neighbour rule itself: target offset k takes source
@@ -379,6 +380,7 @@ TEST(TransparentBlt, RefusesEmptySizesAndUnknownContexts) {
     EXPECT_EQ(Labels(window.Surface(), 2), (Rows{"..", ".."}));
 }
 
-SALTIRO_ON_EVERY_TIER(TransparentBltPixels);
+INSTANTIATE_TEST_SUITE_P(Tiers, TransparentBltPixels, ::testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "gdi_test_support.h"
 #include "platform/presentation/surface_shape.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ const std::vector<Write>& Writes() {
     return writes;
 }
 
-class WholeBitmapOnAWindow : public tier_test::OnEveryTier {};
+class WholeBitmapOnAWindow : public TierTest {};
 
 // The bitmap's pixels on the window, then one write into the bitmap or into the window.
 TEST_P(WholeBitmapOnAWindow, AWriteIntoEitherPictureLeavesTheOtherAlone) {
@@ -204,6 +204,7 @@ TEST_P(WholeBitmapOnAWindow, TheWindowKeepsThePixelsOfABitmapThatIsGone) {
     EXPECT_EQ(second.Surface(), twin.Surface());
 }
 
-SALTIRO_ON_EVERY_TIER(WholeBitmapOnAWindow);
+INSTANTIATE_TEST_SUITE_P(Tiers, WholeBitmapOnAWindow, ::testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 }  // namespace

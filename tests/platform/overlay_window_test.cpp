@@ -17,7 +17,7 @@
 #include "platform/presentation/window_pictures.h"
 #include "platform/testing/test_hooks.h"
 #include "platform/windows/window_records.h"
-#include "tests/gdi/tier_test.h"
+#include "tests/support/cpu_tiers.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ protected:
 };
 
 // The window's shape and its painting, on every tier of their row loops.
-class OverlayPixelsTest : public OverlayWindowTest, public tier_test::Tier {};
+class OverlayPixelsTest : public OverlayWindowTest, public TierParam {};
 
 TEST(WindowClassTest, RegistrationIsPerNameAndInstance) {
     RegisterSaltiroClass();
@@ -401,6 +401,7 @@ TEST_F(OverlayWindowTest, SentAndPostedMessagesReachTheMap) {
     EXPECT_EQ(window.privateMessages[1], (std::pair<WPARAM, LPARAM>{0, 0}));
 }
 
-SALTIRO_ON_EVERY_TIER(OverlayPixelsTest);
+INSTANTIATE_TEST_SUITE_P(Tiers, OverlayPixelsTest, ::testing::ValuesIn(cpu::TiersToTest()),
+                         TierTestName);
 
 }  // namespace

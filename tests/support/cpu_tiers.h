@@ -7,7 +7,16 @@
 //   INSTANTIATE_TEST_SUITE_P(Tiers, DiffEffectTest, testing::ValuesIn(cpu::TiersToTest()),
 //                            TierTestName);
 //
-// or, for a table of cases, TierTable<Case> with OnEveryTier(cases) and TierCaseName<Case>.
+// or, for a table of cases, TierTable<Case> with OnEveryTier(cases) and TierCaseName<Case>:
+//
+//   class Layout : public TierTable<Case> {};
+//   TEST_P(Layout, ...) { const Case& c = Param(); ... }
+//   INSTANTIATE_TEST_SUITE_P(Tiers, Layout, OnEveryTier<Case>(testing::Values(Case{...}, ...)),
+//                            TierCaseName<Case>);
+//
+// A fixture of its own takes the tier as a mixin, instantiated as TierTest is:
+//
+//   class PaintingOnTier : public Painting, public TierParam {};
 
 #include <gtest/gtest.h>
 
@@ -33,6 +42,12 @@ class TierTest : public testing::TestWithParam<cpu::Tier> {
 inline std::string TierTestName(const testing::TestParamInfo<cpu::Tier>& info) {
     return cpu::TierName(info.param);
 }
+
+// The tier of a fixture that has a base of its own. Listed after that base, its cap is set once
+// the base is constructed, before SetUp, and lifted after TearDown, when the fixture goes.
+class TierParam : public testing::WithParamInterface<cpu::Tier> {
+    cpu::ScopedTierCap cap_{GetParam()};
+};
 
 template <typename Case>
 class TierTable : public testing::TestWithParam<std::tuple<cpu::Tier, Case>> {
