@@ -982,11 +982,21 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     BuildComponents(frame, foreground);
     AssignComponents(events);
     SplitSideBySide(frame, events);
+    // Last frame's runs are the only labels in the map: clearing them clears it.
+    lastRuns_.swap(labeledRuns_);
     LabelRuns(frame);
 
     // The label map, and the depth beside it where there is a label: what the next frame's
     // votes compare with.
-    labels_.assign(pixels, 0);
+    if (labels_.size() == pixels) {
+        for (const LabeledRun& run : lastRuns_) {
+            const size_t row = static_cast<size_t>(run.row) * width_;
+            std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1,
+                      uint16_t{0});
+        }
+    } else {
+        labels_.assign(pixels, 0);
+    }
     previousDepth_.resize(pixels);
     for (const LabeledRun& run : labeledRuns_) {
         const size_t row = static_cast<size_t>(run.row) * width_;
