@@ -83,6 +83,38 @@ void SurfaceDistances(const SampledPoints& sampled, const std::vector<uint8_t>& 
             const int cell = sampled.cells[p];
             const int row = cell / w, column = cell - row * w;
             const Point3 from = points[p];
+            auto reach = [&](int32_t q) {
+                // A point already as near as this one gets no nearer through it.
+                if (q < 0 || !member[q] || (distance[q] >= 0 && distance[q] <= d)) {
+                    return;
+                }
+                const float step = Length(points[q] - from);
+                if (step >= maxStep_mm) {  // a jump in depth
+                    return;
+                }
+                const float reached = d + step;
+                if (distance[q] < 0 || reached < distance[q]) {
+                    distance[q] = reached;
+                    // Never an earlier bucket than this one: reached >= d.
+                    const size_t index = std::max(bucket, buckets.Index(reached));
+                    buckets.Add(index, {reached, q});
+                    highest = std::max(highest, index);
+                }
+            };
+            if (row > 0 && row + 1 < h && column > 0 && column + 1 < w) {
+                // Inside the grid's border (most points): the eight neighbours need no bounds,
+                // taken in the same order as below.
+                const int32_t* around = grid + cell;
+                reach(around[-w - 1]);
+                reach(around[-w]);
+                reach(around[-w + 1]);
+                reach(around[-1]);
+                reach(around[1]);
+                reach(around[w - 1]);
+                reach(around[w]);
+                reach(around[w + 1]);
+                continue;
+            }
             for (int dj = -1; dj <= 1; ++dj) {
                 const int r = row + dj;
                 if (r < 0 || r >= h) {
@@ -93,23 +125,7 @@ void SurfaceDistances(const SampledPoints& sampled, const std::vector<uint8_t>& 
                     if ((di == 0 && dj == 0) || c < 0 || c >= w) {
                         continue;
                     }
-                    const int32_t q = grid[static_cast<size_t>(r) * w + c];
-                    // A point already as near as this one gets no nearer through it.
-                    if (q < 0 || !member[q] || (distance[q] >= 0 && distance[q] <= d)) {
-                        continue;
-                    }
-                    const float step = Length(points[q] - from);
-                    if (step >= maxStep_mm) {  // a jump in depth
-                        continue;
-                    }
-                    const float reached = d + step;
-                    if (distance[q] < 0 || reached < distance[q]) {
-                        distance[q] = reached;
-                        // Never an earlier bucket than this one: reached >= d.
-                        const size_t index = std::max(bucket, buckets.Index(reached));
-                        buckets.Add(index, {reached, q});
-                        highest = std::max(highest, index);
-                    }
+                    reach(grid[static_cast<size_t>(r) * w + c]);
                 }
             }
         }

@@ -187,13 +187,17 @@ void UserSegmenter::BuildComponents(const DepthFrame& frame,
             const uint16_t* previous = labels_.data() + row;
             const uint16_t* previousDepth = previousDepth_.data() + row;
             const int sameSurface = SameSurfaceMm(static_cast<int>(nearest));
+            // Counted without a branch per pixel (labels change often along a row): slot 0
+            // takes the pixels that vote for no one.
+            std::array<int, kMaxUsers + 1> counts{};
             for (int i = run.first; i <= run.last; ++i) {
                 const uint16_t label = previous[i];
-                if (label >= 1 && label <= kMaxUsers &&
-                    std::abs(static_cast<int>(previousDepth[i]) - static_cast<int>(d[i])) <
-                        sameSurface) {
-                    ++c.votes[label - 1];
-                }
+                const bool same = std::abs(static_cast<int>(previousDepth[i]) -
+                                           static_cast<int>(d[i])) < sameSurface;
+                counts[same && label <= kMaxUsers ? label : 0] += 1;
+            }
+            for (int slot = 0; slot < kMaxUsers; ++slot) {
+                c.votes[slot] += counts[slot + 1];
             }
         }
         c.pixels += run.last - run.first + 1;
@@ -728,9 +732,34 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 anyMoving |= shift[slot + 1] != 0;
             }
         }
-        auto sharing = [&](uint16_t user) {
-            return user >= 1 && user <= kMaxUsers && c.votes[user - 1] >= share;
-        };
+        // Per label (0 and ids): whether it shares the region, and whether its seeds must lie
+        // on its side of the depth between it and another sharer well apart from it.
+        std::array<bool, kMaxUsers + 1> sharing{};
+        std::array<bool, kMaxUsers + 1> layered{};
+        std::array<bool, kMaxUsers + 1> seedsAnywhere{};
+        for (int m = 0; m < sharerCount; ++m) {
+            const uint16_t user = sharers[m];
+            sharing[user] = true;
+            const int own = layer[user];
+            bool apart = false;
+            for (int n = 0; n < sharerCount; ++n) {
+                const int other = layer[sharers[n]];
+                apart |= sharers[n] != user && other >= 0 && std::abs(other - own) >= kLayerApartMm;
+            }
+            layered[user] = own >= 0 && apart;
+            seedsAnywhere[user] = own >= 0 && !apart;
+        }
+        // The sharers' distinct walks: a moved pixel can be claimed by at most one sharer per
+        // shift (the one whose label it carried).
+        std::array<int, kMaxUsers> shifts{};
+        int shiftCount = 0;
+        for (int m = 0; m < sharerCount; ++m) {
+            const int moved = shift[sharers[m]];
+            if (std::find(shifts.begin(), shifts.begin() + shiftCount, moved) ==
+                shifts.begin() + shiftCount) {
+                shifts[shiftCount++] = moved;
+            }
+        }
         partOpen_.clear();
         // Seeds: what each user held last frame on the same surface (moved by its walk), on
         // its side of the depth between it and any other user here well apart from it in
@@ -757,12 +786,16 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                     // Only where one user's moved pixels land: where two land (bodies walking
                     // into each other) the unmoved pixels decide.
                     int claims = 0;
-                    for (int m = 0; m < sharerCount; ++m) {
-                        const int from = i - shift[sharers[m]];
-                        if (from >= 0 && from < w && labels_[rowStart + from] == sharers[m] &&
+                    for (int m = 0; m < shiftCount; ++m) {
+                        const int from = i - shifts[m];
+                        if (from < 0 || from >= w) {
+                            continue;
+                        }
+                        const uint16_t held = labels_[rowStart + from];
+                        if (held <= kMaxUsers && sharing[held] && shift[held] == shifts[m] &&
                             std::abs(static_cast<int>(previousDepth_[rowStart + from]) - d) <
                                 sameSurface) {
-                            label = sharers[m];
+                            label = held;
                             ++claims;
                         }
                     }
@@ -770,14 +803,14 @@ void UserSegmenter::LabelRuns(const DepthFrame& frame) {
                 }
                 if (label == 0) {
                     const uint16_t was = labels_[p];
-                    if (sharing(was) &&
+                    if (was <= kMaxUsers && sharing[was] &&
                         std::abs(static_cast<int>(previousDepth_[p]) - d) < sameSurface) {
                         label = was;
                     }
                 }
-                if (label != 0) {
+                if (label != 0 && !seedsAnywhere[label]) {
                     const int own = layer[label];
-                    bool kept = own >= 0;
+                    bool kept = layered[label];
                     for (int m = 0; m < sharerCount && kept; ++m) {
                         const int other = layer[sharers[m]];
                         kept = sharers[m] == label || other < 0 ||
@@ -1038,11 +1071,21 @@ SegmentationEvents UserSegmenter::Process(const DepthFrame& frame,
     MarkUpperBodies(frame, valid);
     AssignComponents(events);
     SplitSideBySide(frame, events);
+    // Last frame's runs are the only labels in the map: clearing them clears it.
+    lastRuns_.swap(labeledRuns_);
     LabelRuns(frame);
 
     // The label map, and the depth beside it where there is a label: what the next frame's
     // votes compare with.
-    labels_.assign(pixels, 0);
+    if (labels_.size() == pixels) {
+        for (const LabeledRun& run : lastRuns_) {
+            const size_t row = static_cast<size_t>(run.row) * width_;
+            std::fill(labels_.data() + row + run.first, labels_.data() + row + run.last + 1,
+                      uint16_t{0});
+        }
+    } else {
+        labels_.assign(pixels, 0);
+    }
     previousDepth_.resize(pixels);
     for (const LabeledRun& run : labeledRuns_) {
         const size_t row = static_cast<size_t>(run.row) * width_;

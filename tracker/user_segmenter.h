@@ -119,10 +119,11 @@ private:
         return k < 0 ? nullptr : &components_[k];
     }
     std::vector<LabeledRun> labeledRuns_;
-    std::vector<uint16_t> parted_;     // per pixel of a shared region: its user (0 between frames)
-    std::vector<int32_t> partRegion_;  // per pixel: its shared component + 1 (0 between)
-    std::vector<uint32_t> partCost_;   // per pixel of a shared region: its cost from a seed
-    std::vector<int32_t> partOpen_;    // the shared region's pixels no seed holds
+    std::vector<LabeledRun> lastRuns_;  // the runs the label map holds, until it is redrawn
+    std::vector<uint16_t> parted_;      // per pixel of a shared region: its user (0 between frames)
+    std::vector<int32_t> partRegion_;   // per pixel: its shared component + 1 (0 between)
+    std::vector<uint32_t> partCost_;    // per pixel of a shared region: its cost from a seed
+    std::vector<int32_t> partOpen_;     // the shared region's pixels no seed holds
     std::array<std::vector<uint16_t>, kMaxUsers + 1> partDepths_;  // per user: its seeds' depths
     std::vector<std::vector<int32_t>> partQueue_;                  // pixels by cost, round a ring
     std::vector<uint16_t> labels_;
