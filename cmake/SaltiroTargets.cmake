@@ -69,3 +69,55 @@ endfunction()
 function(saltiro_openni_licenses root)
   file(CONFIGURE OUTPUT ${root}/var/lib/ni/licenses.xml CONTENT "<Licenses />\n")
 endfunction()
+
+# The vector bodies of the fast paths: files named for their instruction set
+# (gdi_blit_avx2.cpp, frame_composition_histogram_sse2.cpp), x86-64 code each built with its
+# flag, beside portable bodies that build everywhere and that cpu::Uses falls back on. A vector
+# file uses no inline function or template that another file also uses (std::vector's, a
+# header's helpers): the linker keeps one copy of such a function, and it could be the one built
+# with the flag.
+set(SALTIRO_VECTOR_ISAS sse2 ssse3 avx2)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(saltiro_x86_kernels_default ON)
+else()
+  set(saltiro_x86_kernels_default OFF)
+endif()
+option(SALTIRO_X86_KERNELS "Build the x86-64 vector bodies of the fast paths"
+       ${saltiro_x86_kernels_default})
+
+# Moves the vector bodies out of the list SOURCES into the list BODIES.
+function(saltiro_split_vector_bodies sources bodies)
+  list(JOIN SALTIRO_VECTOR_ISAS "|" isas)
+  set(vector ${${sources}})
+  list(FILTER vector INCLUDE REGEX "_(${isas})\\.cpp$")
+  set(portable ${${sources}})
+  list(FILTER portable EXCLUDE REGEX "_(${isas})\\.cpp$")
+  set(${sources} ${portable} PARENT_SCOPE)
+  set(${bodies} ${vector} PARENT_SCOPE)
+endfunction()
+
+# Adds the vector bodies given to TARGET where SALTIRO_X86_KERNELS is on, each with the flag of
+# the instruction set in its name after the options it has already, and without the precompiled
+# headers (they are built without the flag). SALTIRO_CPU_X86_BODIES (1 or 0) tells the target's
+# callers whether the bodies are in it.
+function(saltiro_vector_bodies target)
+  if(NOT SALTIRO_X86_KERNELS)
+    target_compile_definitions(${target} PRIVATE SALTIRO_CPU_X86_BODIES=0)
+    return()
+  endif()
+  foreach(body IN LISTS ARGN)
+    string(REGEX MATCH "_([a-z0-9]+)\\.cpp$" ignored ${body})
+    if(NOT CMAKE_MATCH_1 IN_LIST SALTIRO_VECTOR_ISAS)
+      message(FATAL_ERROR "${body}: a vector body is named for its instruction set")
+    endif()
+    get_source_file_property(options ${body} COMPILE_OPTIONS)
+    if(NOT options)
+      set(options "")
+    endif()
+    list(APPEND options -m${CMAKE_MATCH_1})
+    set_source_files_properties(${body} PROPERTIES COMPILE_OPTIONS "${options}"
+                                SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+  target_sources(${target} PRIVATE ${ARGN})
+  target_compile_definitions(${target} PRIVATE SALTIRO_CPU_X86_BODIES=1)
+endfunction()

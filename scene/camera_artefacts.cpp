@@ -33,11 +33,13 @@ void SetBand(float band[2], float first, float second) {
 
 // The portable body; the AVX2 one is the same template compiled for AVX2.
 void FindJumps(const uint16_t* d, int w, uint8_t* jump) {
-    if (cpu::Uses(cpu::Tier::Avx2)) {
-        avx2::FindJumps(d, w, jump);
-    } else {
-        FindJumpsBody(d, w, jump);
+    if constexpr (SALTIRO_CPU_X86_BODIES) {
+        if (cpu::Uses(cpu::Tier::Avx2)) {
+            avx2::FindJumps(d, w, jump);
+            return;
+        }
     }
+    FindJumpsBody(d, w, jump);
 }
 
 }  // namespace

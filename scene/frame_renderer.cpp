@@ -80,11 +80,13 @@ Rgb PartColor(BodyPart part, const BodyColors& colors) {
 // The portable body; the AVX2 one is the same template compiled for AVX2.
 void ShadeRun(const RunShading& run, const float* rays, const float* distances, int count,
               uint8_t* rgb, uint16_t* depths, uint16_t* labels) {
-    if (cpu::Uses(cpu::Tier::Avx2)) {
-        avx2::ShadeRun(run, rays, distances, count, rgb, depths, labels);
-    } else {
-        ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
+    if constexpr (SALTIRO_CPU_X86_BODIES) {
+        if (cpu::Uses(cpu::Tier::Avx2)) {
+            avx2::ShadeRun(run, rays, distances, count, rgb, depths, labels);
+            return;
+        }
     }
+    ShadeRunBody(run, rays, distances, count, rgb, depths, labels);
 }
 
 }  // namespace
@@ -560,11 +562,13 @@ namespace {
 // The portable body; the AVX2 one is the same template compiled for AVX2.
 void RasterizeRow(const ShapeRow& s, const float* rays, int count, float* distances, float* depths,
                   int32_t* owners, int32_t index) {
-    if (cpu::Uses(cpu::Tier::Avx2)) {
-        avx2::RasterizeRow(s, rays, count, distances, depths, owners, index);
-    } else {
-        RasterizeRowBody(s, rays, count, distances, depths, owners, index);
+    if constexpr (SALTIRO_CPU_X86_BODIES) {
+        if (cpu::Uses(cpu::Tier::Avx2)) {
+            avx2::RasterizeRow(s, rays, count, distances, depths, owners, index);
+            return;
+        }
     }
+    RasterizeRowBody(s, rays, count, distances, depths, owners, index);
 }
 
 }  // namespace

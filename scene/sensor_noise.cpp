@@ -15,11 +15,13 @@ namespace {
 
 // The portable body; the AVX2 one is the same template compiled for AVX2.
 void MeasureRow(const NoiseRow& row) {
-    if (cpu::Uses(cpu::Tier::Avx2)) {
-        avx2::MeasureRow(row);
-    } else {
-        MeasureRowBody<false>(row);
+    if constexpr (SALTIRO_CPU_X86_BODIES) {
+        if (cpu::Uses(cpu::Tier::Avx2)) {
+            avx2::MeasureRow(row);
+            return;
+        }
     }
+    MeasureRowBody<false>(row);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ bool ShareWholeBitmap(const BlitPictures& blit, int x, int y, int xSrc, int ySrc
 using RunCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count);
 
 RunCopy CopyRunBody() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Avx2)) {
         return kernels::CopyRunAvx2;
     }
@@ -116,7 +116,7 @@ RunCopy CopyRunBody() {
 using KeyedCopy = void (*)(const uint32_t* source, uint32_t* target, size_t count, uint32_t key);
 
 KeyedCopy CopyUnlessKeyBody() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Avx2)) {
         return kernels::CopyUnlessKeyAvx2;
     }
@@ -133,7 +133,7 @@ class StretchedColumns {
 public:
     StretchedColumns(std::vector<int32_t> columns, int sourceWidth)
         : m_columns(std::move(columns)) {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
         m_bAvx2 = cpu::Uses(cpu::Tier::Avx2);
         if (m_bAvx2) {
             m_eights = EightColumnsOf(m_columns, sourceWidth);
@@ -144,7 +144,7 @@ public:
     }
 
     void CopyUnlessKey(const uint32_t* sourceRow, uint32_t* target, uint32_t key) const {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
         if (m_bAvx2) {
             kernels::CopyColumnsUnlessKeyAvx2(sourceRow, m_eights.data(), m_columns.data(),
                                               m_columns.size(), target, key);

@@ -1,7 +1,7 @@
 #pragma once
 // The pixel loops of gdi_blit.cpp's copies: a portable body for each, beside its caller, and
 // vector bodies in files of their own (gdi_blit_sse2.cpp, gdi_blit_avx2.cpp), built with their
-// instruction set and only for x86-64 (platform/CMakeLists.txt defines SALTIRO_X86_KERNELS
+// instruction set and only for x86-64 (SALTIRO_CPU_X86_BODIES is 1
 // then). The caller picks a body through cpu::Uses on every call. Every body of a loop gives
 // the same pixels; a vector body leaves the rest of a row that fills no whole vector to the
 // portable one.

@@ -29,7 +29,7 @@ using RowConversion = void (*)(const uint8_t* bgr, uint32_t* pixels, size_t coun
 
 // Pixel i from pixel i of the picture's row.
 RowConversion ConvertRowBody() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Avx2)) {
         return kernels::ConvertRowAvx2;
     }
@@ -43,7 +43,7 @@ RowConversion ConvertRowBody() {
 // Destination pixel i takes source pixel i / 2 (the row starts on an even column of a picture
 // stretched to exactly twice its width).
 RowConversion DoubleRowBody() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Ssse3)) {
         return kernels::DoubleRowSsse3;
     }

@@ -2,7 +2,7 @@
 // The row conversions of gdi_stretch_dib.cpp, from a 24-bit picture's bytes (blue, green, red)
 // to opaque 32-bit pixels: a portable body for each, beside its caller, and vector bodies in
 // files of their own (gdi_stretch_ssse3.cpp, gdi_stretch_avx2.cpp), built with their
-// instruction set and only for x86-64 (platform/CMakeLists.txt defines SALTIRO_X86_KERNELS
+// instruction set and only for x86-64 (SALTIRO_CPU_X86_BODIES is 1
 // then). The caller picks a body through cpu::Uses on every call. Every body gives the same
 // pixels.
 

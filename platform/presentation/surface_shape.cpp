@@ -33,7 +33,7 @@ void CopyBlackBitsPortable(const uint32_t* source, uint32_t* target, int width, 
 namespace {
 
 void CopyBlackBits(const uint32_t* source, uint32_t* target, int width, uint64_t* bits) {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Avx2)) {
         shape_kernels::CopyBlackBitsAvx2(source, target, width, bits);
         return;
@@ -46,7 +46,7 @@ void CopyBlackBits(const uint32_t* source, uint32_t* target, int width, uint64_t
 using KeyBitsFn = void (*)(const uint32_t* pixels, int width, uint32_t key, uint64_t* bits);
 
 KeyBitsFn KeyBitsBody() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     if (cpu::Uses(cpu::Tier::Avx2)) {
         return shape_kernels::KeyBitsAvx2;
     }

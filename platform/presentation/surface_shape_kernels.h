@@ -1,7 +1,7 @@
 #pragma once
 // The row loops of surface_shape.cpp: a portable body for each, beside its caller, and vector
 // bodies in a file of their own (surface_shape_avx2.cpp), built with its instruction set and
-// only for x86-64 (platform/CMakeLists.txt defines SALTIRO_X86_KERNELS then). The caller picks
+// only for x86-64 (SALTIRO_CPU_X86_BODIES is 1 then). The caller picks
 // a body through cpu::Uses on every call. Every body gives the same bits; a vector body leaves
 // the pixels past the row's last whole 64 to the portable one.
 

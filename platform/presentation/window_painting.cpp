@@ -23,7 +23,7 @@ class RowCopy {
 public:
     RowCopy() = default;
     ~RowCopy() {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
         if (m_bStream) {
             painting_kernels::StreamedRowsDone();
         }
@@ -34,7 +34,7 @@ public:
 
     // One row of the picture into the painted pixels, with `alpha` set in every pixel.
     void operator()(const uint32_t* source, uint32_t* target, int count, uint32_t alpha) const {
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
         if (m_bStream) {
             painting_kernels::StreamRowAvx2(source, target, count, alpha);
             return;
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-#ifdef SALTIRO_X86_KERNELS
+#if SALTIRO_CPU_X86_BODIES
     const bool m_bStream = cpu::Uses(cpu::Tier::Avx2);
 #endif
 };

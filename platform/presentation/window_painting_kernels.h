@@ -1,7 +1,7 @@
 #pragma once
 // The row copy of window_painting.cpp: a portable body, beside its caller, and a vector body in
 // a file of its own (window_painting_avx2.cpp), built with its instruction set and only for
-// x86-64 (platform/CMakeLists.txt defines SALTIRO_X86_KERNELS then). The caller picks the body
+// x86-64 (SALTIRO_CPU_X86_BODIES is 1 then). The caller picks the body
 // through cpu::Uses once per call, for all its rows. Both give the same pixels.
 
 #include <cstdint>
